@@ -1,0 +1,27 @@
+#include "framework/EventManager.h"
+
+void EventManager::Awake() {
+    if (!eventDictionary_) eventDictionary_ = std::make_unique<std::map<std::string, Listener>>();
+}
+
+void EventManager::StartListening(const std::string& eventName, const void* subscriber,
+                                  std::function<void(const Message&)> listener) {
+    auto& dict = *I().eventDictionary_;
+    dict[eventName].Add(subscriber, std::move(listener));
+}
+
+void EventManager::StopListening(const std::string& eventName, const void* subscriber) {
+    if (!HasInstance() && !engine::Engine::HasCurrent()) return;
+    EventManager& self = I();
+    if (!self.eventDictionary_) return;
+    auto it = self.eventDictionary_->find(eventName);
+    if (it == self.eventDictionary_->end()) return;
+    it->second.Remove(subscriber);  // the entry stays, possibly empty
+}
+
+void EventManager::TriggerEvent(const std::string& eventName, const Message& message) {
+    auto& dict = *I().eventDictionary_;
+    auto it = dict.find(eventName);
+    if (it == dict.end() || !it->second.HasListeners()) return;
+    it->second.Invoke(message);
+}

@@ -1,0 +1,3 @@
+#include "framework/GameControl.h"
+
+void GameControl::BeforeStart() { ++beforeStartCalls_; }

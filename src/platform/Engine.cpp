@@ -1,0 +1,459 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/Debug.h"
+#include "platform/Routine.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+std::atomic<std::uint64_t> g_generation{0};
+}  // namespace
+
+std::uint64_t ApplicationGeneration() { return g_generation.load(std::memory_order_relaxed); }
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      rng_(config_.seed),
+      generation_(++g_generation),
+      routines_(std::make_unique<RoutineScheduler>()) {
+    previous_ = g_current;
+    g_current = this;
+    activeScene_ = Scene{-1, "Untitled", nextSceneHandle_++};
+}
+
+Engine::~Engine() {
+    g_current = this;
+    routines_->StopAll();
+    // Survivors and the active scene go the way a closing application takes them.
+    std::vector<GameObject*> roots;
+    for (GameObject* go : objectList_)
+        if (go && !go->transform().parent()) roots.push_back(go);
+    for (GameObject* go : roots) DestroyNow(*go);
+    CompactLists();
+    routines_->StopAll();
+    while (!systemOrder_.empty()) {
+        EngineSystem* sys = systemOrder_.back();
+        systemOrder_.pop_back();
+        for (auto it = systems_.begin(); it != systems_.end(); ++it) {
+            if (it->second.get() == sys) {
+                systems_.erase(it);
+                break;
+            }
+        }
+    }
+    g_current = previous_;
+}
+
+Engine& Engine::Current() {
+    if (!g_current) {
+        std::fprintf(stderr, "engine: no Engine is running\n");
+        std::abort();
+    }
+    return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+// ---- objects ----
+
+GameObject& Engine::CreateGameObject(std::string name) {
+    auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), activeScene_.handle));
+    GameObject& ref = *go;
+    owned_.emplace(&ref, std::move(go));
+    RegisterObject(&ref);
+    return ref;
+}
+
+void Engine::RegisterObject(GameObject* go) {
+    objectList_.push_back(go);
+    roots_[go->sceneHandle()].push_back(&go->transform());
+}
+
+std::vector<Transform*>& Engine::SceneRoots(int handle) { return roots_[handle]; }
+
+std::vector<GameObject*> Engine::GetRootGameObjects(int sceneHandle) {
+    std::vector<GameObject*> out;
+    for (Transform* t : roots_[sceneHandle])
+        if (!t->gameObject().IsPendingDestroy()) out.push_back(&t->gameObject());
+    return out;
+}
+
+GameObject* Engine::Find(std::string_view name) {
+    for (GameObject* go : objectList_)
+        if (go && !go->IsPendingDestroy() && go->name == name && go->activeInHierarchy() &&
+            go->sceneHandle() != kHiddenScene)
+            return go;
+    return nullptr;
+}
+
+void Engine::OnComponentAttached(Component& c) {
+    components_.push_back(&c);
+    if (awakeBatchDepth_ > 0) {
+        awakeBatch_.push_back(&c);
+        return;
+    }
+    if (c.gameObject().activeInHierarchy()) ActivateComponent(c);
+}
+
+void Engine::ActivateComponent(Component& c) {
+    if (c.pendingDestroy_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+        if (c.pendingDestroy_ || !c.gameObject().activeInHierarchy()) return;
+    }
+    if (c.enabled_ && !c.enabledCalled_ && c.gameObject().activeInHierarchy()) {
+        c.enabledCalled_ = true;
+        c.OnEnable();
+    }
+    if (c.enabledCalled_ && !c.started_) QueueStart(c);
+}
+
+void Engine::QueueStart(Component& c) {
+    if (c.started_) return;
+    if (std::find(pendingStart_.begin(), pendingStart_.end(), &c) == pendingStart_.end()) pendingStart_.push_back(&c);
+}
+
+void Engine::FlushAwakeBatch(std::size_t from) {
+    // Copy: awake may instantiate more objects (which run their own awake at once).
+    std::vector<Component*> batch(awakeBatch_.begin() + static_cast<std::ptrdiff_t>(from), awakeBatch_.end());
+    awakeBatch_.resize(from);
+    std::vector<Ref<Component>> refs(batch.begin(), batch.end());
+    for (auto& r : refs) {
+        Component* c = r.get();
+        if (c && c->gameObject().activeInHierarchy()) ActivateComponent(*c);
+    }
+}
+
+void Engine::RunPendingStarts() {
+    while (!pendingStart_.empty()) {
+        std::vector<Ref<Component>> batch(pendingStart_.begin(), pendingStart_.end());
+        pendingStart_.clear();
+        for (auto& r : batch) {
+            Component* c = r.get();
+            if (!c || c->started_ || c->pendingDestroy_ || !c->enabledCalled_) continue;
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::Destroy(GameObject& go) {
+    if (go.pendingDestroy_) return;
+    go.pendingDestroy_ = true;
+    destroyQueue_.push_back(&go);
+}
+
+void Engine::Destroy(Component& c) {
+    if (c.pendingDestroy_) return;
+    c.pendingDestroy_ = true;
+    componentDestroyQueue_.push_back(&c);
+}
+
+void Engine::DontDestroyOnLoad(GameObject& go) {
+    // Only a root can survive; a child is carried by its root, as in the editor.
+    GameObject& rootGo = go.transform().root().gameObject();
+    if (rootGo.sceneHandle() == kDontDestroyOnLoadScene) return;
+    auto& list = roots_[rootGo.sceneHandle()];
+    list.erase(std::remove(list.begin(), list.end(), &rootGo.transform()), list.end());
+    rootGo.SetSceneRecursive(kDontDestroyOnLoadScene);
+    roots_[kDontDestroyOnLoadScene].push_back(&rootGo.transform());
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.OnDisable();
+    }
+    if (c.awoken_) c.OnDestroy();
+    routines_->StopAllOf(&c);
+    std::replace(components_.begin(), components_.end(), &c, static_cast<Component*>(nullptr));
+    std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
+    auto& list = c.gameObject().components_;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }), list.end());
+}
+
+void Engine::DestroyNow(GameObject& go) {
+    std::vector<GameObject*> subtree;
+    std::vector<GameObject*> stack{&go};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        subtree.push_back(g);
+        for (auto it = g->transform().children_.rbegin(); it != g->transform().children_.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
+    }
+    for (GameObject* g : subtree) {
+        g->pendingDestroy_ = true;
+        for (std::size_t i = 0; i < g->components_.size(); ++i) {
+            Component& c = *g->components_[i];
+            c.pendingDestroy_ = true;
+            if (c.enabledCalled_) {
+                c.enabledCalled_ = false;
+                c.OnDisable();
+            }
+        }
+    }
+    for (GameObject* g : subtree) {
+        for (std::size_t i = 0; i < g->components_.size(); ++i) {
+            Component& c = *g->components_[i];
+            if (c.awoken_) c.OnDestroy();
+            routines_->StopAllOf(&c);
+        }
+    }
+    // Unlink the subtree's root from its parent or its scene's root list.
+    Transform& t = go.transform();
+    auto& siblings = t.parent_ ? t.parent_->children_ : roots_[go.sceneHandle()];
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+    for (GameObject* g : subtree) {
+        for (auto& c : g->components_) {
+            Component* raw = c.get();
+            std::replace(pendingStart_.begin(), pendingStart_.end(), raw, static_cast<Component*>(nullptr));
+        }
+    }
+    std::unordered_map<const Component*, bool> dead;
+    for (GameObject* g : subtree)
+        for (auto& c : g->components_) dead.emplace(c.get(), true);
+    for (auto& c : components_)
+        if (c && dead.count(c)) c = nullptr;
+    for (auto& o : objectList_)
+        if (o && o->pendingDestroy_ && std::find(subtree.begin(), subtree.end(), o) != subtree.end()) o = nullptr;
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) owned_.erase(*it);
+}
+
+void Engine::CompactLists() {
+    objectList_.erase(std::remove(objectList_.begin(), objectList_.end(), nullptr), objectList_.end());
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
+}
+
+void Engine::ProcessDestroyQueue() {
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        std::vector<Ref<Component>> compRefs(comps.begin(), comps.end());
+        for (auto& r : compRefs)
+            if (Component* c = r.get()) DestroyComponentNow(*c);
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        std::vector<Ref<GameObject>> objRefs(objs.begin(), objs.end());
+        for (auto& r : objRefs)
+            if (GameObject* g = r.get()) DestroyNow(*g);
+    }
+    CompactLists();
+}
+
+// ---- scenes ----
+
+void Engine::RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> op) {
+    if (op) {
+        pendingOp_ = std::move(op);
+    } else {
+        pendingLoad_ = buildIndex;
+    }
+}
+
+void Engine::LoadSceneImmediate(int buildIndex) { DoLoadScene(buildIndex); }
+
+void Engine::DoLoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        Debug::LogError(fmt::format("Scene with build index {} could not be loaded: the build list has {} scenes",
+                                    buildIndex, buildList_.size()));
+        return;
+    }
+    std::vector<GameObject*> roots;
+    for (Transform* t : roots_[activeScene_.handle]) roots.push_back(&t->gameObject());
+    for (GameObject* g : roots)
+        if (owned_.count(g)) DestroyNow(*g);
+    roots_.erase(activeScene_.handle);
+    CompactLists();
+
+    activeScene_ = Scene{buildIndex, buildList_[static_cast<std::size_t>(buildIndex)].name, nextSceneHandle_++};
+    const std::size_t from = awakeBatch_.size();
+    ++awakeBatchDepth_;
+    if (buildList_[static_cast<std::size_t>(buildIndex)].build) buildList_[static_cast<std::size_t>(buildIndex)].build();
+    --awakeBatchDepth_;
+    FlushAwakeBatch(from);
+    sceneLoaded_.Invoke(activeScene_, LoadSceneMode::Single);
+}
+
+void Engine::ProcessSceneLoad() {
+    if (pendingLoad_ >= 0) {
+        int index = pendingLoad_;
+        pendingLoad_ = -1;
+        DoLoadScene(index);
+        return;
+    }
+    if (pendingOp_) {
+        auto op = pendingOp_;
+        if (op->progress < 0.9f) {
+            op->progress = std::min(0.9f, op->progress + 0.3f);
+        } else if (op->allowSceneActivation) {
+            pendingOp_.reset();
+            DoLoadScene(op->sceneIndex);
+            op->progress = 1.0f;
+            op->isDone = true;
+        }
+    }
+}
+
+GameObject& Engine::InstantiateTemplate(const TemplateRef& t, Transform* parent, const Vector3* pos,
+                                        const Quaternion* rot) {
+    GameObject& go = CreateGameObject(t ? t->name() + "(Clone)" : std::string("GameObject"));
+    go.template_ = t;
+    if (t) go.transform().localRotation = t->rotation();
+    if (parent) go.transform().SetParent(parent, false);
+    if (pos) go.transform().SetPosition(*pos);
+    if (rot) go.transform().SetRotation(*rot);
+    const std::size_t from = awakeBatch_.size();
+    ++awakeBatchDepth_;
+    if (t) t->Build(go);
+    --awakeBatchDepth_;
+    FlushAwakeBatch(from);
+    return go;
+}
+
+// ---- frame loop ----
+
+template <typename F>
+void Engine::ForEachActiveComponent(F&& f) {
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c || c->pendingDestroy_ || !c->enabledCalled_ || !c->started_) continue;
+        f(*c);
+    }
+}
+
+void Engine::Step(float unscaledDt) {
+    Engine* saved = g_current;
+    g_current = this;
+    auto& t = time_;
+    if (unscaledDt < 0) unscaledDt = 0;
+    t.frameCount++;
+    t.unscaledDeltaTime = unscaledDt;
+    t.unscaledTime += unscaledDt;
+    t.realtimeSinceStartup += unscaledDt;
+    const float scaled = std::min(unscaledDt, t.maximumDeltaTime) * t.timeScale;
+    t.deltaTime = scaled;
+    t.time += scaled;
+
+    for (EngineSystem* s : systemOrder_) s->OnFrameStart();
+    RunPendingStarts();
+
+    t.fixedAccumulator += scaled;
+    const float fdt = t.fixedDeltaTime;
+    while (t.fixedAccumulator >= fdt - 1e-7) {
+        t.fixedAccumulator -= fdt;
+        t.fixedTime += fdt;
+        t.inFixedTimeStep = true;
+        ForEachActiveComponent([](Component& c) { c.FixedUpdate(); });
+        routines_->ResumeFixedStep();
+        for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnFixedStep(fdt);
+        t.inFixedTimeStep = false;
+        RunPendingStarts();
+    }
+
+    ForEachActiveComponent([](Component& c) { c.Update(); });
+    routines_->ResumeFrame();
+    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnAfterUpdate();
+    ForEachActiveComponent([](Component& c) { c.LateUpdate(); });
+    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnLateUpdate();
+    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnDraw();
+    routines_->ResumeEndOfFrame();
+    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnEndOfFrame();
+
+    ProcessDestroyQueue();
+    ProcessSceneLoad();
+    g_current = saved;
+}
+
+void Engine::RunFrames(int frames, float unscaledDt) {
+    for (int i = 0; i < frames && !quitRequested_; ++i) Step(unscaledDt);
+}
+
+void Engine::RunSeconds(float seconds, float fps) {
+    const int frames = static_cast<int>(std::lround(static_cast<double>(seconds) * fps));
+    RunFrames(frames, 1.0f / fps);
+}
+
+void Engine::SendApplicationPause(bool paused) {
+    std::vector<Ref<Component>> live(components_.begin(), components_.end());
+    for (auto& r : live)
+        if (Component* c = r.get(); c && c->enabledCalled_) c->OnApplicationPause(paused);
+}
+
+void Engine::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    std::vector<Ref<Component>> live(components_.begin(), components_.end());
+    for (auto& r : live)
+        if (Component* c = r.get(); c && c->enabledCalled_) c->OnApplicationQuit();
+}
+
+// ---- statics on the running engine ----
+
+float Time::time() { return static_cast<float>(Engine::Current().time().time); }
+float Time::unscaledTime() { return static_cast<float>(Engine::Current().time().unscaledTime); }
+float Time::deltaTime() {
+    auto& t = Engine::Current().time();
+    return t.inFixedTimeStep ? t.fixedDeltaTime : t.deltaTime;
+}
+float Time::unscaledDeltaTime() { return Engine::Current().time().unscaledDeltaTime; }
+float Time::fixedDeltaTime() { return Engine::Current().time().fixedDeltaTime; }
+float Time::timeScale() { return Engine::Current().time().timeScale; }
+void Time::SetTimeScale(float scale) { Engine::Current().time().timeScale = std::max(0.0f, scale); }
+float Time::realtimeSinceStartup() { return static_cast<float>(Engine::Current().time().realtimeSinceStartup); }
+std::int64_t Time::frameCount() { return Engine::Current().time().frameCount; }
+int Time::targetFrameRate() { return Engine::Current().time().targetFrameRate; }
+void Time::SetTargetFrameRate(int fps) { Engine::Current().time().targetFrameRate = fps; }
+
+float Random::value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(Engine::Current().random()); }
+float Random::Range(float minInclusive, float maxInclusive) {
+    if (maxInclusive <= minInclusive) return minInclusive;
+    return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(Engine::Current().random());
+}
+int Random::Range(int minInclusive, int maxExclusive) {
+    if (maxExclusive <= minInclusive) return minInclusive;
+    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(Engine::Current().random());
+}
+
+GameObject& CreateGameObject(std::string name) { return Engine::Current().CreateGameObject(std::move(name)); }
+void Destroy(GameObject& go) { Engine::Current().Destroy(go); }
+void Destroy(Component& c) { Engine::Current().Destroy(c); }
+void DontDestroyOnLoad(GameObject& go) { Engine::Current().DontDestroyOnLoad(go); }
+
+void SceneManager::SetBuildList(std::vector<SceneDef> list) { Engine::Current().SetBuildList(std::move(list)); }
+int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(Engine::Current().buildList().size()); }
+Scene SceneManager::GetActiveScene() { return Engine::Current().activeScene(); }
+void SceneManager::LoadScene(int buildIndex) { Engine::Current().RequestLoad(buildIndex, nullptr); }
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->sceneIndex = buildIndex;
+    Engine::Current().RequestLoad(buildIndex, op);
+    return op;
+}
+Delegate<void(Scene, LoadSceneMode)>& SceneManager::sceneLoaded() { return Engine::Current().sceneLoaded(); }
+
+GameObject& Instantiate(const TemplateRef& t, Transform* parent) {
+    return Engine::Current().InstantiateTemplate(t, parent, nullptr, nullptr);
+}
+GameObject& Instantiate(const TemplateRef& t, Vector3 position, Quaternion rotation, Transform* parent) {
+    return Engine::Current().InstantiateTemplate(t, parent, &position, &rotation);
+}
+GameObject& Instantiate(const GameObject& original, Transform* parent) {
+    if (!original.sourceTemplate()) {
+        Debug::LogError(fmt::format("Cannot copy '{}': it was not made from a template", original.name));
+        GameObject& go = Engine::Current().CreateGameObject(original.name + "(Clone)");
+        if (parent) go.transform().SetParent(parent, false);
+        return go;
+    }
+    GameObject& go = Engine::Current().InstantiateTemplate(original.sourceTemplate(), parent, nullptr, nullptr);
+    go.name = original.name + "(Clone)";
+    return go;
+}
+
+}  // namespace engine

@@ -1,0 +1,234 @@
+#pragma once
+// The application: owns every object, the scenes, the clock, the routines and the engine systems,
+// and runs the frame loop.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Delegate.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+#include "platform/Template.h"
+
+namespace engine {
+
+struct RoutineState;
+class RoutineScheduler;
+
+// Scene handles of the two places that are not loaded scenes.
+inline constexpr int kDontDestroyOnLoadScene = -1;
+inline constexpr int kHiddenScene = -2;  // templates' stand-ins: never updated, never found
+
+struct EngineConfig {
+    std::filesystem::path dataDir;                           // empty: nothing is written to disk
+    std::optional<std::filesystem::path> remoteConfigFile;  // --remote-config
+    std::uint64_t seed = 0;
+    bool headless = true;
+};
+
+// A subsystem that lives as long as the Engine and hooks into the frame (physics, tweens, input, ...).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void OnFrameStart() {}            // before the fixed steps; input is read here
+    virtual void OnFixedStep(float /*dt*/) {}  // after fixed updates and fixed-step routines
+    virtual void OnAfterUpdate() {}           // after update and routines (tweens run here)
+    virtual void OnLateUpdate() {}            // after late update
+    virtual void OnDraw() {}                  // the front end draws here
+    virtual void OnEndOfFrame() {}            // after end-of-frame routines, before destruction
+};
+
+struct TimeState {
+    double time = 0, unscaledTime = 0, fixedTime = 0, realtimeSinceStartup = 0;
+    float deltaTime = 0, unscaledDeltaTime = 0;
+    float timeScale = 1.0f;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    int targetFrameRate = -1;
+    std::int64_t frameCount = 0;
+    bool inFixedTimeStep = false;
+    double fixedAccumulator = 0;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    EngineConfig& config() { return config_; }
+    TimeState& time() { return time_; }
+    std::mt19937_64& random() { return rng_; }
+
+    // One frame whose real length is `unscaledDt` seconds (a simulated clock when headless).
+    void Step(float unscaledDt);
+    void RunFrames(int frames, float unscaledDt = 1.0f / 60.0f);
+    void RunSeconds(float seconds, float fps = 60.0f);
+
+    GameObject& CreateGameObject(std::string name = "GameObject");
+    void Destroy(GameObject& go);
+    void Destroy(Component& c);
+    void DontDestroyOnLoad(GameObject& go);
+
+    // Application pause and quit notifications to every active component.
+    void SendApplicationPause(bool paused);
+    void Quit();
+    bool quitRequested() const { return quitRequested_; }
+
+    // Every live object in creation order (including inactive ones).
+    const std::vector<GameObject*>& objects() const { return objectList_; }
+
+    template <typename T>
+    T* FindFirstObjectOfType() {
+        for (GameObject* go : objectList_) {
+            if (go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene || !go->activeInHierarchy()) continue;
+            if (auto* c = go->GetComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> FindObjectsOfType() {
+        std::vector<T*> out;
+        for (GameObject* go : objectList_) {
+            if (go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene || !go->activeInHierarchy()) continue;
+            for (auto* c : go->GetComponents<T>()) out.push_back(c);
+        }
+        return out;
+    }
+    GameObject* Find(std::string_view name);  // first active object with that name
+    // Root objects of a scene (kDontDestroyOnLoadScene for the survivors), in order.
+    std::vector<GameObject*> GetRootGameObjects(int sceneHandle);
+
+    template <typename T>
+    T& GetSystem() {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        auto sys = std::make_unique<T>(*this);
+        T& ref = *sys;
+        systems_.emplace(std::type_index(typeid(T)), std::move(sys));
+        systemOrder_.push_back(&ref);
+        return ref;
+    }
+    template <typename T>
+    T* FindSystem() {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    RoutineScheduler& routines() { return *routines_; }
+
+    // Scene state (reached through SceneManager).
+    void SetBuildList(std::vector<SceneDef> list) { buildList_ = std::move(list); }
+    const std::vector<SceneDef>& buildList() const { return buildList_; }
+    Scene activeScene() const { return activeScene_; }
+    void RequestLoad(int buildIndex, std::shared_ptr<AsyncOperation> op);
+    Delegate<void(Scene, LoadSceneMode)>& sceneLoaded() { return sceneLoaded_; }
+    // Loads a scene now, outside the frame loop (start-up and tests).
+    void LoadSceneImmediate(int buildIndex);
+
+    GameObject& InstantiateTemplate(const TemplateRef& t, Transform* parent, const Vector3* pos,
+                                    const Quaternion* rot);
+
+    std::uint64_t generation() const { return generation_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    void RegisterObject(GameObject* go);
+    void OnComponentAttached(Component& c);
+    // Awake once, then OnEnable if the object is active and the component enabled, then queue Start.
+    void ActivateComponent(Component& c);
+    std::vector<Transform*>& SceneRoots(int handle);
+    void FlushAwakeBatch(std::size_t from);
+    void RunPendingStarts();
+    void ProcessDestroyQueue();
+    void DestroyNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void CompactLists();
+    void QueueStart(Component& c);
+    void ProcessSceneLoad();
+    void DoLoadScene(int buildIndex);
+    template <typename F>
+    void ForEachActiveComponent(F&& f);
+
+    EngineConfig config_;
+    TimeState time_;
+    std::mt19937_64 rng_;
+    std::uint64_t generation_;
+
+    std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned_;
+    std::vector<GameObject*> objectList_;
+    std::vector<Component*> components_;  // every component in attach order; null once gone
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> awakeBatch_;
+    int awakeBatchDepth_ = 0;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+
+    std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
+    std::vector<EngineSystem*> systemOrder_;
+    std::unique_ptr<RoutineScheduler> routines_;
+
+    std::unordered_map<int, std::vector<Transform*>> roots_;
+    std::vector<SceneDef> buildList_;
+    Scene activeScene_;
+    int nextSceneHandle_ = 1;
+    int pendingLoad_ = -1;
+    std::shared_ptr<AsyncOperation> pendingOp_;
+    Delegate<void(Scene, LoadSceneMode)> sceneLoaded_;
+    bool quitRequested_ = false;
+    Engine* previous_ = nullptr;
+};
+
+// Clock of the running Engine.
+class Time {
+public:
+    static float time();
+    static float unscaledTime();
+    static float deltaTime();  // the fixed step inside fixed updates
+    static float unscaledDeltaTime();
+    static float fixedDeltaTime();
+    static float timeScale();
+    static void SetTimeScale(float scale);
+    static float realtimeSinceStartup();
+    static std::int64_t frameCount();
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+};
+
+// Seeded from the Engine's config, so headless runs repeat exactly.
+class Random {
+public:
+    static float value();                      // [0, 1]
+    static float Range(float minInclusive, float maxInclusive);
+    static int Range(int minInclusive, int maxExclusive);
+};
+
+// Shorthands on the running Engine.
+GameObject& CreateGameObject(std::string name = "GameObject");
+void Destroy(GameObject& go);
+void Destroy(Component& c);
+void DontDestroyOnLoad(GameObject& go);
+template <typename T>
+T* FindFirstObjectOfType() {
+    return Engine::Current().FindFirstObjectOfType<T>();
+}
+template <typename T>
+std::vector<T*> FindObjectsOfType() {
+    return Engine::Current().FindObjectsOfType<T>();
+}
+
+}  // namespace engine

@@ -1,0 +1,212 @@
+#include "platform/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/Routine.h"
+
+namespace engine {
+
+// ---- Transform ----
+
+Vector3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+}
+
+void Transform::SetPosition(Vector3 world) {
+    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Quaternion Transform::rotation() const {
+    return parent_ ? (parent_->rotation() * localRotation).normalized() : localRotation;
+}
+
+void Transform::SetRotation(Quaternion world) {
+    localRotation = parent_ ? (Quaternion::Inverse(parent_->rotation()) * world).normalized() : world;
+}
+
+Vector3 Transform::lossyScale() const {
+    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale) : localScale;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    Vector3 p = localRotation * Vector3::Scale(localScale, local) + localPosition;
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Vector3 v = Quaternion::Inverse(localRotation) * (p - localPosition);
+    auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    return {safeDiv(v.x, localScale.x), safeDiv(v.y, localScale.y), safeDiv(v.z, localScale.z)};
+}
+
+void Transform::Translate(Vector3 delta, Space space) {
+    if (space == Space::World)
+        SetPosition(position() + delta);
+    else
+        SetPosition(position() + TransformDirection(delta));
+}
+
+void Transform::Rotate(Vector3 euler, Space space) {
+    Quaternion q = Quaternion::Euler(euler);
+    if (space == Space::Self)
+        localRotation = (localRotation * q).normalized();
+    else
+        SetRotation((q * rotation()).normalized());
+}
+
+void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
+    Vector3 d = worldTarget - position();
+    if (d.sqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(d, worldUp));
+}
+
+std::vector<Transform*>& Transform::SiblingList() {
+    if (parent_) return parent_->children_;
+    return owner_->engine().SceneRoots(owner_->sceneHandle());
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && (newParent == this || newParent->IsChildOf(*this))) return;  // no cycles
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+    auto& oldList = SiblingList();
+    oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
+    parent_ = newParent;
+    if (newParent) {
+        // A child lives in its parent's scene.
+        owner_->SetSceneRecursive(newParent->owner_->sceneHandle());
+    }
+    SiblingList().push_back(this);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
+        auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+        localScale = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+    }
+}
+
+Transform* Transform::Find(std::string_view childName) const {
+    for (Transform* c : children_)
+        if (c->owner_->name == childName) return c;
+    return nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+    auto& list = const_cast<Transform*>(this)->SiblingList();
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto& list = SiblingList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(Engine& e, std::string n, int sceneHandle)
+    : name(std::move(n)), engine_(&e), sceneHandle_(sceneHandle) {
+    transform_.owner_ = this;
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent_)
+        if (!t->owner_->active_) return false;
+    return true;
+}
+
+void GameObject::SetSceneRecursive(int handle) {
+    sceneHandle_ = handle;
+    for (Transform* c : transform_.children_) c->owner_->SetSceneRecursive(handle);
+}
+
+void GameObject::SetActive(bool value) {
+    if (active_ == value) return;
+    const bool parentActive = !transform_.parent_ || transform_.parent_->owner_->activeInHierarchy();
+    active_ = value;
+    if (parentActive && !IsPendingDestroy()) PropagateActivation(value);
+}
+
+void GameObject::PropagateActivation(bool becameActive) {
+    // Only objects whose own flag is on change state when an ancestor toggles.
+    if (!active_) return;
+    if (becameActive) {
+        for (std::size_t i = 0; i < components_.size(); ++i) engine_->ActivateComponent(*components_[i]);
+    } else {
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            Component& c = *components_[i];
+            if (c.enabledCalled_) {
+                c.enabledCalled_ = false;
+                c.OnDisable();
+            }
+        }
+        engine_->routines().StopInactive();
+    }
+    auto kids = transform_.children_;
+    for (Transform* child : kids) child->owner_->PropagateActivation(becameActive);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    c->gameObject_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    engine_->OnComponentAttached(ref);
+}
+
+// ---- Component ----
+
+Component::~Component() = default;
+
+void Component::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    if (!awoken_ || !gameObject_->activeInHierarchy() || pendingDestroy_) return;
+    if (value && !enabledCalled_) {
+        gameObject_->engine().ActivateComponent(*this);
+    } else if (!value && enabledCalled_) {
+        enabledCalled_ = false;
+        OnDisable();
+    }
+}
+
+std::shared_ptr<RoutineState> Component::StartCoroutine(Routine routine) {
+    if (!gameObject_->activeInHierarchy()) {
+        // An inactive object cannot run routines; the routine never starts.
+        auto s = std::make_shared<RoutineState>();
+        s->done = true;
+        return s;
+    }
+    return gameObject_->engine().routines().Start(std::move(routine), this);
+}
+
+void Component::StopCoroutine(const std::shared_ptr<RoutineState>& handle) {
+    gameObject_->engine().routines().Stop(handle);
+}
+
+void Component::StopAllCoroutines() { gameObject_->engine().routines().StopAllOf(this); }
+
+}  // namespace engine

@@ -1,0 +1,231 @@
+#pragma once
+// Scene objects: a GameObject has a name, a tag, an active flag, a Transform and components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+class Component;
+class Collider;
+class Template;
+struct Routine;
+struct RoutineState;
+
+enum class Space { Self, World };
+
+// Position, rotation and scale relative to the parent; world values are derived on demand.
+class Transform final : public Object {
+public:
+    Vector3 localPosition;
+    Quaternion localRotation;
+    Vector3 localScale{1, 1, 1};
+
+    GameObject& gameObject() const { return *owner_; }
+
+    Vector3 position() const;
+    void SetPosition(Vector3 world);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion world);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+    Vector3 localEulerAngles() const { return localRotation.eulerAngles(); }
+    void SetLocalEulerAngles(Vector3 e) { localRotation = Quaternion::Euler(e); }
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
+    Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
+
+    void Translate(Vector3 delta, Space space = Space::Self);
+    void Rotate(Vector3 euler, Space space = Space::Self);
+    void LookAt(Vector3 worldTarget, Vector3 worldUp = Vector3::up());
+
+    Transform* parent() const { return parent_; }
+    // Keeps the world pose by default, as re-parenting in an editor does.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform& GetChild(int index) const { return *children_.at(static_cast<std::size_t>(index)); }
+    const std::vector<Transform*>& children() const { return children_; }
+    Transform* Find(std::string_view childName) const;  // direct children only
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    Transform& root();
+    bool IsChildOf(const Transform& other) const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    std::vector<Transform*>& SiblingList();
+    GameObject* owner_ = nullptr;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+// Behaviour attached to a GameObject. The engine calls the hooks; inactive objects get none.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view t) const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    template <typename T>
+    T* GetComponent() const;
+
+    // Routines run on this component and end when its object is deactivated or destroyed.
+    std::shared_ptr<RoutineState> StartCoroutine(Routine routine);
+    void StopCoroutine(const std::shared_ptr<RoutineState>& handle);
+    void StopAllCoroutines();
+
+protected:
+    Component() = default;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    bool IsPendingDestroyComponent() const { return pendingDestroy_; }
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+};
+
+
+class GameObject final : public Object {
+public:
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    ~GameObject() override;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Engine& engine() const { return *engine_; }
+    int sceneHandle() const { return sceneHandle_; }
+    // The template this object was instantiated from, if any (what copying the object rebuilds).
+    const std::shared_ptr<const Template>& sourceTemplate() const { return template_; }
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool value);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    template <typename T, typename... A>
+    T& AddComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+
+    template <typename T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (!c->IsPendingDestroyComponent())
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (Transform* child : transform_.children()) {
+            if (auto* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (Transform* child : transform_.children())
+            child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        GetComponentsInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <typename T>
+    T* GetComponentInParent() const {
+        for (const Transform* t = &transform_; t; t = t->parent())
+            if (auto* c = t->gameObject().GetComponent<T>()) return c;
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Engine;
+    friend class Transform;
+    GameObject(Engine& e, std::string n, int sceneHandle);
+    void Attach(std::unique_ptr<Component> c);
+    void PropagateActivation(bool becameActive);
+    void SetSceneRecursive(int handle);
+
+    Engine* engine_;
+    int sceneHandle_;
+    bool active_ = true;
+    std::shared_ptr<const Template> template_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+
+    friend class Component;
+};
+
+inline Transform& Component::transform() const { return gameObject_->transform(); }
+inline const std::string& Component::name() const { return gameObject_->name; }
+inline const std::string& Component::tag() const { return gameObject_->tag; }
+inline bool Component::CompareTag(std::string_view t) const { return gameObject_->CompareTag(t); }
+inline bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+template <typename T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+
+}  // namespace engine

@@ -1,0 +1,149 @@
+#include "platform/Routine.h"
+
+#include <algorithm>
+
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+
+namespace engine {
+
+RoutineState::~RoutineState() {
+    if (root) root.destroy();
+}
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("Routine failed: ") + e.what());
+    } catch (...) {
+        Debug::LogError("Routine failed with an unknown exception");
+    }
+    if (state) state->done = true;
+}
+
+namespace detail {
+
+void SetWait(RoutineState* s, coro::coroutine_handle<> h, WaitKind kind, double until,
+             std::function<bool()> condition) {
+    if (!s) return;
+    s->resumePoint = h;
+    s->wait = kind;
+    s->until = until;
+    s->condition = std::move(condition);
+    s->frame = Engine::Current().time().frameCount;
+}
+
+double NowGame() { return Engine::Current().time().time; }
+double NowReal() { return Engine::Current().time().unscaledTime; }
+
+}  // namespace detail
+
+std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Component* owner) {
+    auto s = std::make_shared<RoutineState>();
+    s->id = nextId_++;
+    s->owner = owner;
+    s->hasOwner = owner != nullptr;
+    if (!routine.handle) {
+        s->done = true;
+        return s;
+    }
+    s->root = std::exchange(routine.handle, {});
+    Routine::Handle::from_address(s->root.address()).promise().state = s.get();
+    s->resumePoint = s->root;
+    running_.push_back(s);
+    Resume(*s);  // runs until its first wait, as a routine does when started
+    return s;
+}
+
+void RoutineScheduler::Resume(RoutineState& s) {
+    if (s.done || !s.resumePoint) return;
+    auto h = s.resumePoint;
+    s.wait = WaitKind::None;
+    h.resume();
+    if (s.wait == WaitKind::None && !s.done) s.done = true;  // finished without a further wait
+}
+
+void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& s) {
+    if (s) s->done = true;
+}
+
+void RoutineScheduler::StopAllOf(const Component* owner) {
+    for (auto& s : running_)
+        if (s->hasOwner && s->owner.get() == owner) s->done = true;
+}
+
+void RoutineScheduler::StopInactive() {
+    for (auto& s : running_) {
+        if (!s->hasOwner || s->done) continue;
+        Component* c = s->owner.get();
+        if (!c || c->IsPendingDestroy() || !c->gameObject().activeInHierarchy()) s->done = true;
+    }
+}
+
+template <typename Pred>
+void RoutineScheduler::ResumeWhere(Pred&& ready) {
+    // Routines started while resuming wait for the next pass.
+    const std::size_t n = running_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        std::shared_ptr<RoutineState> s = running_[i];
+        if (s->done) continue;
+        if (s->hasOwner) {
+            Component* c = s->owner.get();
+            if (!c || !c->gameObject().activeInHierarchy()) {
+                s->done = true;
+                continue;
+            }
+        }
+        if (ready(*s)) Resume(*s);
+    }
+    running_.erase(std::remove_if(running_.begin(), running_.end(),
+                                  [](const std::shared_ptr<RoutineState>& s) {
+                                      if (!s->done) return false;
+                                      if (s->root) {
+                                          s->root.destroy();
+                                          s->root = {};
+                                      }
+                                      return true;
+                                  }),
+                   running_.end());
+}
+
+void RoutineScheduler::ResumeFrame() {
+    auto& t = Engine::Current().time();
+    ResumeWhere([&](RoutineState& s) {
+        switch (s.wait) {
+            case WaitKind::NextFrame: return s.frame < t.frameCount;
+            case WaitKind::GameSeconds: return t.time >= s.until - 1e-9;
+            case WaitKind::RealSeconds: return t.unscaledTime >= s.until - 1e-9;
+            case WaitKind::Until: return s.condition && s.condition();
+            default: return false;
+        }
+    });
+}
+
+void RoutineScheduler::ResumeFixedStep() {
+    ResumeWhere([](RoutineState& s) { return s.wait == WaitKind::FixedStep; });
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+    ResumeWhere([](RoutineState& s) { return s.wait == WaitKind::EndOfFrame; });
+}
+
+void RoutineScheduler::StopAll() {
+    for (auto& s : running_) {
+        s->done = true;
+        if (s->root) {
+            s->root.destroy();
+            s->root = {};
+        }
+    }
+    running_.clear();
+}
+
+std::size_t RoutineScheduler::RunningCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(running_.begin(), running_.end(), [](const auto& s) { return !s->done; }));
+}
+
+}  // namespace engine

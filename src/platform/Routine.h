@@ -1,0 +1,202 @@
+#pragma once
+// Timed routines as C++20 coroutines, started on a component:
+//
+//   engine::Routine Blink(Light& l) {
+//       for (;;) { l.on = !l.on; co_await engine::WaitForSeconds{0.5f}; }
+//   }
+//   component.StartCoroutine(Blink(light));
+//
+// A routine runs at once until its first wait, then resumes from the frame loop. It ends when its
+// component's object is deactivated or destroyed, or when stopped through its handle.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/Coro.h"
+#include "platform/Object.h"
+
+namespace engine {
+
+class Component;
+
+enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Until, EndOfFrame, FixedStep };
+
+// One running routine; the handle StartCoroutine returns.
+struct RoutineState {
+    Ref<Component> owner;
+    bool hasOwner = false;
+    coro::coroutine_handle<> root;
+    coro::coroutine_handle<> resumePoint;  // the innermost routine that is waiting
+    WaitKind wait = WaitKind::None;
+    double until = 0;
+    std::int64_t frame = 0;
+    std::function<bool()> condition;
+    bool done = false;
+    std::uint64_t id = 0;
+    ~RoutineState();
+    bool IsRunning() const { return !done; }
+};
+
+struct Routine {
+    struct promise_type {
+        RoutineState* state = nullptr;
+        coro::coroutine_handle<> continuation;
+
+        Routine get_return_object() { return Routine{coro::coroutine_handle<promise_type>::from_promise(*this)}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
+                auto& p = h.promise();
+                if (p.continuation && !(p.state && p.state->done)) {
+                    if (p.state) p.state->resumePoint = p.continuation;
+                    return p.continuation;
+                }
+                if (p.state) p.state->done = true;
+                return coro::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+
+    using Handle = coro::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle(h) {}
+    Routine(Routine&& o) noexcept : handle(std::exchange(o.handle, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (handle) handle.destroy();
+            handle = std::exchange(o.handle, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (handle) handle.destroy();
+    }
+
+    // Awaiting a routine inside another runs it to completion as part of the outer one.
+    bool await_ready() const noexcept { return !handle || handle.done(); }
+    template <typename P>
+    coro::coroutine_handle<> await_suspend(coro::coroutine_handle<P> outer) noexcept {
+        handle.promise().continuation = outer;
+        handle.promise().state = outer.promise().state;
+        if (handle.promise().state) handle.promise().state->resumePoint = handle;
+        return handle;
+    }
+    void await_resume() const noexcept {}
+
+    Handle handle;
+};
+
+namespace detail {
+template <typename P>
+RoutineState* StateOf(coro::coroutine_handle<P> h) {
+    return h.promise().state;
+}
+void SetWait(RoutineState* s, coro::coroutine_handle<> h, WaitKind kind, double until,
+             std::function<bool()> condition);
+double NowGame();
+double NowReal();
+}  // namespace detail
+
+struct WaitForSeconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    template <typename P>
+    void await_suspend(coro::coroutine_handle<P> h) {
+        detail::SetWait(detail::StateOf(h), h, WaitKind::GameSeconds, detail::NowGame() + seconds, {});
+    }
+    void await_resume() const noexcept {}
+};
+
+struct WaitForSecondsRealtime {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    template <typename P>
+    void await_suspend(coro::coroutine_handle<P> h) {
+        detail::SetWait(detail::StateOf(h), h, WaitKind::RealSeconds, detail::NowReal() + seconds, {});
+    }
+    void await_resume() const noexcept {}
+};
+
+struct WaitUntil {
+    std::function<bool()> condition;
+    bool await_ready() const { return condition && condition(); }
+    template <typename P>
+    void await_suspend(coro::coroutine_handle<P> h) {
+        detail::SetWait(detail::StateOf(h), h, WaitKind::Until, 0, condition);
+    }
+    void await_resume() const noexcept {}
+};
+
+struct WaitWhile {
+    std::function<bool()> condition;
+    bool await_ready() const { return !condition || !condition(); }
+    template <typename P>
+    void await_suspend(coro::coroutine_handle<P> h) {
+        auto c = condition;
+        detail::SetWait(detail::StateOf(h), h, WaitKind::Until, 0, [c] { return !c(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    template <typename P>
+    void await_suspend(coro::coroutine_handle<P> h) {
+        detail::SetWait(detail::StateOf(h), h, WaitKind::NextFrame, 0, {});
+    }
+    void await_resume() const noexcept {}
+};
+
+struct WaitForEndOfFrame {
+    bool await_ready() const noexcept { return false; }
+    template <typename P>
+    void await_suspend(coro::coroutine_handle<P> h) {
+        detail::SetWait(detail::StateOf(h), h, WaitKind::EndOfFrame, 0, {});
+    }
+    void await_resume() const noexcept {}
+};
+
+struct WaitForFixedUpdate {
+    bool await_ready() const noexcept { return false; }
+    template <typename P>
+    void await_suspend(coro::coroutine_handle<P> h) {
+        detail::SetWait(detail::StateOf(h), h, WaitKind::FixedStep, 0, {});
+    }
+    void await_resume() const noexcept {}
+};
+
+// Runs the routines of one Engine. Owner-less routines (started with Start) belong to the application.
+class RoutineScheduler {
+public:
+    std::shared_ptr<RoutineState> Start(Routine routine, Component* owner);
+    void Stop(const std::shared_ptr<RoutineState>& s);
+    void StopAllOf(const Component* owner);
+    // Ends routines whose owner is gone or whose object is no longer active in the hierarchy.
+    void StopInactive();
+
+    void ResumeFrame();       // after update: next-frame, seconds and condition waits
+    void ResumeFixedStep();   // inside each fixed step
+    void ResumeEndOfFrame();  // at the very end of the frame
+    void StopAll();
+    std::size_t RunningCount() const;
+
+private:
+    void Resume(RoutineState& s);
+    template <typename Pred>
+    void ResumeWhere(Pred&& ready);
+    std::vector<std::shared_ptr<RoutineState>> running_;
+    std::uint64_t nextId_ = 1;
+};
+
+}  // namespace engine
