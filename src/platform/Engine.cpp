@@ -380,6 +380,14 @@ void Engine::RunSeconds(float seconds, float fps) {
     RunFrames(frames, 1.0f / fps);
 }
 
+void Engine::DeliverTriggerEnter(GameObject& target, Collider& other) {
+    if (target.IsPendingDestroy() || !target.activeInHierarchy()) return;
+    std::vector<Ref<Component>> live;
+    for (auto& c : target.components_) live.emplace_back(c.get());
+    for (auto& r : live)
+        if (Component* c = r.get(); c && c->enabledCalled_ && !c->pendingDestroy_) c->OnTriggerEnter(other);
+}
+
 void Engine::SendApplicationPause(bool paused) {
     std::vector<Ref<Component>> live(components_.begin(), components_.end());
     for (auto& r : live)

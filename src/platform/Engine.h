@@ -81,6 +81,9 @@ public:
     void Destroy(Component& c);
     void DontDestroyOnLoad(GameObject& go);
 
+    // Trigger-enter on every active, enabled component of `target` (the physics world calls this).
+    void DeliverTriggerEnter(GameObject& target, Collider& other);
+
     // Application pause and quit notifications to every active component.
     void SendApplicationPause(bool paused);
     void Quit();
