@@ -148,12 +148,12 @@ void GameObject::SetActive(bool value) {
     if (active_ == value) return;
     const bool parentActive = !transform_.parent_ || transform_.parent_->owner_->activeInHierarchy();
     active_ = value;
-    if (parentActive && !IsPendingDestroy()) PropagateActivation(value);
+    if (parentActive && !IsPendingDestroy()) PropagateActivation(value, true);
 }
 
-void GameObject::PropagateActivation(bool becameActive) {
-    // Only objects whose own flag is on change state when an ancestor toggles.
-    if (!active_) return;
+void GameObject::PropagateActivation(bool becameActive, bool isOrigin) {
+    // Below the object that toggled, only objects whose own flag is on change state.
+    if (!isOrigin && !active_) return;
     if (becameActive) {
         for (std::size_t i = 0; i < components_.size(); ++i) engine_->ActivateComponent(*components_[i]);
     } else {
@@ -167,7 +167,7 @@ void GameObject::PropagateActivation(bool becameActive) {
         engine_->routines().StopInactive();
     }
     auto kids = transform_.children_;
-    for (Transform* child : kids) child->owner_->PropagateActivation(becameActive);
+    for (Transform* child : kids) child->owner_->PropagateActivation(becameActive, false);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {

@@ -205,7 +205,7 @@ private:
     friend class Transform;
     GameObject(Engine& e, std::string n, int sceneHandle);
     void Attach(std::unique_ptr<Component> c);
-    void PropagateActivation(bool becameActive);
+    void PropagateActivation(bool becameActive, bool isOrigin);
     void SetSceneRecursive(int handle);
 
     Engine* engine_;

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/AppStatic.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/Routine.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+struct Recorder : Component {
+    explicit Recorder(std::string tag_) : label(std::move(tag_)) {}
+    std::string label;
+    void Note(const std::string& what) {
+        if (g_log) g_log->push_back(label + "." + what);
+    }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+};
+
+struct Fixture : ::testing::Test {
+    std::vector<std::string> log;
+    void SetUp() override { g_log = &log; }
+    void TearDown() override { g_log = nullptr; }
+};
+
+using EngineLifecycle = Fixture;
+
+TEST_F(EngineLifecycle, SceneLoadRunsAwakeEnableInFileOrderThenLoadedThenStart) {
+    Engine e;
+    e.SetBuildList({SceneDef{"level", [] {
+                        CreateGameObject("a").AddComponent<Recorder>("A");
+                        CreateGameObject("b").AddComponent<Recorder>("B");
+                    }}});
+    SceneManager::sceneLoaded().Add(this, [&](Scene s, LoadSceneMode) { log.push_back("loaded " + s.name); });
+    e.LoadSceneImmediate(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "loaded level"}));
+    log.clear();
+    e.Step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"A.Start", "B.Start", "A.Update", "B.Update"}));
+}
+
+struct FindsPeer : Component {
+    Recorder* seen = nullptr;
+    void Awake() override { seen = FindFirstObjectOfType<Recorder>(); }
+};
+
+TEST_F(EngineLifecycle, AwakeFindsSceneObjectsWhoseAwakeHasNotRunYet) {
+    Engine e;
+    FindsPeer* finder = nullptr;
+    e.SetBuildList({SceneDef{"s", [&] {
+                        finder = &CreateGameObject("first").AddComponent<FindsPeer>();
+                        CreateGameObject("second").AddComponent<Recorder>("R");
+                    }}});
+    e.LoadSceneImmediate(0);
+    ASSERT_NE(finder->seen, nullptr);
+    EXPECT_EQ(finder->seen->label, "R");
+}
+
+TEST_F(EngineLifecycle, InactiveObjectsGetNoHooksUntilActivated) {
+    Engine e;
+    GameObject& go = CreateGameObject("x");
+    go.SetActive(false);
+    go.AddComponent<Recorder>("X");
+    e.Step(0.02f);
+    EXPECT_TRUE(log.empty());
+    go.SetActive(true);
+    e.Step(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"X.Awake", "X.OnEnable", "X.Start", "X.Update"}));
+}
+
+TEST_F(EngineLifecycle, DeactivatingParentDisablesChildrenAndFindSkipsThem) {
+    Engine e;
+    GameObject& parent = CreateGameObject("p");
+    GameObject& child = CreateGameObject("c");
+    child.transform().SetParent(&parent.transform());
+    child.AddComponent<Recorder>("C");
+    log.clear();
+    parent.SetActive(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"C.OnDisable"}));
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_EQ(FindFirstObjectOfType<Recorder>(), nullptr);
+}
+
+TEST_F(EngineLifecycle, DestroyIsDeferredAndHandlesReadNullAfterward) {
+    Engine e;
+    GameObject& parent = CreateGameObject("p");
+    GameObject& child = CreateGameObject("c");
+    child.transform().SetParent(&parent.transform());
+    Ref<Recorder> rec = &child.AddComponent<Recorder>("C");
+    Ref<GameObject> parentRef = &parent;
+    e.Step(0.02f);
+    log.clear();
+    Destroy(parent);
+    EXPECT_TRUE(parentRef);  // still there until the frame ends
+    e.Step(0.02f);
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(rec);
+    EXPECT_EQ(log, (std::vector<std::string>{"C.Update", "C.OnDisable", "C.OnDestroy"}));
+    EXPECT_TRUE(e.objects().empty());
+}
+
+TEST_F(EngineLifecycle, SceneLoadKeepsOnlySurvivors) {
+    Engine e;
+    e.SetBuildList({SceneDef{"zero", [] { CreateGameObject("scene-object"); }}, SceneDef{"one", nullptr}});
+    e.LoadSceneImmediate(0);
+    GameObject& keeper = CreateGameObject("keeper");
+    DontDestroyOnLoad(keeper);
+    Ref<GameObject> sceneObj = e.Find("scene-object");
+    ASSERT_TRUE(sceneObj);
+    SceneManager::LoadScene(1);
+    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, 0);  // at the frame boundary, not before
+    e.Step(0.02f);
+    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, 1);
+    EXPECT_FALSE(sceneObj);
+    EXPECT_NE(e.Find("keeper"), nullptr);
+}
+
+TEST(EngineScenes, AsyncLoadHoldsAtNinetyPercentUntilActivationAllowed) {
+    Engine e;
+    int built = 0;
+    e.SetBuildList({SceneDef{"a", nullptr}, SceneDef{"b", [&] { ++built; }}});
+    auto op = SceneManager::LoadSceneAsync(1);
+    op->allowSceneActivation = false;
+    e.RunFrames(10);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(built, 0);
+    op->allowSceneActivation = true;
+    e.Step(0.02f);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, 1);
+}
+
+TEST(EngineScenes, LoadingAnIndexOutsideTheBuildListKeepsTheSceneAndLogs) {
+    Engine e;
+    e.SetBuildList({SceneDef{"only", nullptr}});
+    e.LoadSceneImmediate(0);
+    SceneManager::LoadScene(5);
+    e.Step(0.02f);
+    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, 0);
+    EXPECT_TRUE(Debug::Contains("build index 5"));
+}
+
+struct Counter : Component {
+    int fixed = 0;
+    void FixedUpdate() override { ++fixed; }
+};
+
+TEST(EngineTime, FixedStepCountFollowsScaledTime) {
+    struct Case {
+        float dt;
+        int frames;
+        float scale;
+        int steps;
+    };
+    const Case cases[] = {
+        {1.0f / 60, 60, 1.0f, 50}, {0.02f, 10, 1.0f, 10}, {0.05f, 4, 1.0f, 10},
+        {0.02f, 10, 0.5f, 5},      {0.02f, 10, 0.0f, 0},  {1.0f, 1, 1.0f, 16},  // long frames are capped at 1/3 s
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        Counter& counter = CreateGameObject().AddComponent<Counter>();
+        Time::SetTimeScale(c.scale);
+        e.RunFrames(c.frames, c.dt);
+        EXPECT_EQ(counter.fixed, c.steps) << "dt " << c.dt << " frames " << c.frames << " scale " << c.scale;
+    }
+}
+
+TEST(EngineStatics, AppStaticStartsFreshWithEachApplication) {
+    static AppStatic<int> counter(7);
+    {
+        Engine e;
+        EXPECT_EQ(counter.get(), 7);
+        counter = 12;
+        EXPECT_EQ(counter.get(), 12);
+    }
+    Engine e2;
+    EXPECT_EQ(counter.get(), 7);
+}
+
+struct Built : Component {
+    int childrenAtAwake = -1;
+    void Awake() override { childrenAtAwake = transform().childCount(); }
+};
+
+TEST(EngineTemplates, InstanceIsNamedCloneAndAwakesAfterItsTreeIsBuilt) {
+    Engine e;
+    auto t = MakeTemplate("Bullet", [](GameObject& root) {
+        root.AddComponent<Built>();
+        GameObject& child = CreateGameObject("tip");
+        child.transform().SetParent(&root.transform(), false);
+    });
+    GameObject& a = Instantiate(t, Vector3{1, 2, 3}, Quaternion::identity());
+    EXPECT_EQ(a.name, "Bullet(Clone)");
+    EXPECT_EQ(a.GetComponent<Built>()->childrenAtAwake, 1);
+    EXPECT_EQ(a.transform().position(), (Vector3{1, 2, 3}));
+    GameObject& copy = Instantiate(a);
+    EXPECT_EQ(copy.name, "Bullet(Clone)(Clone)");
+    EXPECT_NE(copy.GetComponent<Built>(), nullptr);
+}
+
+TEST(EngineTransforms, ParentingKeepsWorldPoseAndYawTurnsRight) {
+    Engine e;
+    GameObject& parent = CreateGameObject("p");
+    parent.transform().localPosition = {10, 0, 0};
+    parent.transform().localRotation = Quaternion::Euler(0, 90, 0);
+    GameObject& child = CreateGameObject("c");
+    child.transform().localPosition = {10, 0, 5};
+    child.transform().SetParent(&parent.transform());
+    Vector3 p = child.transform().position();
+    EXPECT_NEAR(p.x, 10, 1e-4);
+    EXPECT_NEAR(p.z, 5, 1e-4);
+    Vector3 f = parent.transform().forward();
+    EXPECT_NEAR(f.x, 1, 1e-5);  // a positive yaw turns from +Z toward +X
+    EXPECT_NEAR(f.z, 0, 1e-5);
+    parent.transform().SetPosition({0, 0, 0});
+    // The child sits at local (-5, 0, 0), which the parent's yaw puts at world +Z.
+    EXPECT_NEAR(child.transform().position().x, 0, 1e-4);
+    EXPECT_NEAR(child.transform().position().z, 5, 1e-4);
+}
+
+TEST(EngineMath, EulerAnglesRoundTrip) {
+    const Vector3 cases[] = {{0, 0, 0}, {0, 90, 0}, {0, 270, 0}, {30, 45, 10}, {0, 180, 0}, {350, 10, 5}};
+    for (Vector3 c : cases) {
+        Vector3 back = Quaternion::Euler(c).eulerAngles();
+        Quaternion q1 = Quaternion::Euler(c), q2 = Quaternion::Euler(back);
+        EXPECT_LT(Quaternion::Angle(q1, q2), 0.01f) << c.x << "," << c.y << "," << c.z;
+        EXPECT_GE(back.y, 0.0f);
+        EXPECT_LT(back.y, 360.0f);
+    }
+    EXPECT_NEAR(Quaternion::Euler(0, -90, 0).eulerAngles().y, 270, 1e-3);
+}
+
+TEST(EngineCallbacks, RemovalDuringInvokeIsSafeAndByIdentity) {
+    Delegate<void(int)> d;
+    std::vector<std::string> calls;
+    int a = 0, b = 0;
+    d.Add(&a, [&](int v) {
+        calls.push_back("a" + std::to_string(v));
+        d.Remove(&b);
+    });
+    d.Add(&b, [&](int v) { calls.push_back("b" + std::to_string(v)); });
+    d.Invoke(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a1"}));
+    EXPECT_TRUE(d.HasListeners());
+    d.Remove(&a);
+    EXPECT_FALSE(d.HasListeners());
+    d.Invoke(2);
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "platform/Engine.h"
+#include "platform/Routine.h"
+
+using namespace engine;
+
+namespace {
+
+struct Host : Component {};
+
+Routine Tick(int& n, float seconds) {
+    for (;;) {
+        co_await WaitForSeconds{seconds};
+        ++n;
+    }
+}
+
+Routine TickReal(int& n, float seconds) {
+    for (;;) {
+        co_await WaitForSecondsRealtime{seconds};
+        ++n;
+    }
+}
+
+TEST(Routines, RunAtOnceUntilTheFirstWait) {
+    Engine e;
+    Host& h = CreateGameObject().AddComponent<Host>();
+    int steps = 0;
+    auto body = [](int& s) -> Routine {
+        ++s;
+        co_await NextFrame{};
+        ++s;
+    };
+    auto handle = h.StartCoroutine(body(steps));
+    EXPECT_EQ(steps, 1);
+    e.Step(0.02f);
+    EXPECT_EQ(steps, 2);
+    EXPECT_FALSE(handle->IsRunning());
+}
+
+TEST(Routines, GameTimeWaitsStopAtTimeScaleZeroWhileRealTimeWaitsGoOn) {
+    Engine e;
+    Host& h = CreateGameObject().AddComponent<Host>();
+    int game = 0, real = 0;
+    h.StartCoroutine(Tick(game, 1.0f));
+    h.StartCoroutine(TickReal(real, 1.0f));
+    e.RunSeconds(2.01f);
+    EXPECT_EQ(game, 2);
+    EXPECT_EQ(real, 2);
+    Time::SetTimeScale(0);
+    e.RunSeconds(3.0f);
+    EXPECT_EQ(game, 2);
+    EXPECT_EQ(real, 5);
+}
+
+TEST(Routines, EndWithTheirObjectAndStopByHandle) {
+    Engine e;
+    GameObject& go = CreateGameObject();
+    Host& h = go.AddComponent<Host>();
+    int a = 0, b = 0;
+    h.StartCoroutine(Tick(a, 0.1f));
+    auto hb = h.StartCoroutine(Tick(b, 0.1f));
+    e.RunSeconds(0.35f);
+    EXPECT_EQ(a, 3);
+    h.StopCoroutine(hb);
+    e.RunSeconds(0.2f);
+    EXPECT_EQ(b, 3);
+    EXPECT_EQ(a, 5);
+    go.SetActive(false);
+    go.SetActive(true);  // reactivation does not bring routines back
+    e.RunSeconds(0.5f);
+    EXPECT_EQ(a, 5);
+    h.StartCoroutine(Tick(a, 0.1f));
+    Destroy(go);
+    e.RunSeconds(0.5f);
+    EXPECT_EQ(e.routines().RunningCount(), 0u);
+}
+
+TEST(Routines, NestedRoutinesConditionsAndPhaseWaits) {
+    Engine e;
+    Host& h = CreateGameObject().AddComponent<Host>();
+    bool flag = false;
+    std::vector<std::string> order;
+    auto inner = [](std::vector<std::string>& o) -> Routine {
+        co_await WaitForSeconds{0.1f};
+        o.push_back("inner");
+    };
+    auto outer = [&](std::vector<std::string>& o) -> Routine {
+        co_await inner(o);
+        o.push_back("after inner");
+        co_await WaitUntil{[&] { return flag; }};
+        o.push_back("flag");
+        co_await WaitForFixedUpdate{};
+        o.push_back("fixed");
+        co_await WaitForEndOfFrame{};
+        o.push_back("end of frame");
+    };
+    auto handle = h.StartCoroutine(outer(order));
+    e.RunSeconds(0.5f);
+    EXPECT_EQ(order, (std::vector<std::string>{"inner", "after inner"}));
+    flag = true;
+    e.RunFrames(3, 0.02f);
+    EXPECT_EQ(order, (std::vector<std::string>{"inner", "after inner", "flag", "fixed", "end of frame"}));
+    EXPECT_FALSE(handle->IsRunning());
+}
+
+TEST(Routines, AnInactiveObjectCannotStartOne) {
+    Engine e;
+    GameObject& go = CreateGameObject();
+    Host& h = go.AddComponent<Host>();
+    go.SetActive(false);
+    int n = 0;
+    auto handle = h.StartCoroutine(Tick(n, 0.1f));
+    EXPECT_FALSE(handle->IsRunning());
+}
+
+}  // namespace
