@@ -1,0 +1,54 @@
+#pragma once
+// The holder of every remote record. It reads each key once, when it is created, and keeps the records
+// for its life; systems read the fields directly. An absent record (none) asks its user for the user's
+// built-in fallback.
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "combat/EnemyType.h"
+#include "config/RemoteConfigRecords.h"
+#include "framework/Singleton.h"
+
+class RemoteConfigData : public utility::singleton::Singleton<RemoteConfigData> {
+public:
+    // The two recognised values of InterstitialOptions::interPlacement.
+    static constexpr std::string_view interPlacementOnLevelEnd = "OnLevelEnd";
+    static constexpr std::string_view interPlacementAfterMultiplier = "AfterMultiplier";
+
+    std::optional<LevelConfigRemoteData> levelConfig;
+    std::optional<EnemyMoneyDropConfig> enemyMoneyDropConfig;
+    std::optional<UpgradeConfig> upgradeConfig;
+    std::optional<LevelOfferConfig> levelOfferConfig;
+    std::optional<EvolutionConfig> evolutionConfig;
+    std::optional<LevelEndEnemiesConfig> levelEndEnemiesConfig;
+    std::optional<EnemyOptions> enemyOptions;
+    int rateUsPopupLevel = 5;
+    // Per enemy type: the remote per-level lists, or the upgrade manager's when the record is absent.
+    std::map<EnemyType, std::vector<float>> extraIncomeLevelLists;
+    std::map<EnemyType, std::vector<float>> enemyHealthLevelLists;
+    std::optional<SettingsOptions> settingsOptions;
+    std::optional<EnvironmentOptions> environmentOptions;
+    std::optional<SpinnerOptions> spinnerOptions;
+    std::optional<RareCharacterOptions> rareCharacterOptions;
+    std::optional<PetOptions> petOptions;
+    std::optional<InterstitialOptions> interstitialOptions;
+    std::optional<CollectableWeaponOptions> collectableWeaponOptions;
+
+    // Reads every remote value from the running application's service, once; later calls do nothing.
+    // `upgradeExtraIncome` and `upgradeExtraHealth` are the upgrade manager's own per-level lists, the
+    // fallback of the two derived dictionaries. A record that cannot be read is logged with its key and
+    // ends the reading: it and every record after it stay none.
+    void Load(const std::vector<float>& upgradeExtraIncome, const std::vector<float>& upgradeExtraHealth);
+    bool IsLoaded() const { return loaded_; }
+
+    // Whether the level numbered `levelCount` offers extra years: by default levels 5, 10, 15, ...
+    bool ShouldShowLevelOffer(int levelCount) const;
+
+    void GetExtraIncomeLevelLists(const std::vector<float>& upgradeExtraIncome);
+    void GetEnemyIncomeLevelLists(const std::vector<float>& upgradeExtraHealth);
+
+private:
+    bool loaded_ = false;
+};
