@@ -1,0 +1,62 @@
+#include "crowd/TarnwickPoolManager.h"
+
+#include <cmath>
+
+#include "platform/Debug.h"
+
+Pool* TarnwickPoolManager::GetPool(const std::string& poolName) {
+    for (auto& p : pools)
+        if (p.name == poolName) return &p;
+    return nullptr;
+}
+
+engine::GameObject* Pool::Spawn(const engine::TemplateRef& prefab) {
+    if (poolLimit < 1) {
+        engine::Debug::LogError(fmt::format("Pool \"{}\" has a limit of {}: it cannot spawn", name, poolLimit));
+        return nullptr;
+    }
+    auto& list = pooledObjects[prefab.get()];
+    engine::GameObject* obj = nullptr;
+    if (static_cast<int>(list.size()) < poolLimit) {
+        engine::GameObject& copy = engine::Instantiate(prefab);
+        copy.name = fmt::format("{}-{}", copy.name, list.size() + 1);
+        obj = &copy;
+    } else {
+        engine::Ref<engine::GameObject> oldest = list.front();
+        list.erase(list.begin());
+        if (oldest) {
+            obj = oldest.get();
+        } else {
+            // Someone destroyed the oldest copy outright; make its replacement instead of reviving it.
+            engine::GameObject& copy = engine::Instantiate(prefab);
+            copy.name = fmt::format("{}-{}", copy.name, list.size() + 1);
+            obj = &copy;
+        }
+    }
+    list.emplace_back(obj);
+    obj->SetActive(true);
+    if (resetToPrefabRotation && prefab) obj->transform().SetRotation(prefab->rotation());
+    if (autoDespawnEnabled) DespawnDelayed(*obj, despawnDelaySeconds);
+    return obj;
+}
+
+void Pool::Despawn(engine::GameObject& obj) {
+    onObjectDespawned.Invoke(obj);
+    obj.SetActive(false);
+}
+
+void Pool::DespawnDelayed(engine::GameObject& obj, float delay) {
+    if (obj.IsPendingDestroy()) return;
+    // Whole milliseconds, halves to even, in real time so pauses do not stretch it.
+    const int ms = static_cast<int>(std::nearbyint(static_cast<double>(delay) * 1000.0));
+    TarnwickPoolManager& mgr = TarnwickPoolManager::I();
+    mgr.StartCoroutine(mgr.DespawnAfter(name, engine::Ref<engine::GameObject>(&obj), ms));
+}
+
+engine::Routine TarnwickPoolManager::DespawnAfter(std::string poolName, engine::Ref<engine::GameObject> obj,
+                                                  int milliseconds) {
+    co_await engine::WaitForSecondsRealtime{static_cast<float>(milliseconds) / 1000.0f};
+    // An object destroyed during the wait is left alone.
+    Pool* pool = GetPool(poolName);
+    if (obj && pool) pool->Despawn(*obj);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Named pools for projectiles, hit effects and crowd members taken out of play. Each pool keeps every
+// object it made per template, up to its limit, and recycles the oldest.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/Singleton.h"
+#include "platform/Delegate.h"
+#include "platform/Routine.h"
+
+class Pool {
+public:
+    engine::Delegate<void(engine::GameObject&)> onObjectDespawned;
+    std::string name;
+    int poolLimit = 100;
+    bool resetToPrefabRotation = false;
+    bool autoDespawnEnabled = false;
+    float despawnDelaySeconds = 3.0f;
+    std::map<const engine::Template*, std::vector<engine::Ref<engine::GameObject>>> pooledObjects;
+
+    // Null only for a pool whose limit is below 1 (logged).
+    engine::GameObject* Spawn(const engine::TemplateRef& prefab);
+    void Despawn(engine::GameObject& obj);
+    void DespawnDelayed(engine::GameObject& obj, float delay);
+};
+
+class TarnwickPoolManager : public Tarnwick::Core::Singleton<TarnwickPoolManager> {
+public:
+    std::vector<Pool> pools;  // scene data: "projectiles", "effects" and "characters" at least
+
+    Pool* GetPool(const std::string& poolName);
+
+private:
+    friend class Pool;
+    engine::Routine DespawnAfter(std::string poolName, engine::Ref<engine::GameObject> obj, int milliseconds);
+};

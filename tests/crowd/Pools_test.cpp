@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "crowd/PoolSystem.h"
+#include "crowd/TarnwickPoolManager.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+
+namespace {
+
+struct Bullet : PoolObject {};
+
+engine::TemplateRef BulletTemplate() {
+    return engine::MakeTemplate("Bullet", [](engine::GameObject& root) { root.AddComponent<Bullet>(); });
+}
+
+TEST(StaticPool, FirstUseMakesTheParentAndACopyNamedLikeTheTemplate) {
+    engine::Engine e;
+    engine::GameObject& prefab = engine::Instantiate(BulletTemplate());
+    prefab.name = "Bullet";
+    engine::GameObject& a = PoolSystem::InstantiniatePool(*prefab.GetComponent<Bullet>());
+    EXPECT_EQ(a.name, "Bullet");
+    ASSERT_NE(e.Find("Bullets"), nullptr);
+    EXPECT_EQ(a.transform().parent(), &e.Find("Bullets")->transform());
+    EXPECT_EQ(PoolSystem::GetPoolType(*a.GetComponent<Bullet>()), "Bullet");
+}
+
+TEST(StaticPool, ReturnedObjectsComeBackOldestFirst) {
+    engine::Engine e;
+    engine::GameObject& prefab = engine::Instantiate(BulletTemplate());
+    prefab.name = "Bullet";
+    Bullet& proto = *prefab.GetComponent<Bullet>();
+    engine::GameObject& a = PoolSystem::InstantiniatePool(proto);
+    engine::GameObject& b = PoolSystem::InstantiniatePool(proto);
+    PoolSystem::DestroyPool(*a.GetComponent<Bullet>());
+    PoolSystem::DestroyPool(*b.GetComponent<Bullet>());
+    EXPECT_FALSE(a.activeSelf());
+    EXPECT_EQ(PoolSystem::GetAllPool(nullptr, "Bullet").size(), 2u);
+    EXPECT_EQ(&PoolSystem::InstantiniatePool(proto), &a);
+    EXPECT_EQ(&PoolSystem::InstantiniatePool(proto), &b);
+    EXPECT_TRUE(a.activeSelf());
+}
+
+TEST(StaticPool, WaitingObjectsOfAnUnloadedSceneAreNotReused) {
+    engine::Engine e;
+    e.SetBuildList({engine::SceneDef{"a", nullptr}, engine::SceneDef{"b", nullptr}});
+    e.LoadSceneImmediate(0);
+    auto t = BulletTemplate();
+    engine::GameObject& prefab = engine::Instantiate(t);
+    prefab.name = "Bullet";
+    engine::GameObject& a = PoolSystem::InstantiniatePool(*prefab.GetComponent<Bullet>());
+    PoolSystem::DestroyPool(*a.GetComponent<Bullet>());
+    e.LoadSceneImmediate(1);
+    EXPECT_EQ(PoolSystem::pools().size(), 1u);  // the key stays for the application
+    engine::GameObject& prefab2 = engine::Instantiate(t);
+    prefab2.name = "Bullet";
+    engine::GameObject& fresh = PoolSystem::InstantiniatePool(*prefab2.GetComponent<Bullet>());
+    EXPECT_TRUE(fresh.activeInHierarchy());
+    EXPECT_EQ(fresh.name, "Bullet");
+}
+
+TEST(StaticPool, AutoReturnAfterItsTimeOnTheFirstFrameOnly) {
+    engine::Engine e;
+    engine::GameObject& prefab = engine::Instantiate(BulletTemplate());
+    prefab.name = "Bullet";
+    prefab.SetActive(false);
+    Bullet& proto = *prefab.GetComponent<Bullet>();
+    proto.autoDestroyWithTime = true;
+    proto.time = 0.5f;
+    engine::GameObject& a = PoolSystem::InstantiniatePool(proto);
+    a.GetComponent<Bullet>()->autoDestroyWithTime = true;
+    a.GetComponent<Bullet>()->time = 0.5f;
+    a.SetActive(true);
+    e.RunSeconds(0.6f);
+    EXPECT_FALSE(a.activeSelf());
+    engine::GameObject& again = PoolSystem::InstantiniatePool(proto);
+    EXPECT_EQ(&again, &a);
+    e.RunSeconds(1.0f);
+    EXPECT_TRUE(a.activeSelf());  // the return routine ran once, on the first frame
+}
+
+struct NamedPools : ::testing::Test {
+    engine::Engine e;
+    TarnwickPoolManager* mgr = nullptr;
+    engine::TemplateRef t = BulletTemplate();
+    void SetUp() override {
+        mgr = &engine::CreateGameObject("pools").AddComponent<TarnwickPoolManager>();
+        Pool p;
+        p.name = "projectiles";
+        p.poolLimit = 2;
+        mgr->pools.push_back(p);
+    }
+};
+
+TEST_F(NamedPools, LimitRecyclesTheOldestCopyEvenIfActive) {
+    Pool* p = TarnwickPoolManager::I().GetPool("projectiles");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(TarnwickPoolManager::I().GetPool("missing"), nullptr);
+    engine::GameObject* a = p->Spawn(t);
+    engine::GameObject* b = p->Spawn(t);
+    engine::GameObject* c = p->Spawn(t);
+    EXPECT_EQ(a->name, "Bullet(Clone)-1");
+    EXPECT_EQ(b->name, "Bullet(Clone)-2");
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(p->pooledObjects[t.get()].back().get(), a);
+}
+
+TEST_F(NamedPools, DespawnKeepsTheObjectInItsListAndRaisesTheCallback) {
+    Pool* p = mgr->GetPool("projectiles");
+    std::vector<std::string> despawned;
+    p->onObjectDespawned.Add(this, [&](engine::GameObject& g) { despawned.push_back(g.name); });
+    engine::GameObject* a = p->Spawn(t);
+    p->Despawn(*a);
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(despawned, (std::vector<std::string>{"Bullet(Clone)-1"}));
+    engine::GameObject* b = p->Spawn(t);
+    EXPECT_NE(b, a);  // a waits for its turn
+    EXPECT_EQ(p->Spawn(t), a);
+    EXPECT_TRUE(a->activeSelf());
+}
+
+TEST_F(NamedPools, DelayedDespawnRunsInRealTimeAndSkipsDestroyedObjects) {
+    Pool* p = mgr->GetPool("projectiles");
+    engine::GameObject* a = p->Spawn(t);
+    engine::GameObject* b = p->Spawn(t);
+    p->DespawnDelayed(*a, 0.5f);
+    p->DespawnDelayed(*b, 0.5f);
+    engine::Destroy(*b);
+    engine::Time::SetTimeScale(0);  // a paused game does not hold the despawn back
+    e.RunSeconds(0.6f);
+    EXPECT_FALSE(a->activeSelf());
+}
+
+TEST_F(NamedPools, ALimitBelowOneCannotSpawn) {
+    Pool bad;
+    bad.name = "broken";
+    bad.poolLimit = 0;
+    EXPECT_EQ(bad.Spawn(t), nullptr);
+    EXPECT_TRUE(engine::Debug::Contains("Pool \"broken\" has a limit of 0"));
+}
+
+}  // namespace
