@@ -102,6 +102,13 @@ void RemoteConfig::SetString(std::string key, std::optional<std::string> value) 
     values_.insert_or_assign(std::move(key), std::move(value));
 }
 
+std::vector<std::string> RemoteConfig::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(values_.size());
+    for (const auto& entry : values_) keys.push_back(entry.first);
+    return keys;
+}
+
 void RemoteConfig::Remove(std::string_view key) {
     if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
 }

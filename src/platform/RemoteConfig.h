@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Engine.h"
 
@@ -29,6 +30,7 @@ public:
     void Clear() { values_.clear(); }
     bool HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
     std::size_t size() const { return values_.size(); }
+    std::vector<std::string> Keys() const;  // in key order
 
     // The stored text; `def` when the key is absent. A key stored with null gives none.
     std::optional<std::string> GetString(std::string_view key,
