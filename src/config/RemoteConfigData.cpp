@@ -43,6 +43,19 @@ void SetFourLists(std::map<EnemyType, std::vector<float>>& lists, const std::vec
 
 }  // namespace
 
+RemoteConfigData& RemoteConfigData::I() {
+    RemoteConfigData& data = Singleton<RemoteConfigData>::I();
+    data.Load();
+    return data;
+}
+
+void RemoteConfigData::Load() {
+    // The upgrade manager's own lists are scene values whose constructor default is empty; until it is
+    // reachable from here those empty lists are the fallback.
+    static const std::vector<float> kUpgradeListDefault;
+    Load(kUpgradeListDefault, kUpgradeListDefault);
+}
+
 void RemoteConfigData::Load(const std::vector<float>& upgradeExtraIncome,
                             const std::vector<float>& upgradeExtraHealth) {
     if (loaded_) return;

@@ -36,10 +36,15 @@ public:
     std::optional<InterstitialOptions> interstitialOptions;
     std::optional<CollectableWeaponOptions> collectableWeaponOptions;
 
-    // Reads every remote value from the running application's service, once; later calls do nothing.
-    // `upgradeExtraIncome` and `upgradeExtraHealth` are the upgrade manager's own per-level lists, the
-    // fallback of the two derived dictionaries. A record that cannot be read is logged with its key and
-    // ends the reading: it and every record after it stay none.
+    // The holder, read in full by the time anyone gets it: a scene's own holder may be looked up by a
+    // component that wakes before it does.
+    static RemoteConfigData& I();
+
+    // Reads every remote value from the running application's service, once; later calls do nothing
+    // (a value fetched later is seen only by a new holder). A record that cannot be read is logged with
+    // its key and ends the reading: it and every record after it stay none. The derived dictionaries
+    // fall back to the upgrade manager's per-level lists, `upgradeExtraIncome` and `upgradeExtraHealth`.
+    void Load();
     void Load(const std::vector<float>& upgradeExtraIncome, const std::vector<float>& upgradeExtraHealth);
     bool IsLoaded() const { return loaded_; }
 
@@ -48,6 +53,9 @@ public:
 
     void GetExtraIncomeLevelLists(const std::vector<float>& upgradeExtraIncome);
     void GetEnemyIncomeLevelLists(const std::vector<float>& upgradeExtraHealth);
+
+protected:
+    void Awake() override { Load(); }
 
 private:
     bool loaded_ = false;

@@ -12,6 +12,19 @@
 #include "platform/Engine.h"
 #include "platform/RemoteConfig.h"
 
+// Reads the holder while the scene wakes, before the holder placed after it has woken.
+class EarlyReader : public engine::Component {
+public:
+    RemoteConfigData* seen = nullptr;
+    bool petsSeen = false;
+
+protected:
+    void Awake() override {
+        seen = &RemoteConfigData::I();
+        petsSeen = seen->petOptions && seen->petOptions->isEnabled;
+    }
+};
+
 class RemoteConfigUtilsTestAccess {
 public:
     static std::array<int, 3> ParseSemVer(std::string_view s) { return RemoteConfigUtils::ParseSemVer(s); }
@@ -28,8 +41,11 @@ protected:
     void Set(const std::string& key, const std::string& value) { service().SetString(key, value); }
     engine::RemoteConfig& service() { return app.GetSystem<engine::RemoteConfigSystem>().service(); }
 
+    // A holder on an inactive object has not woken, so the test hands it the upgrade lists itself.
     RemoteConfigData& Loaded() {
-        auto& data = app.CreateGameObject("RemoteConfigData").AddComponent<RemoteConfigData>();
+        engine::GameObject& go = app.CreateGameObject("RemoteConfigData");
+        go.SetActive(false);
+        auto& data = go.AddComponent<RemoteConfigData>();
         data.Load(upgradeIncome, upgradeHealth);
         return data;
     }
@@ -153,6 +169,29 @@ TEST_F(RemoteConfigDataTest, ReadsOnceForItsLife) {
     Set("PetOptions", R"({"isEnabled": true})");
     d.Load(upgradeIncome, upgradeHealth);
     EXPECT_FALSE(d.petOptions);
+}
+
+TEST_F(RemoteConfigDataTest, IsReadAtCreationOrAtTheFirstLookupIfThatComesFirst) {
+    Set("PetOptions", R"({"isEnabled": true})");
+    EarlyReader* reader = nullptr;
+    RemoteConfigData* placed = nullptr;
+    app.SetBuildList({engine::SceneDef{"level", [&] {
+        reader = &engine::CreateGameObject("Reader").AddComponent<EarlyReader>();
+        placed = &engine::CreateGameObject("RemoteConfigData").AddComponent<RemoteConfigData>();
+    }}});
+    app.LoadSceneImmediate(0);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->seen, placed);
+    EXPECT_TRUE(reader->petsSeen);
+    EXPECT_FALSE(engine::Debug::Contains("created on demand"));
+
+    // Made on demand: read when it is created.
+    RemoteConfigData::Init();
+    engine::Destroy(placed->gameObject());
+    app.Step(0.02f);
+    Set("PetOptions", R"({"isEnabled": false})");
+    EXPECT_TRUE(RemoteConfigData::I().petOptions && !RemoteConfigData::I().petOptions->isEnabled);
+    EXPECT_TRUE(RemoteConfigData::I().IsLoaded());
 }
 
 TEST_F(RemoteConfigDataTest, CheckIsLevelEnabledFirstMatchDecides) {
