@@ -1,0 +1,306 @@
+#include "platform/Animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+
+namespace engine {
+
+// Advances every enabled animator once a frame, after the updates and routines.
+class AnimatorSystem : public EngineSystem {
+public:
+    explicit AnimatorSystem(Engine& e) : engine_(e) {}
+
+    void Add(Animator& a) {
+        if (a.listed_) return;
+        a.listed_ = true;
+        animators_.emplace_back(&a);
+    }
+
+    void OnAfterUpdate() override {
+        std::vector<Ref<Animator>> live;
+        live.reserve(animators_.size());
+        for (auto& r : animators_) {
+            Animator* a = r.get();
+            if (!a) continue;
+            if (!a->ticking_) {
+                a->listed_ = false;
+                continue;
+            }
+            live.push_back(r);
+        }
+        animators_ = std::move(live);
+        const TimeState& t = engine_.time();
+        // Index loop: a pose function may enable another animator, which appends to the list.
+        for (std::size_t i = 0; i < animators_.size(); ++i) {
+            Animator* a = animators_[i].get();
+            if (!a || !a->ticking_) continue;
+            a->Tick(a->updateMode == AnimatorUpdateMode::UnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+        }
+    }
+
+private:
+    Engine& engine_;
+    std::vector<Ref<Animator>> animators_;
+};
+
+namespace {
+const char* TypeName(AnimatorParameterType t) {
+    switch (t) {
+        case AnimatorParameterType::Float: return "float";
+        case AnimatorParameterType::Int: return "int";
+        case AnimatorParameterType::Bool: return "bool";
+        case AnimatorParameterType::Trigger: return "trigger";
+    }
+    return "?";
+}
+const std::string kNoState;
+}  // namespace
+
+// ---- controller ----
+
+AnimatorController& AnimatorController::AddParameter(std::string paramName, AnimatorParameterType type) {
+    AnimatorParameter p;
+    p.name = std::move(paramName);
+    p.type = type;
+    parameters.push_back(std::move(p));
+    return *this;
+}
+
+AnimatorController& AnimatorController::AddState(AnimatorState state) {
+    states.push_back(std::move(state));
+    return *this;
+}
+
+AnimatorController& AnimatorController::AddTransition(AnimatorTransition t) {
+    transitions.push_back(std::move(t));
+    return *this;
+}
+
+const AnimatorState* AnimatorController::FindState(std::string_view stateName) const {
+    for (const auto& s : states)
+        if (s.name == stateName) return &s;
+    return nullptr;
+}
+
+const AnimatorParameter* AnimatorController::FindParameter(std::string_view paramName) const {
+    for (const auto& p : parameters)
+        if (p.name == paramName) return &p;
+    return nullptr;
+}
+
+// ---- animator ----
+
+void Animator::OnEnable() {
+    ticking_ = true;
+    gameObject().engine().GetSystem<AnimatorSystem>().Add(*this);
+}
+
+void Animator::OnDisable() {
+    ticking_ = false;
+    // A pooled body comes back alive: its "Dead" flag must not survive the trip through the pool.
+    if (!keepAnimatorStateOnDisable) Rebind();
+}
+
+void Animator::EnsureBound() {
+    if (!bound_ || boundController_ != runtimeAnimatorController.get()) Rebind();
+}
+
+void Animator::Rebind() {
+    std::vector<Param> fresh;
+    const AnimatorController* c = runtimeAnimatorController.get();
+    if (c) {
+        for (const auto& p : c->parameters) {
+            Param q{p.name, p.type, p.defaultFloat, p.defaultInt, p.defaultBool, 0};
+            if (const Param* old = Find(p.name)) q.setCount = old->setCount;
+            fresh.push_back(std::move(q));
+        }
+    }
+    for (const auto& old : params_) {
+        if (c && c->FindParameter(old.name)) continue;
+        fresh.push_back(Param{old.name, old.type, 0, 0, false, old.setCount});
+    }
+    params_ = std::move(fresh);
+    state_ = (c && !c->states.empty()) ? c->states.front().name : std::string();
+    stateTime_ = 0;
+    bound_ = true;
+    boundController_ = c;
+}
+
+const Animator::Param* Animator::Find(std::string_view param) const {
+    for (const auto& p : params_)
+        if (p.name == param) return &p;
+    return nullptr;
+}
+
+Animator::Param* Animator::Lookup(std::string_view param, AnimatorParameterType type) {
+    EnsureBound();
+    for (auto& p : params_) {
+        if (p.name != param) continue;
+        if (p.type != type) {
+            Debug::LogWarning(fmt::format("Animator on '{}': parameter '{}' is a {}, not a {}", name(), param,
+                                          TypeName(p.type), TypeName(type)));
+            return nullptr;
+        }
+        return &p;
+    }
+    params_.push_back(Param{std::string(param), type, 0, 0, false, 0});
+    return &params_.back();
+}
+
+void Animator::SetBool(std::string_view param, bool value) {
+    if (Param* p = Lookup(param, AnimatorParameterType::Bool)) p->b = value;
+}
+void Animator::SetFloat(std::string_view param, float value) {
+    if (Param* p = Lookup(param, AnimatorParameterType::Float)) p->f = value;
+}
+void Animator::SetInteger(std::string_view param, int value) {
+    if (Param* p = Lookup(param, AnimatorParameterType::Int)) p->i = value;
+}
+void Animator::SetTrigger(std::string_view param) {
+    if (Param* p = Lookup(param, AnimatorParameterType::Trigger)) {
+        p->b = true;
+        ++p->setCount;
+    }
+}
+void Animator::ResetTrigger(std::string_view param) {
+    if (Param* p = Lookup(param, AnimatorParameterType::Trigger)) p->b = false;
+}
+
+bool Animator::GetBool(std::string_view param) const {
+    const Param* p = Find(param);
+    if (p && p->type == AnimatorParameterType::Bool) return p->b;
+    if (!p && runtimeAnimatorController)
+        if (const auto* d = runtimeAnimatorController->FindParameter(param)) return d->defaultBool;
+    return false;
+}
+float Animator::GetFloat(std::string_view param) const {
+    const Param* p = Find(param);
+    if (p && p->type == AnimatorParameterType::Float) return p->f;
+    if (!p && runtimeAnimatorController)
+        if (const auto* d = runtimeAnimatorController->FindParameter(param)) return d->defaultFloat;
+    return 0.0f;
+}
+int Animator::GetInteger(std::string_view param) const {
+    const Param* p = Find(param);
+    if (p && p->type == AnimatorParameterType::Int) return p->i;
+    if (!p && runtimeAnimatorController)
+        if (const auto* d = runtimeAnimatorController->FindParameter(param)) return d->defaultInt;
+    return 0;
+}
+bool Animator::GetTrigger(std::string_view param) const {
+    const Param* p = Find(param);
+    return p && p->type == AnimatorParameterType::Trigger && p->b;
+}
+int Animator::TriggerSetCount(std::string_view param) const {
+    const Param* p = Find(param);
+    return p ? p->setCount : 0;
+}
+
+const std::string& Animator::currentState() const {
+    if (!bound_ || boundController_ != runtimeAnimatorController.get()) {
+        const AnimatorController* c = runtimeAnimatorController.get();
+        return (c && !c->states.empty()) ? c->states.front().name : kNoState;
+    }
+    return state_;
+}
+
+const AnimatorState* Animator::CurrentStateData() const {
+    return runtimeAnimatorController ? runtimeAnimatorController->FindState(state_) : nullptr;
+}
+
+float Animator::normalizedTime() const {
+    const AnimatorState* s = CurrentStateData();
+    const float length = s ? s->length : 1.0f;
+    return length > 0 ? stateTime_ / length : 0.0f;
+}
+
+void Animator::Enter(const AnimatorState* state, std::string_view stateName, float normalizedTimeAt) {
+    state_ = std::string(stateName);
+    const float length = state ? state->length : 1.0f;
+    stateTime_ = std::max(0.0f, normalizedTimeAt) * length;
+    ++stateChanges_;
+}
+
+void Animator::Play(std::string_view state) {
+    EnsureBound();
+    if (state_ == state) return;
+    Play(state, 0.0f);
+}
+
+void Animator::Play(std::string_view state, float normalizedTimeAt) {
+    EnsureBound();
+    const AnimatorState* s = nullptr;
+    if (runtimeAnimatorController && !runtimeAnimatorController->states.empty()) {
+        s = runtimeAnimatorController->FindState(state);
+        if (!s) {
+            Debug::LogWarning(fmt::format("Animator on '{}': controller '{}' has no state '{}'", name(),
+                                          runtimeAnimatorController->name, state));
+            return;
+        }
+    }
+    Enter(s, state, normalizedTimeAt);
+}
+
+bool Animator::Holds(const AnimatorCondition& c) const {
+    const Param* p = Find(c.parameter);
+    if (!p) return false;
+    using M = AnimatorCondition::Mode;
+    switch (p->type) {
+        case AnimatorParameterType::Bool:
+        case AnimatorParameterType::Trigger:
+            return c.mode == M::If ? p->b : (c.mode == M::IfNot ? !p->b : false);
+        case AnimatorParameterType::Float:
+            return c.mode == M::Greater ? p->f > c.threshold : (c.mode == M::Less ? p->f < c.threshold : false);
+        case AnimatorParameterType::Int:
+            switch (c.mode) {
+                case M::Greater: return static_cast<float>(p->i) > c.threshold;
+                case M::Less: return static_cast<float>(p->i) < c.threshold;
+                case M::Equals: return static_cast<float>(p->i) == c.threshold;
+                case M::NotEqual: return static_cast<float>(p->i) != c.threshold;
+                default: return false;
+            }
+    }
+    return false;
+}
+
+bool Animator::TryTransitions() {
+    const AnimatorController* c = runtimeAnimatorController.get();
+    if (!c) return false;
+    const float nt = normalizedTime();
+    auto tryOne = [&](const AnimatorTransition& t) {
+        if (t.hasExitTime && nt < t.exitTime) return false;
+        for (const auto& cond : t.conditions)
+            if (!Holds(cond)) return false;
+        const AnimatorState* to = c->FindState(t.to);
+        if (!to) return false;
+        for (const auto& cond : t.conditions)
+            for (auto& p : params_)
+                if (p.name == cond.parameter && p.type == AnimatorParameterType::Trigger) p.b = false;
+        Enter(to, to->name, 0.0f);
+        return true;
+    };
+    // Any-state transitions first, and never back into the state already playing.
+    for (const auto& t : c->transitions)
+        if (t.from.empty() && t.to != state_ && tryOne(t)) return true;
+    for (const auto& t : c->transitions)
+        if (!t.from.empty() && t.from == state_ && tryOne(t)) return true;
+    return false;
+}
+
+void Animator::Tick(float dt) {
+    EnsureBound();
+    const AnimatorState* s = CurrentStateData();
+    stateTime_ = std::max(0.0f, stateTime_ + dt * speed * (s ? s->speed : 1.0f));
+    if (s && !s->loop) stateTime_ = std::min(stateTime_, s->length);
+    if (TryTransitions()) s = CurrentStateData();
+    if (s && s->sample) {
+        float at = stateTime_;
+        if (s->loop && s->length > 0) at = std::fmod(stateTime_, s->length);
+        s->sample(gameObject(), at);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#pragma once
+// Animators: named parameters, a small state machine and the state being played. A state may carry a
+// sampling function that poses the object (the multiplier cursor's swing); body poses are left to the
+// front end, which reads the state name and time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/GameObject.h"
+
+namespace engine {
+
+enum class AnimatorParameterType { Float, Int, Bool, Trigger };
+
+struct AnimatorParameter {
+    std::string name;
+    AnimatorParameterType type = AnimatorParameterType::Bool;
+    float defaultFloat = 0;
+    int defaultInt = 0;
+    bool defaultBool = false;
+};
+
+struct AnimatorCondition {
+    enum class Mode { If, IfNot, Greater, Less, Equals, NotEqual };
+    std::string parameter;
+    Mode mode = Mode::If;  // If on a trigger: the trigger is set (and is consumed when the transition fires)
+    float threshold = 0;
+};
+
+struct AnimatorTransition {
+    std::string from;  // empty: from any state (checked before the current state's own transitions)
+    std::string to;
+    std::vector<AnimatorCondition> conditions;  // all must hold
+    bool hasExitTime = false;
+    float exitTime = 1.0f;  // normalized time of `from` at which the transition may fire
+};
+
+struct AnimatorState {
+    std::string name;
+    float length = 1.0f;  // seconds of one cycle
+    bool loop = true;
+    float speed = 1.0f;
+    // Called after each advance with the time into the cycle (0..length).
+    std::function<void(GameObject&, float)> sample;
+};
+
+// Shared description of a body's animations; build once, hand to many animators.
+class AnimatorController {
+public:
+    explicit AnimatorController(std::string controllerName) : name(std::move(controllerName)) {}
+    std::string name;
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorState> states;  // the first is the default state
+    std::vector<AnimatorTransition> transitions;
+
+    AnimatorController& AddParameter(std::string paramName, AnimatorParameterType type);
+    AnimatorController& AddState(AnimatorState state);
+    AnimatorController& AddTransition(AnimatorTransition t);
+    const AnimatorState* FindState(std::string_view stateName) const;
+    const AnimatorParameter* FindParameter(std::string_view paramName) const;
+};
+
+enum class AnimatorUpdateMode { Normal, UnscaledTime };
+
+class Animator : public Component {
+public:
+    std::shared_ptr<const AnimatorController> runtimeAnimatorController;
+    float speed = 1.0f;
+    AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
+    // Off (the default): disabling the animator, or its object, resets its parameters and state.
+    bool keepAnimatorStateOnDisable = false;
+
+    bool hasController() const { return runtimeAnimatorController != nullptr; }
+
+    // Parameters the controller does not declare are created on first use, so a plain animator is a
+    // bag of values. Setting a declared parameter with the wrong type is logged and ignored.
+    void SetBool(std::string_view param, bool value);
+    void SetFloat(std::string_view param, float value);
+    void SetInteger(std::string_view param, int value);
+    void SetTrigger(std::string_view param);
+    void ResetTrigger(std::string_view param);
+    bool GetBool(std::string_view param) const;
+    float GetFloat(std::string_view param) const;
+    int GetInteger(std::string_view param) const;
+    bool GetTrigger(std::string_view param) const;  // set and not yet consumed
+    // How often the trigger has been set on this animator (a set while already set counts too).
+    int TriggerSetCount(std::string_view param) const;
+
+    // Switch to a state now. Without a normalized time, a state that is already playing keeps going.
+    // A controller that lacks the state logs a warning and nothing changes.
+    void Play(std::string_view state);
+    void Play(std::string_view state, float normalizedTime);
+
+    const std::string& currentState() const;
+    bool IsInState(std::string_view state) const { return currentState() == state; }
+    float stateTime() const { return stateTime_; }
+    float normalizedTime() const;  // whole cycles plus the fraction of the current one
+    int stateChanges() const { return stateChanges_; }
+
+    // One evaluation `dt` seconds of engine time later (the animator's own speed applies on top):
+    // fire the first transition whose conditions hold, advance the state's time, sample the pose.
+    // The engine calls it once a frame, after the updates, for every enabled animator.
+    void Tick(float dt);
+    // Back to the default state and parameter defaults.
+    void Rebind();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class AnimatorSystem;
+    struct Param {
+        std::string name;
+        AnimatorParameterType type;
+        float f = 0;
+        int i = 0;
+        bool b = false;
+        int setCount = 0;
+    };
+    Param* Lookup(std::string_view param, AnimatorParameterType type);
+    const Param* Find(std::string_view param) const;
+    bool Holds(const AnimatorCondition& c) const;
+    bool TryTransitions();
+    void Enter(const AnimatorState* state, std::string_view stateName, float normalizedTime);
+    void EnsureBound();
+    const AnimatorState* CurrentStateData() const;
+
+    std::vector<Param> params_;
+    std::string state_;
+    float stateTime_ = 0;
+    int stateChanges_ = 0;
+    bool ticking_ = false;
+    bool listed_ = false;
+    bool bound_ = false;
+    const AnimatorController* boundController_ = nullptr;
+};
+
+}  // namespace engine

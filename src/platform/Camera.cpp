@@ -1,0 +1,191 @@
+#include "platform/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+
+namespace engine {
+
+// ---- screen ----
+
+int Screen::width(Engine& e) { return e.GetSystem<CameraSystem>().screenWidth; }
+int Screen::height(Engine& e) { return e.GetSystem<CameraSystem>().screenHeight; }
+void Screen::SetResolution(Engine& e, int w, int h) {
+    auto& sys = e.GetSystem<CameraSystem>();
+    sys.screenWidth = std::max(1, w);
+    sys.screenHeight = std::max(1, h);
+}
+int Screen::width() { return width(Engine::Current()); }
+int Screen::height() { return height(Engine::Current()); }
+void Screen::SetResolution(int w, int h) { SetResolution(Engine::Current(), w, h); }
+
+// ---- camera ----
+
+Camera* Camera::main(Engine& e) {
+    for (Camera* c : e.FindObjectsOfType<Camera>())
+        if (c->enabled() && c->CompareTag("MainCamera")) return c;
+    return nullptr;
+}
+Camera* Camera::main() { return main(Engine::Current()); }
+
+std::vector<Camera*> Camera::allCameras(Engine& e) {
+    std::vector<Camera*> out;
+    for (Camera* c : e.FindObjectsOfType<Camera>())
+        if (c->enabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return out;
+}
+
+float Camera::aspect() const {
+    Engine& e = gameObject().engine();
+    return static_cast<float>(Screen::width(e)) / static_cast<float>(Screen::height(e));
+}
+
+namespace {
+// Half the view's extent at distance 1 (perspective) or in world units (orthographic).
+Vector2 HalfExtent(const Camera& c) {
+    const float a = c.aspect();
+    if (c.orthographic) return {c.orthographicSize * a, c.orthographicSize};
+    const float h = std::tan(c.fieldOfView * 0.5f * Mathf::Deg2Rad);
+    return {h * a, h};
+}
+}  // namespace
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    const Transform& t = transform();
+    const Vector3 local = Quaternion::Inverse(t.rotation()) * (world - t.position());
+    const Vector2 half = HalfExtent(*this);
+    float nx, ny;
+    if (orthographic) {
+        nx = local.x / half.x;
+        ny = local.y / half.y;
+    } else {
+        const float z = std::fabs(local.z) < 1e-6f ? (local.z < 0 ? -1e-6f : 1e-6f) : local.z;
+        nx = local.x / (z * half.x);
+        ny = local.y / (z * half.y);
+    }
+    Engine& e = gameObject().engine();
+    return {(nx + 1.0f) * 0.5f * static_cast<float>(Screen::width(e)),
+            (ny + 1.0f) * 0.5f * static_cast<float>(Screen::height(e)), local.z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    Engine& e = gameObject().engine();
+    const float nx = 2.0f * screen.x / static_cast<float>(Screen::width(e)) - 1.0f;
+    const float ny = 2.0f * screen.y / static_cast<float>(Screen::height(e)) - 1.0f;
+    const Vector2 half = HalfExtent(*this);
+    const Vector3 local = orthographic ? Vector3{nx * half.x, ny * half.y, screen.z}
+                                       : Vector3{nx * half.x * screen.z, ny * half.y * screen.z, screen.z};
+    const Transform& t = transform();
+    return t.position() + t.rotation() * local;
+}
+
+CameraRay Camera::ScreenPointToRay(Vector2 screen) const {
+    const Vector3 onNear = ScreenToWorldPoint({screen.x, screen.y, nearClipPlane});
+    if (orthographic) return {onNear, transform().forward()};
+    return {onNear, (onNear - transform().position()).normalized()};
+}
+
+// ---- virtual cameras ----
+
+void VirtualCamera::OnEnable() { activation_ = ++gameObject().engine().GetSystem<CameraSystem>().activations_; }
+
+bool VirtualCamera::isLive() const { return gameObject().engine().GetSystem<CameraSystem>().LiveCamera() == this; }
+
+Vector3 VirtualCamera::DesiredPosition() const {
+    if (const Transform* f = follow.get()) return f->position() + followOffset;
+    return transform().position();
+}
+
+Quaternion VirtualCamera::DesiredRotation() const {
+    if (const Transform* target = lookAt.get()) {
+        const Vector3 d = target->position() - DesiredPosition();
+        if (d.sqrMagnitude() > 1e-10f) return Quaternion::LookRotation(d);
+    }
+    return transform().rotation();
+}
+
+VirtualCamera* VirtualCamera::Find(Engine& e, std::string_view cameraId) {
+    for (GameObject* go : e.objects()) {
+        if (go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene) continue;
+        for (VirtualCamera* v : go->GetComponents<VirtualCamera>())
+            if (v->cameraId() == cameraId) return v;
+    }
+    return nullptr;
+}
+VirtualCamera* VirtualCamera::Find(std::string_view cameraId) { return Find(Engine::Current(), cameraId); }
+
+VirtualCamera* CameraSystem::LiveCamera() const {
+    VirtualCamera* best = nullptr;
+    for (VirtualCamera* v : engine_.FindObjectsOfType<VirtualCamera>()) {
+        if (!v->enabled()) continue;
+        if (!best || v->priority > best->priority ||
+            (v->priority == best->priority && v->activation_ > best->activation_))
+            best = v;
+    }
+    return best;
+}
+
+void CameraSystem::OnLateUpdate() {
+    for (VirtualCamera* v : engine_.FindObjectsOfType<VirtualCamera>()) {
+        if (!v->enabled() || (!v->follow && !v->lookAt)) continue;
+        const Vector3 p = v->DesiredPosition();
+        const Quaternion r = v->DesiredRotation();
+        v->transform().SetPosition(p);
+        v->transform().SetRotation(r);
+    }
+    VirtualCamera* live = LiveCamera();
+    const float dt = engine_.time().deltaTime;
+    for (CameraBrain* b : engine_.FindObjectsOfType<CameraBrain>())
+        if (b->enabled()) b->Drive(live, dt);
+}
+
+// ---- brain ----
+
+float CameraBrain::blendProgress() const {
+    if (!blending_ || blendTime_ <= 0) return 1.0f;
+    return Mathf::Clamp01(blendElapsed_ / blendTime_);
+}
+
+void CameraBrain::Drive(VirtualCamera* live, float dt) {
+    Transform& t = transform();
+    Camera* cam = GetComponent<Camera>();
+    if (live != live_.get()) {
+        live_ = live;
+        if (!live) {
+            blending_ = false;  // nothing live: the camera stays where it is
+            return;
+        }
+        const bool blend = hadLive_ && defaultBlend.style != CameraBlend::Style::Cut && defaultBlend.time > 0;
+        hadLive_ = true;
+        blending_ = blend;
+        if (blend) {
+            // From wherever the camera is now, so an interrupted blend carries on smoothly.
+            blendElapsed_ = 0;
+            blendTime_ = defaultBlend.time;
+            blendStyle_ = defaultBlend.style;
+            fromPosition_ = t.position();
+            fromRotation_ = t.rotation();
+            fromFov_ = cam ? cam->fieldOfView : live->fieldOfView;
+        }
+    }
+    if (!live) return;
+    Vector3 pos = live->transform().position();
+    Quaternion rot = live->transform().rotation();
+    float fov = live->fieldOfView;
+    if (blending_) {
+        blendElapsed_ += dt;
+        float u = Mathf::Clamp01(blendElapsed_ / blendTime_);
+        if (u >= 1.0f) blending_ = false;
+        if (blendStyle_ == CameraBlend::Style::EaseInOut) u = u * u * (3.0f - 2.0f * u);
+        pos = Vector3::Lerp(fromPosition_, pos, u);
+        rot = Quaternion::Slerp(fromRotation_, rot, u);
+        fov = Mathf::Lerp(fromFov_, fov, u);
+    }
+    t.SetPosition(pos);
+    t.SetRotation(rot);
+    if (cam) cam->fieldOfView = fov;
+}
+
+}  // namespace engine

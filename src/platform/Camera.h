@@ -1,0 +1,138 @@
+#pragma once
+// The screen, cameras and virtual cameras. Screen points are pixels with the origin at the bottom-left
+// corner and y up; the headless runner and the window set the screen size.
+// Virtual cameras are poses addressed by id; the live one is the highest priority among the active
+// ones (ties go to the one activated last), and a brain on a real camera cuts or blends to it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+
+namespace engine {
+
+
+class Screen {
+public:
+    static int width();
+    static int height();
+    // Sizes below 1 pixel are taken as 1.
+    static void SetResolution(int w, int h);
+    static int width(Engine& e);
+    static int height(Engine& e);
+    static void SetResolution(Engine& e, int w, int h);
+};
+
+enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+
+struct CameraRay {
+    Vector3 origin;
+    Vector3 direction;  // unit length
+};
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000.0f;
+    CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    float depth = 0;  // cameras draw in rising depth order
+    bool orthographic = false;
+    float orthographicSize = 5.0f;  // half the view's height in world units
+
+    // The first active, enabled camera whose object is tagged "MainCamera"; null when there is none.
+    static Camera* main();
+    static Camera* main(Engine& e);
+    // Active, enabled cameras in drawing order (depth, then creation order).
+    static std::vector<Camera*> allCameras(Engine& e);
+
+    float aspect() const;
+    // x, y in screen pixels; z the distance in front of the camera (negative: behind it).
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+    // x, y in screen pixels; z the distance in front of the camera.
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;
+    CameraRay ScreenPointToRay(Vector2 screen) const;
+};
+
+struct CameraBlend {
+    enum class Style { Cut, EaseInOut, Linear };
+    Style style = Style::EaseInOut;
+    float time = 2.0f;  // seconds
+};
+
+class VirtualCamera : public Component {
+public:
+    std::string id;     // the address; empty: the object's name
+    int priority = 10;
+    Ref<Transform> follow;   // when set, the camera sits at follow's position + followOffset
+    Ref<Transform> lookAt;   // when set, the camera turns to face it
+    Vector3 followOffset{0, 0, -10};
+    float fieldOfView = 60.0f;
+
+    const std::string& cameraId() const { return id.empty() ? name() : id; }
+    // Whether this is the live camera of its engine now.
+    bool isLive() const;
+
+    // The pose this camera asks for (its follow and look-at applied to its own transform).
+    Vector3 DesiredPosition() const;
+    Quaternion DesiredRotation() const;
+
+    // Any virtual camera with that id, active or not; null when none.
+    static VirtualCamera* Find(Engine& e, std::string_view cameraId);
+    static VirtualCamera* Find(std::string_view cameraId);
+
+protected:
+    void OnEnable() override;
+
+private:
+    friend class CameraSystem;
+    std::uint64_t activation_ = 0;
+};
+
+// On a Camera's object: drives that camera to the live virtual camera.
+class CameraBrain : public Component {
+public:
+    CameraBlend defaultBlend;
+
+    VirtualCamera* activeVirtualCamera() const { return live_.get(); }
+    bool isBlending() const { return blending_; }
+    float blendProgress() const;  // 0..1 through the current blend; 1 when not blending
+
+private:
+    friend class CameraSystem;
+    void Drive(VirtualCamera* live, float dt);
+
+    Ref<VirtualCamera> live_;
+    bool blending_ = false;
+    float blendElapsed_ = 0;
+    float blendTime_ = 0;
+    CameraBlend::Style blendStyle_ = CameraBlend::Style::Cut;
+    bool hadLive_ = false;
+    Vector3 fromPosition_;
+    Quaternion fromRotation_;
+    float fromFov_ = 60.0f;
+};
+
+class CameraSystem : public EngineSystem {
+public:
+    explicit CameraSystem(Engine& e) : engine_(e) {}
+
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+
+    // Highest priority among active, enabled virtual cameras; ties: the most recently activated.
+    VirtualCamera* LiveCamera() const;
+    // Poses virtual cameras and drives every brain, after the late updates.
+    void OnLateUpdate() override;
+
+private:
+    friend class VirtualCamera;
+    Engine& engine_;
+    std::uint64_t activations_ = 0;
+};
+
+}  // namespace engine

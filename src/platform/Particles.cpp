@@ -1,0 +1,147 @@
+#include "platform/Particles.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Engine.h"
+
+namespace engine {
+
+// Runs the clock of every particle system on an active object, after the frame's updates.
+class ParticleSimulation : public EngineSystem {
+public:
+    explicit ParticleSimulation(Engine& e) : engine_(e) {}
+
+    void Add(ParticleSystem& p) {
+        if (p.listed_) return;
+        p.listed_ = true;
+        systems_.emplace_back(&p);
+    }
+
+    void OnAfterUpdate() override {
+        std::vector<Ref<ParticleSystem>> live;
+        live.reserve(systems_.size());
+        for (auto& r : systems_) {
+            ParticleSystem* p = r.get();
+            if (!p) continue;
+            if (!p->ticking_) {
+                p->listed_ = false;
+                continue;
+            }
+            live.push_back(r);
+        }
+        systems_ = std::move(live);
+        const TimeState& t = engine_.time();
+        for (std::size_t i = 0; i < systems_.size(); ++i) {
+            ParticleSystem* p = systems_[i].get();
+            if (p && p->ticking_) p->Tick(p->main().useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+        }
+    }
+
+private:
+    Engine& engine_;
+    std::vector<Ref<ParticleSystem>> systems_;
+};
+
+template <typename F>
+void ParticleSystem::ForTree(bool withChildren, F&& f) {
+    if (!withChildren) {
+        f(*this);
+        return;
+    }
+    // The object's own system first, then its descendants' in hierarchy order.
+    for (ParticleSystem* p : gameObject().GetComponentsInChildren<ParticleSystem>(true))
+        if (p == this || p->gameObject().activeInHierarchy()) f(*p);
+}
+
+void ParticleSystem::OnEnable() {
+    ticking_ = true;
+    gameObject().engine().GetSystem<ParticleSimulation>().Add(*this);
+    if (main_.playOnAwake) Play(false);
+}
+
+void ParticleSystem::OnDisable() {
+    ticking_ = false;
+    playing_ = paused_ = false;
+    time_ = linger_ = 0;
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    ForTree(withChildren, [](ParticleSystem& p) {
+        // A system on an inactive object cannot play.
+        if (!p.gameObject().activeInHierarchy() || p.playing_) return;
+        if (!p.paused_) {
+            p.time_ = 0;
+            p.loops_ = 0;
+            ++p.plays_;
+        }
+        p.paused_ = false;
+        p.playing_ = true;
+    });
+}
+
+void ParticleSystem::Stop(bool withChildren) {
+    ForTree(withChildren, [](ParticleSystem& p) {
+        if (p.playing_ || p.paused_) p.linger_ = p.main_.startLifetime;
+        p.playing_ = p.paused_ = false;
+        p.time_ = 0;
+    });
+}
+
+void ParticleSystem::Pause(bool withChildren) {
+    ForTree(withChildren, [](ParticleSystem& p) {
+        if (!p.playing_) return;
+        p.playing_ = false;
+        p.paused_ = true;
+    });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    ForTree(withChildren, [](ParticleSystem& p) { p.linger_ = 0; });
+}
+
+void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
+    ForTree(withChildren, [t, restart](ParticleSystem& p) {
+        if (restart) {
+            p.time_ = 0;
+            p.loops_ = 0;
+            p.linger_ = 0;
+            ++p.plays_;
+        }
+        p.playing_ = true;
+        p.Advance(std::max(0.0f, t));
+        // Simulating leaves the effect paused where it got to, unless it ran out.
+        if (p.playing_) {
+            p.playing_ = false;
+            p.paused_ = true;
+        }
+    });
+}
+
+void ParticleSystem::Tick(float dt) {
+    if (playing_) {
+        Advance(dt * main_.simulationSpeed);
+    } else if (!paused_ && linger_ > 0) {
+        linger_ = std::max(0.0f, linger_ - dt * main_.simulationSpeed);
+    }
+}
+
+void ParticleSystem::Advance(float dt) {
+    time_ += dt;
+    if (time_ < main_.duration) return;
+    if (main_.loop && main_.duration > 0) {
+        while (time_ >= main_.duration) {
+            time_ -= main_.duration;
+            ++loops_;
+        }
+        return;
+    }
+    // One cycle done: emission ends, the last sparks fade out over their lifetime.
+    const float over = time_ - main_.duration;
+    ++loops_;
+    playing_ = false;
+    time_ = main_.duration;
+    linger_ = std::max(0.0f, main_.startLifetime - over);
+}
+
+}  // namespace engine
