@@ -1,0 +1,74 @@
+#include "content/LevelFile.h"
+
+#include <fmt/format.h>
+
+#include "content/JsonFields.h"
+
+namespace content {
+
+std::vector<CameraDef> LevelData::DefaultCameras() {
+    // Before the start the camera sits low behind the crowd; the run pulls it up and back; the level
+    // end looks down on the formation from higher still.
+    return {
+        CameraDef{"StartCam", {0, 6, -8}, {25, 0, 0}},
+        CameraDef{"MainCam", {0, 10, -10}, {38, 0, 0}},
+        CameraDef{"LevelEndCam", {0, 16, -14}, {45, 0, 0}},
+    };
+}
+
+namespace {
+
+std::vector<CameraDef> ReadCameras(const json_fields::Reader& r, const nlohmann::json& value) {
+    std::vector<CameraDef> out;
+    r.RequireArray(value);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto e = r.Element(i);
+        const auto& v = value[i];
+        e.RequireObject(v, {"id", "position", "rotation"});
+        CameraDef cam;
+        if (!v.contains("id")) e.Fail("a camera needs an \"id\"");
+        cam.id = e.Member("id").String(v["id"], false);
+        for (const auto& other : out)
+            if (other.id == cam.id) e.Member("id").Fail(fmt::format("camera id \"{}\" is used twice", cam.id));
+        if (v.contains("position")) cam.position = e.Member("position").Vector(v["position"]);
+        if (v.contains("rotation")) cam.rotation = e.Member("rotation").Vector(v["rotation"]);
+        out.push_back(std::move(cam));
+    }
+    return out;
+}
+
+bool HasCamera(const std::vector<CameraDef>& cams, const std::string& id) {
+    for (const auto& c : cams)
+        if (c.id == id) return true;
+    return false;
+}
+
+}  // namespace
+
+LevelData ParseLevel(std::string_view text, const std::string& origin) {
+    const nlohmann::json doc = json_fields::Parse(text, origin);
+    const json_fields::Reader root(origin, "");
+    root.RequireObject(doc, {"winUIDelay", "failUIDelay", "eventSystemTemplate", "initialCameraId", "cameras"});
+
+    LevelData level;
+    level.origin = origin;
+    constexpr float maxDelay = 600.0f;
+    if (doc.contains("winUIDelay")) level.winUIDelay = root.Member("winUIDelay").Float(doc["winUIDelay"], 0, maxDelay);
+    if (doc.contains("failUIDelay"))
+        level.failUIDelay = root.Member("failUIDelay").Float(doc["failUIDelay"], 0, maxDelay);
+    if (doc.contains("eventSystemTemplate"))
+        level.eventSystemTemplate = root.Member("eventSystemTemplate").String(doc["eventSystemTemplate"], false);
+    if (doc.contains("initialCameraId"))
+        level.initialCameraId = root.Member("initialCameraId").String(doc["initialCameraId"], true);
+    if (doc.contains("cameras")) level.cameras = ReadCameras(root.Member("cameras"), doc["cameras"]);
+
+    // The run and the finish switch to these two by id; without them every camera goes dark.
+    for (const char* required : {"MainCam", "LevelEndCam"})
+        if (!HasCamera(level.cameras, required))
+            root.Member("cameras").Fail(fmt::format("the rig needs a camera with id \"{}\"", required));
+    if (!level.initialCameraId.empty() && !HasCamera(level.cameras, level.initialCameraId))
+        root.Member("initialCameraId").Fail(fmt::format("no camera has id \"{}\"", level.initialCameraId));
+    return level;
+}
+
+}  // namespace content

@@ -1,0 +1,39 @@
+#pragma once
+// A level file (assets/levels/NN.json): the scene values one level scene is built from. Every member
+// is optional and has the default written here; docs/levels.md describes the format. New kinds of
+// level content (road, gates, enemies, ...) join as new members.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace content {
+
+// One virtual camera of the level's rig; `rotation` is Euler degrees.
+struct CameraDef {
+    std::string id;
+    engine::Vector3 position;
+    engine::Vector3 rotation;
+};
+
+struct LevelData {
+    std::string origin;  // where the values came from, for messages
+
+    float winUIDelay = 2.0f;   // seconds between the win and the win screen
+    float failUIDelay = 1.5f;  // seconds between the loss and the loss screen
+    // The prefab GameControl instantiates when the scene holds no UI event system.
+    std::string eventSystemTemplate = "EventSystem";
+    // The camera live before the start tap; empty leaves the rig as the scene placed it.
+    std::string initialCameraId = "StartCam";
+    std::vector<CameraDef> cameras = DefaultCameras();
+
+    static std::vector<CameraDef> DefaultCameras();
+};
+
+// Reads one level file's text. `origin` names it in error messages. Throws ContentError for text that
+// is not a JSON object, an unknown member, a value of the wrong type or out of range, and a camera
+// rig that lacks "MainCam" or "LevelEndCam" or does not hold the initial camera.
+LevelData ParseLevel(std::string_view text, const std::string& origin);
+
+}  // namespace content
