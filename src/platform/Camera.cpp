@@ -22,17 +22,37 @@ void Screen::SetResolution(int w, int h) { SetResolution(Engine::Current(), w, h
 
 // ---- camera ----
 
+template <typename T>
+void CameraSystem::Enlist(std::vector<Ref<T>>& list, T& item) {
+    for (const auto& r : list)
+        if (r.get() == &item) return;
+    list.emplace_back(&item);
+}
+
+template <typename T>
+void CameraSystem::Prune(std::vector<Ref<T>>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<T>& r) { return !r || !r->isActiveAndEnabled(); }),
+               list.end());
+}
+
+void Camera::OnEnable() {
+    auto& sys = gameObject().engine().GetSystem<CameraSystem>();
+    CameraSystem::Enlist(sys.cameras_, *this);
+}
+
+// Looked up often (every enemy's health bar turns to it each step), so it reads the list of cameras
+// that were switched on rather than searching the scene.
 Camera* Camera::main(Engine& e) {
-    for (Camera* c : e.FindObjectsOfType<Camera>())
-        if (c->enabled() && c->CompareTag("MainCamera")) return c;
+    for (const auto& r : e.GetSystem<CameraSystem>().cameras_)
+        if (Camera* c = r.get(); c && c->isActiveAndEnabled() && c->CompareTag("MainCamera")) return c;
     return nullptr;
 }
 Camera* Camera::main() { return main(Engine::Current()); }
 
 std::vector<Camera*> Camera::allCameras(Engine& e) {
     std::vector<Camera*> out;
-    for (Camera* c : e.FindObjectsOfType<Camera>())
-        if (c->enabled()) out.push_back(c);
+    for (const auto& r : e.GetSystem<CameraSystem>().cameras_)
+        if (Camera* c = r.get(); c && c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;
 }
@@ -89,7 +109,11 @@ CameraRay Camera::ScreenPointToRay(Vector2 screen) const {
 
 // ---- virtual cameras ----
 
-void VirtualCamera::OnEnable() { activation_ = ++gameObject().engine().GetSystem<CameraSystem>().activations_; }
+void VirtualCamera::OnEnable() {
+    auto& sys = gameObject().engine().GetSystem<CameraSystem>();
+    activation_ = ++sys.activations_;
+    CameraSystem::Enlist(sys.virtualCameras_, *this);
+}
 
 bool VirtualCamera::isLive() const { return gameObject().engine().GetSystem<CameraSystem>().LiveCamera() == this; }
 
@@ -118,8 +142,9 @@ VirtualCamera* VirtualCamera::Find(std::string_view cameraId) { return Find(Engi
 
 VirtualCamera* CameraSystem::LiveCamera() const {
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : engine_.FindObjectsOfType<VirtualCamera>()) {
-        if (!v->enabled()) continue;
+    for (const auto& r : virtualCameras_) {
+        VirtualCamera* v = r.get();
+        if (!v || !v->isActiveAndEnabled()) continue;
         if (!best || v->priority > best->priority ||
             (v->priority == best->priority && v->activation_ > best->activation_))
             best = v;
@@ -128,17 +153,27 @@ VirtualCamera* CameraSystem::LiveCamera() const {
 }
 
 void CameraSystem::OnLateUpdate() {
-    for (VirtualCamera* v : engine_.FindObjectsOfType<VirtualCamera>()) {
-        if (!v->enabled() || (!v->follow && !v->lookAt)) continue;
+    Prune(cameras_);
+    Prune(virtualCameras_);
+    Prune(brains_);
+    for (const auto& ref : virtualCameras_) {
+        VirtualCamera* v = ref.get();
+        if (!v || (!v->follow && !v->lookAt)) continue;
         const Vector3 p = v->DesiredPosition();
-        const Quaternion r = v->DesiredRotation();
+        const Quaternion q = v->DesiredRotation();
         v->transform().SetPosition(p);
-        v->transform().SetRotation(r);
+        v->transform().SetRotation(q);
     }
     VirtualCamera* live = LiveCamera();
     const float dt = engine_.time().deltaTime;
-    for (CameraBrain* b : engine_.FindObjectsOfType<CameraBrain>())
-        if (b->enabled()) b->Drive(live, dt);
+    const std::vector<Ref<CameraBrain>> brains = brains_;
+    for (const auto& r : brains)
+        if (CameraBrain* b = r.get(); b && b->isActiveAndEnabled()) b->Drive(live, dt);
+}
+
+void CameraBrain::OnEnable() {
+    auto& sys = gameObject().engine().GetSystem<CameraSystem>();
+    CameraSystem::Enlist(sys.brains_, *this);
 }
 
 // ---- brain ----

@@ -44,10 +44,11 @@ public:
     bool orthographic = false;
     float orthographicSize = 5.0f;  // half the view's height in world units
 
-    // The first active, enabled camera whose object is tagged "MainCamera"; null when there is none.
+    // The first active, enabled camera whose object is tagged "MainCamera" (in the order they were
+    // switched on); null when there is none.
     static Camera* main();
     static Camera* main(Engine& e);
-    // Active, enabled cameras in drawing order (depth, then creation order).
+    // Active, enabled cameras in drawing order (depth, then the order they were switched on).
     static std::vector<Camera*> allCameras(Engine& e);
 
     float aspect() const;
@@ -56,6 +57,9 @@ public:
     // x, y in screen pixels; z the distance in front of the camera.
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     CameraRay ScreenPointToRay(Vector2 screen) const;
+
+protected:
+    void OnEnable() override;
 };
 
 struct CameraBlend {
@@ -102,6 +106,9 @@ public:
     bool isBlending() const { return blending_; }
     float blendProgress() const;  // 0..1 through the current blend; 1 when not blending
 
+protected:
+    void OnEnable() override;
+
 private:
     friend class CameraSystem;
     void Drive(VirtualCamera* live, float dt);
@@ -130,9 +137,20 @@ public:
     void OnLateUpdate() override;
 
 private:
+    friend class Camera;
     friend class VirtualCamera;
+    friend class CameraBrain;
+    template <typename T>
+    static void Enlist(std::vector<Ref<T>>& list, T& item);
+    template <typename T>
+    static void Prune(std::vector<Ref<T>>& list);
+
     Engine& engine_;
     std::uint64_t activations_ = 0;
+    // Components switched on at some point; entries that are off or gone are dropped each frame.
+    std::vector<Ref<Camera>> cameras_;
+    std::vector<Ref<VirtualCamera>> virtualCameras_;
+    std::vector<Ref<CameraBrain>> brains_;
 };
 
 }  // namespace engine

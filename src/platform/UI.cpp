@@ -5,6 +5,10 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/UIEvents.h"
+
 namespace engine {
 
 namespace {
@@ -129,6 +133,15 @@ bool RectTransform::ContainsWorldPoint(Vector3 world) const {
 // ---- canvas ----
 
 void Canvas::Awake() { RectTransform::Of(gameObject()); }
+
+void Canvas::OnEnable() {
+    Engine& e = gameObject().engine();
+    auto& list = e.GetSystem<UISystem>().canvases_;
+    if (std::none_of(list.begin(), list.end(), [this](const Ref<Canvas>& r) { return r.get() == this; }))
+        list.emplace_back(this);
+    // Laid out at once, so rectangles built under it this frame measure against the screen.
+    if (isRootCanvas()) LayoutToScreen(Screen::width(e), Screen::height(e));
+}
 
 bool Canvas::isRootCanvas() const {
     for (const Transform* t = transform().parent(); t; t = t->parent())

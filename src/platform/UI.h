@@ -92,6 +92,7 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
 };
 
 // Something a canvas draws and a pointer can hit.

@@ -73,10 +73,14 @@ std::vector<EventSystem*> EventSystem::FindAll(Engine& e, bool includeInactive) 
 // ---- queries ----
 
 void UISystem::RefreshLayout() {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                   [](const Ref<Canvas>& r) { return !r || !r->isActiveAndEnabled(); }),
+                    canvases_.end());
     const int w = Screen::width(engine_);
     const int h = Screen::height(engine_);
-    for (Canvas* c : engine_.FindObjectsOfType<Canvas>())
-        if (c->isRootCanvas()) c->LayoutToScreen(w, h);
+    const std::vector<Ref<Canvas>> list = canvases_;
+    for (const auto& r : list)
+        if (Canvas* c = r.get(); c && c->isRootCanvas()) c->LayoutToScreen(w, h);
 }
 
 std::vector<Canvas*> UISystem::ScreenCanvasesBackToFront() {

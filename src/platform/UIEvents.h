@@ -71,7 +71,8 @@ class UISystem : public EngineSystem {
 public:
     explicit UISystem(Engine& e) : engine_(e) {}
 
-    // Fit screen-space canvases to the screen and lay every canvas out (also done each frame).
+    // Fit screen-space canvases to the screen and lay every canvas out (also done each frame, after
+    // the late updates, and before every hit test).
     void RefreshLayout();
     void OnLateUpdate() override { RefreshLayout(); }
 
@@ -99,9 +100,11 @@ public:
 
 private:
     friend class EventSystem;
+    friend class Canvas;
     std::vector<Canvas*> ScreenCanvasesBackToFront();
     Engine& engine_;
     std::vector<Ref<EventSystem>> eventSystems_;
+    std::vector<Ref<Canvas>> canvases_;  // switched on at some point; those off or gone are dropped
 };
 
 }  // namespace engine
