@@ -100,6 +100,7 @@ public:
     const std::vector<AudioPlayRecord>& playLog() const { return log_; }
     void ClearPlayLog() { log_.clear(); }
     int CountPlays(std::string_view clipName) const;
+    // What sounds now; while paused() the front end holds these where they are.
     std::vector<AudioVoice> Voices() const;
 
     void OnAfterUpdate() override;

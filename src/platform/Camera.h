@@ -15,6 +15,7 @@
 namespace engine {
 
 
+// The screen in pixels; a phone's 1080 x 1920 portrait until the front end says otherwise.
 class Screen {
 public:
     static int width();

@@ -73,7 +73,8 @@ enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
 // The root of a UI tree. A screen-space root canvas is laid over the whole screen; with
 // ScaleWithScreenSize its units are those of the reference resolution, blended between fitting the
-// width and the height by matchWidthOrHeight.
+// width and the height by matchWidthOrHeight. A canvas inside another one draws as part of it (its
+// own sortingOrder is not used); switching its component off hides its subtree.
 class Canvas : public Component {
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
