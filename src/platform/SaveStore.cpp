@@ -1,0 +1,465 @@
+#include "platform/SaveStore.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/Debug.h"
+
+namespace engine {
+
+namespace save_detail {
+
+std::int32_t Codec<std::int32_t>::FromJson(const nlohmann::json& j) {
+    if (j.is_number_integer()) {
+        const auto v = j.get<std::int64_t>();
+        if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+            return static_cast<std::int32_t>(v);
+    }
+    throw SaveValueError("expected a 32-bit integer, found " + j.dump());
+}
+
+nlohmann::json Codec<float>::ToJson(float v) { return static_cast<double>(v); }
+
+float Codec<float>::FromJson(const nlohmann::json& j) {
+    if (j.is_number()) return static_cast<float>(j.get<double>());
+    throw SaveValueError("expected a number, found " + j.dump());
+}
+
+bool Codec<bool>::FromJson(const nlohmann::json& j) {
+    if (j.is_boolean()) return j.get<bool>();
+    throw SaveValueError("expected true or false, found " + j.dump());
+}
+
+std::string Codec<std::string>::FromJson(const nlohmann::json& j) {
+    if (j.is_string()) return j.get<std::string>();
+    throw SaveValueError("expected a string, found " + j.dump());
+}
+
+}  // namespace save_detail
+
+namespace {
+
+constexpr const char* kMemory = ":memory:";
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+// Leaves a statement ready for its next use whichever way the scope is left.
+struct StmtUse {
+    sqlite3_stmt* s;
+    ~StmtUse() {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+};
+
+bool IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool IsMap(std::string_view type) { return type.rfind("map<", 0) == 0; }
+
+// The value type of a "map<K,V>" type name. Keys are strings or enums, so the first comma ends K.
+std::string_view MapValueType(std::string_view type) {
+    const auto comma = type.find(',');
+    if (comma == std::string_view::npos || type.size() < comma + 2) return {};
+    return type.substr(comma + 1, type.size() - comma - 2);
+}
+
+// Floats are kept exactly; for reading by people they print as their shortest text (0.1, not
+// 0.10000000149011612).
+void ShortenFloats(nlohmann::json& value, std::string_view type) {
+    if (type == "float" && value.is_number_float()) {
+        const double d = value.get<double>();
+        if (!std::isfinite(d)) return;
+        const std::string text = fmt::format("{}", static_cast<float>(d));
+        double shortened = d;
+        std::from_chars(text.data(), text.data() + text.size(), shortened);
+        value = shortened;
+    } else if (IsMap(type) && value.is_object()) {
+        const std::string_view inner = MapValueType(type);
+        for (auto& [k, v] : value.items()) ShortenFloats(v, inner);
+    }
+}
+
+std::string UtcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+bool Exists(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found && !ec;
+}
+
+}  // namespace
+
+struct SaveStore::Impl {
+    std::filesystem::path file;  // empty while in memory
+    std::string label;
+    sqlite3* db = nullptr;
+    Stmt get, put, exists, del, list;
+
+    ~Impl() { Close(); }
+
+    void Close() {
+        get.reset();
+        put.reset();
+        exists.reset();
+        del.reset();
+        list.reset();
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+
+    std::string Name() const { return file.empty() ? std::string("(in memory)") : file.string(); }
+    std::string Error() const { return db ? sqlite3_errmsg(db) : std::string("out of memory"); }
+
+    enum class Opened { Ok, Damaged, Failed };
+
+    // Opens `path` (or memory) and gets it ready; on failure leaves nothing open and says why.
+    Opened TryOpen(const std::filesystem::path& path, std::string& why) {
+        const std::string name = path.empty() ? std::string(kMemory) : path.string();
+        int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            why = Error();
+            Close();
+            return Opened::Failed;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        // The store tool may look at the file while the game runs.
+        sqlite3_busy_timeout(db, 5000);
+
+        const auto fail = [&](int code) {
+            why = Error();
+            Close();
+            return IsDamage(code) ? Opened::Damaged : Opened::Failed;
+        };
+
+        // A garbage file fails here with "file is not a database"; a cut-off one reports its bad pages.
+        sqlite3_stmt* raw = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        Stmt check(raw);
+        rc = sqlite3_step(check.get());
+        if (rc != SQLITE_ROW) {
+            check.reset();
+            return fail(rc);
+        }
+        const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        const std::string verdict = result ? result : "";
+        check.reset();
+        if (verdict != "ok") {
+            why = verdict;
+            Close();
+            return Opened::Damaged;
+        }
+
+        // Write-ahead log with a full sync on every commit: a kill (or a power cut) at any moment keeps
+        // every committed save. Where the log cannot be used, a rollback journal with full sync does
+        // the same, more slowly.
+        if (!path.empty()) {
+            std::string mode;
+            rc = sqlite3_exec(
+                db, "PRAGMA journal_mode=WAL",
+                [](void* out, int, char** values, char**) {
+                    *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                    return 0;
+                },
+                &mode, nullptr);
+            if (rc != SQLITE_OK) return fail(rc);
+            if (mode != "wal") {
+                rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+                if (rc != SQLITE_OK) return fail(rc);
+            }
+        }
+        rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        rc = sqlite3_exec(db,
+                          "CREATE TABLE IF NOT EXISTS entries("
+                          "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)",
+                          nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+
+        const auto prepare = [&](Stmt& out, const char* sql) {
+            sqlite3_stmt* s = nullptr;
+            const int r = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+            out.reset(s);
+            return r;
+        };
+        const std::pair<Stmt*, const char*> statements[] = {
+            {&get, "SELECT type, value FROM entries WHERE key = ?1"},
+            {&put,
+             "INSERT INTO entries(key, type, value) VALUES(?1, ?2, ?3) "
+             "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+            {&exists, "SELECT 1 FROM entries WHERE key = ?1"},
+            {&del, "DELETE FROM entries WHERE key = ?1"},
+            {&list, "SELECT key, type, value FROM entries ORDER BY key"},
+        };
+        for (const auto& [stmt, sql] : statements) {
+            rc = prepare(*stmt, sql);
+            if (rc != SQLITE_OK) {
+                // A database whose "entries" table has other columns is not a save store.
+                why = Error();
+                Close();
+                return Opened::Damaged;
+            }
+        }
+        file = path;
+        return Opened::Ok;
+    }
+
+    // Moves the damaged file and its journal files aside under one new timestamped name, never
+    // replacing an existing file. Returns the new name of the main file, or none with `why` set.
+    static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string& why) {
+        const std::string base = path.string() + ".damaged-" + UtcStamp();
+        const char* sidecars[] = {"-wal", "-shm", "-journal"};
+        std::string target;
+        for (int n = 1;; ++n) {
+            target = n == 1 ? base : fmt::format("{}-{}", base, n);
+            bool taken = Exists(target);
+            for (const char* s : sidecars) taken = taken || Exists(target + s);
+            if (!taken) break;
+        }
+        std::error_code ec;
+        std::filesystem::rename(path, target, ec);
+        if (ec) {
+            why = ec.message();
+            return std::nullopt;
+        }
+        for (const char* s : sidecars) {
+            const std::filesystem::path side = path.string() + s;
+            if (Exists(side)) std::filesystem::rename(side, target + s, ec);
+        }
+        return std::filesystem::path(target);
+    }
+
+    void Open(const std::filesystem::path& path) {
+        std::string why;
+        Opened result = Opened::Failed;
+        if (!path.empty()) {
+            std::error_code ec;
+            if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+            result = ec ? Opened::Failed : TryOpen(path, why);
+            if (ec) why = ec.message();
+            if (result == Opened::Damaged) {
+                const std::string damage = why;
+                if (const auto aside = MoveAside(path, why)) {
+                    Debug::LogError(fmt::format("{} {} is damaged ({}); moved it to {} and started a fresh store",
+                                                label, path.string(), damage, aside->string()));
+                    result = TryOpen(path, why);
+                } else {
+                    Debug::LogError(fmt::format("{} {} is damaged ({}) and could not be moved aside ({})",
+                                                label, path.string(), damage, why));
+                    result = Opened::Failed;
+                }
+            }
+            if (result == Opened::Failed)
+                Debug::LogError(fmt::format("{} {} could not be opened ({}); saves are kept in memory for this run",
+                                            label, path.string(), why));
+        }
+        if (result != Opened::Ok && TryOpen({}, why) != Opened::Ok)
+            throw std::runtime_error("Could not open an in-memory save store: " + why);
+    }
+
+    // The file went bad while in use: set it aside and go on with a fresh one.
+    void Recover() {
+        const std::filesystem::path path = file;
+        Close();
+        if (path.empty()) {
+            std::string why;
+            if (TryOpen({}, why) != Opened::Ok) throw std::runtime_error("Could not reopen the in-memory save store: " + why);
+            return;
+        }
+        std::string why;
+        Opened result = Opened::Failed;
+        if (const auto aside = MoveAside(path, why)) {
+            Debug::LogError(fmt::format("{} {} is damaged; moved it to {} and started a fresh store",
+                                        label, path.string(), aside->string()));
+            result = TryOpen(path, why);
+        }
+        if (result != Opened::Ok) {
+            Debug::LogError(fmt::format("{} {} could not be reopened ({}); saves are kept in memory for this run",
+                                        label, path.string(), why));
+            if (TryOpen({}, why) != Opened::Ok) throw std::runtime_error("Could not open an in-memory save store: " + why);
+        }
+    }
+
+    static nlohmann::json Column(sqlite3_stmt* s, int col, std::string_view type) {
+        const int kind = sqlite3_column_type(s, col);
+        if (type == "bool") return sqlite3_column_int64(s, col) != 0;
+        if (type == "int") {
+            if (kind == SQLITE_INTEGER) return sqlite3_column_int64(s, col);
+        } else if (type == "float") {
+            // NaN is kept by SQLite as NULL.
+            if (kind == SQLITE_NULL) return std::numeric_limits<double>::quiet_NaN();
+            if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return sqlite3_column_double(s, col);
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        std::string str = text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, col))) : "";
+        if (IsMap(type)) {
+            nlohmann::json parsed = nlohmann::json::parse(str, nullptr, false);
+            // Unreadable text stays a string, which no map accepts: its load reports it.
+            if (!parsed.is_discarded()) return parsed;
+        }
+        return str;
+    }
+};
+
+SaveStore::SaveStore(std::filesystem::path file, std::string label) : impl_(std::make_unique<Impl>()) {
+    impl_->label = std::move(label);
+    impl_->Open(file);
+}
+
+SaveStore::~SaveStore() = default;
+
+const std::filesystem::path& SaveStore::file() const { return impl_->file; }
+bool SaveStore::inMemory() const { return impl_->file.empty(); }
+
+namespace {
+
+// Runs one use of a statement; when the file turns out to be damaged, sets it aside and runs the use
+// once more on the fresh store. `use` binds, steps and reads, and returns the last step's code.
+template <typename Impl, typename Use>
+int Run(Impl& impl, Stmt Impl::*which, std::string_view what, Use&& use) {
+    for (int attempt = 0;; ++attempt) {
+        int rc;
+        {
+            sqlite3_stmt* s = (impl.*which).get();
+            StmtUse guard{s};
+            rc = use(s);
+        }
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return rc;
+        if (!IsDamage(rc) || attempt > 0) {
+            Debug::LogError(fmt::format("Could not {} {}: {}", what, impl.Name(), impl.Error()));
+            return rc;
+        }
+        impl.Recover();
+    }
+}
+
+void BindText(sqlite3_stmt* s, int index, std::string_view text) {
+    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+std::optional<SaveStore::Entry> SaveStore::Read(std::string_view key) const {
+    std::optional<Entry> found;
+    Run(*impl_, &Impl::get, fmt::format("read save key \"{}\" from", key), [&](sqlite3_stmt* s) {
+        found.reset();
+        BindText(s, 1, key);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
+            Entry e;
+            e.key = std::string(key);
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            e.type = type ? type : "";
+            e.value = Impl::Column(s, 1, e.type);
+            found = std::move(e);
+        }
+        return rc;
+    });
+    return found;
+}
+
+void SaveStore::Write(std::string_view key, const std::string& type, const nlohmann::json& value) {
+    std::string text;
+    if (value.is_object() || value.is_array()) {
+        try {
+            text = value.dump();
+        } catch (const nlohmann::json::exception& err) {
+            Debug::LogError(fmt::format("Could not save key \"{}\": {}", key, err.what()));
+            return;
+        }
+    }
+    Run(*impl_, &Impl::put, fmt::format("save key \"{}\" to", key), [&](sqlite3_stmt* s) {
+        BindText(s, 1, key);
+        BindText(s, 2, type);
+        if (value.is_boolean()) {
+            sqlite3_bind_int(s, 3, value.get<bool>() ? 1 : 0);
+        } else if (value.is_number_integer()) {
+            sqlite3_bind_int64(s, 3, value.get<std::int64_t>());
+        } else if (value.is_number_float()) {
+            sqlite3_bind_double(s, 3, value.get<double>());
+        } else if (value.is_string()) {
+            BindText(s, 3, value.get_ref<const std::string&>());
+        } else {
+            BindText(s, 3, text);
+        }
+        return sqlite3_step(s);
+    });
+}
+
+bool SaveStore::KeyExists(std::string_view key) const {
+    const int rc = Run(*impl_, &Impl::exists, fmt::format("look up save key \"{}\" in", key), [&](sqlite3_stmt* s) {
+        BindText(s, 1, key);
+        return sqlite3_step(s);
+    });
+    return rc == SQLITE_ROW;
+}
+
+void SaveStore::DeleteKey(std::string_view key) {
+    Run(*impl_, &Impl::del, fmt::format("delete save key \"{}\" from", key), [&](sqlite3_stmt* s) {
+        BindText(s, 1, key);
+        return sqlite3_step(s);
+    });
+}
+
+std::vector<SaveStore::Entry> SaveStore::Entries() const {
+    std::vector<Entry> out;
+    Run(*impl_, &Impl::list, "list the save store", [&](sqlite3_stmt* s) {
+        out.clear();
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            Entry e;
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            e.key = key ? std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(s, 0))) : "";
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+            e.type = type ? type : "";
+            e.value = Impl::Column(s, 2, e.type);
+            out.push_back(std::move(e));
+        }
+        return rc;
+    });
+    return out;
+}
+
+nlohmann::json SaveStore::ToJson() const {
+    nlohmann::json out = nlohmann::json::object();
+    for (Entry& e : Entries()) {
+        ShortenFloats(e.value, e.type);
+        out[e.key] = std::move(e.value);
+    }
+    return out;
+}
+
+void SaveStore::LogUnreadable(std::string_view key, std::string_view why) const {
+    Debug::LogError(fmt::format("Save key \"{}\" in {} cannot be read ({}); using its default", key, impl_->Name(), why));
+}
+
+SaveStoreSystem::SaveStoreSystem(Engine& engine)
+    : store_(engine.config().dataDir.empty() ? std::filesystem::path{}
+                                             : engine.config().dataDir / kFileName) {}
+
+SaveStore& Saves() {
+    if (!Engine::HasCurrent()) throw std::logic_error("the save store needs a running application (no Engine)");
+    return Engine::Current().GetSystem<SaveStoreSystem>().store();
+}
+
+}  // namespace engine

@@ -1,0 +1,262 @@
+// The typed save store, the preferences store, the data directory and the engine binding.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "TestDir.h"
+#include "combat/WeaponType.h"
+#include "evolution/Character.h"
+#include "meta/ShopItemBase.h"
+#include "pets/PetType.h"
+#include "platform/DataDir.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/PrefsStore.h"
+#include "platform/SaveStore.h"
+
+namespace {
+
+using savetest::TempDir;
+using Inventory = std::map<ItemCategory, std::map<std::string, ItemState>>;
+
+TEST(SaveStore, EveryTypeSurvivesAReopen) {
+    TempDir dir;
+    const auto file = dir / "save.db";
+    const Inventory inventory{{ItemCategory::Pet, {{"PetObject_Dragon", ItemState::Equipped}}},
+                              {ItemCategory::Weapon, {{"WeaponSO_Bow", ItemState::Unequipped}, {"WeaponSO_Axe", ItemState::NotBought}}},
+                              {ItemCategory::Age, {}}};
+    const std::map<Character::CharacterType, WeaponType> weapons{{Character::CharacterType::Viking, WeaponType::StoneAxe},
+                                                                 {Character::CharacterType::Empty, WeaponType::BonusSilencerPistol}};
+    {
+        engine::SaveStore s(file);
+        EXPECT_FALSE(s.inMemory());
+        s.Save("int", std::numeric_limits<std::int32_t>::min());
+        s.Save("float", 0.1f);
+        s.Save("bool", true);
+        s.Save("string", std::string("naïve 'quoted' \"text\""));
+        s.Save("literal", "plain");
+        s.Save("enum", PetType::Robot);
+        s.Save("pets", std::map<PetType, bool>{{PetType::Dragon, true}, {PetType::Ufo, false}});
+        s.Save("inventory", inventory);
+        s.Save("weapons", weapons);
+        s.Save("emptyMap", std::map<std::string, float>{});
+    }
+    engine::SaveStore s(file);
+    EXPECT_EQ(s.Load<std::int32_t>("int"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(s.Load<float>("float"), 0.1f);
+    EXPECT_TRUE(s.Load<bool>("bool"));
+    EXPECT_EQ(s.Load<std::string>("string"), "naïve 'quoted' \"text\"");
+    EXPECT_EQ(s.Load("literal", "x"), "plain");
+    EXPECT_EQ(s.Load<PetType>("enum"), PetType::Robot);
+    EXPECT_EQ((s.Load<std::map<PetType, bool>>("pets")), (std::map<PetType, bool>{{PetType::Dragon, true}, {PetType::Ufo, false}}));
+    EXPECT_EQ(s.Load<Inventory>("inventory"), inventory);
+    EXPECT_EQ((s.Load<std::map<Character::CharacterType, WeaponType>>("weapons")), weapons);
+    EXPECT_TRUE((s.Load<std::map<std::string, float>>("emptyMap").empty()));
+}
+
+TEST(SaveStore, AbsentKeysGiveTheDefaultOrThrow) {
+    engine::SaveStore s;
+    EXPECT_TRUE(s.inMemory());
+    EXPECT_FALSE(s.KeyExists("levelCount"));
+    EXPECT_EQ(s.Load("levelCount", 1), 1);
+    EXPECT_EQ(s.Load("Money", 0.5f), 0.5f);
+    EXPECT_EQ(s.Load("inUsePet", PetType::Normal), PetType::Normal);
+    EXPECT_THROW(s.Load<std::int32_t>("SPIN_INDEX"), engine::SaveKeyNotFound);
+    s.Save("SPIN_INDEX", 3);
+    EXPECT_TRUE(s.KeyExists("SPIN_INDEX"));
+    EXPECT_EQ(s.Load<std::int32_t>("SPIN_INDEX"), 3);
+    s.DeleteKey("SPIN_INDEX");
+    EXPECT_FALSE(s.KeyExists("SPIN_INDEX"));
+    // Keys are exact: no case folding, no pattern matching.
+    s.Save("LevelCount", 7);
+    EXPECT_FALSE(s.KeyExists("levelCount"));
+    EXPECT_FALSE(s.KeyExists("Level%"));
+}
+
+TEST(SaveStore, AValueOfAnotherTypeIsReportedNotMisread) {
+    engine::SaveStore s;
+    s.Save("Money", 12.5f);
+    s.Save("pet", std::string("Dragon"));
+    engine::Debug::ClearCaptured();
+    // The trap of an int default for a float key: the caller gets the default and an error names it.
+    EXPECT_EQ(s.Load("Money", 0), 0);
+    EXPECT_TRUE(savetest::LoggedError("\"Money\""));
+    EXPECT_THROW(s.Load<std::int32_t>("Money"), engine::SaveValueError);
+    // A string is not an enum, even when it spells a name.
+    EXPECT_THROW(s.Load<PetType>("pet"), engine::SaveValueError);
+    EXPECT_EQ(s.Load("pet", PetType::Ufo), PetType::Ufo);
+    // Saving replaces the value and its type.
+    s.Save("Money", 3);
+    EXPECT_EQ(s.Load<std::int32_t>("Money"), 3);
+}
+
+TEST(SaveStore, EnumValuesOutsideTheirEnumAreRefused) {
+    engine::SaveStore s;
+    EXPECT_THROW(s.Save("inUsePet", static_cast<PetType>(5)), std::out_of_range);
+    EXPECT_THROW(s.Save("pets", std::map<PetType, bool>{{static_cast<PetType>(-1), true}}), std::out_of_range);
+    EXPECT_FALSE(s.KeyExists("inUsePet"));
+    EXPECT_FALSE(s.KeyExists("pets"));
+}
+
+TEST(SaveStore, KeysAreDataNotSql) {
+    TempDir dir;
+    engine::SaveStore s(dir / "save.db");
+    const std::string evil = "x'); DROP TABLE entries; --";
+    s.Save(evil, 1);
+    s.Save("after", 2);
+    EXPECT_EQ(s.Load<std::int32_t>(evil), 1);
+    EXPECT_EQ(s.Load<std::int32_t>("after"), 2);
+    const std::string withNul("a\0b", 3);
+    s.Save(withNul, 3);
+    EXPECT_EQ(s.Load<std::int32_t>(withNul), 3);
+    EXPECT_FALSE(s.KeyExists("a"));
+}
+
+TEST(SaveStore, ListingPrintsEnumsByNameAndFloatsShort) {
+    engine::SaveStore s;
+    s.Save("levelCount", 4);
+    s.Save("Money", 0.1f);
+    s.Save("SOUND", false);
+    s.Save("inUsePet", PetType::Dragon);
+    s.Save("boughtItems", Inventory{{ItemCategory::Pet, {{"PetObject_Dragon", ItemState::Equipped}}}});
+    s.Save("rates", std::map<std::string, float>{{"a", 0.3f}});
+    const nlohmann::json expected = nlohmann::json::parse(R"({
+        "levelCount": 4, "Money": 0.1, "SOUND": false, "inUsePet": "Dragon",
+        "boughtItems": {"Pet": {"PetObject_Dragon": "Equipped"}}, "rates": {"a": 0.3}})");
+    EXPECT_EQ(s.ToJson(), expected);
+    EXPECT_EQ(s.ToJson().dump().find("0.100000"), std::string::npos);
+    const auto entries = s.Entries();
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[0].key, "Money");  // key order, byte by byte
+    EXPECT_EQ(entries[2].key, "boughtItems");
+    EXPECT_EQ(entries[2].type, "map<ItemCategory,map<string,ItemState>>");
+}
+
+TEST(PrefsStore, KeepsItsOwnFileApartFromTheSaveStore) {
+    TempDir dir;
+    {
+        engine::SaveStore save(dir / "save.db");
+        engine::PrefsStore prefs(dir / "prefs.db");
+        save.Save("levelCount", 9);
+        prefs.Save("LevelCount", 3);
+        prefs.Save("volume", 0.25f);
+        prefs.Save("name", "Ann");
+        EXPECT_FALSE(save.KeyExists("LevelCount"));
+        EXPECT_FALSE(prefs.KeyExists("levelCount"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"prefs.db", "save.db"}), dir.Files());
+    engine::PrefsStore prefs(dir / "prefs.db");
+    EXPECT_EQ(prefs.Load("LevelCount", 2), 3);
+    EXPECT_EQ(prefs.Load<float>("volume"), 0.25f);
+    EXPECT_EQ(prefs.Load("name", "x"), "Ann");
+    EXPECT_EQ(prefs.Load("InfiniteLoopLevelCount", 1), 1);
+}
+
+// The environment for one test; restored afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DataDir, OptionThenXdgThenHome) {
+    TempDir dir;
+    const auto home = dir / "home";
+    const auto xdg = dir / "xdg";
+    ScopedEnv h("HOME", home.string());
+    struct Case {
+        std::optional<std::string> cli;
+        std::optional<std::string> xdg;
+        std::filesystem::path want;
+    };
+    const Case cases[] = {
+        {(dir / "given").string(), xdg.string(), dir / "given"},
+        {std::nullopt, xdg.string(), xdg / "eracrowd"},
+        {std::nullopt, std::nullopt, home / ".local/share/eracrowd"},
+        {std::nullopt, "", home / ".local/share/eracrowd"},
+        {std::nullopt, "relative/xdg", home / ".local/share/eracrowd"},  // only absolute values count
+    };
+    for (const Case& c : cases) {
+        ScopedEnv x("XDG_DATA_HOME", c.xdg);
+        const auto got = engine::ResolveDataDir(c.cli);
+        EXPECT_EQ(got, c.want) << c.want;
+        EXPECT_TRUE(std::filesystem::is_directory(got));
+    }
+    EXPECT_THROW(engine::ResolveDataDir(std::string()), std::invalid_argument);
+    // A file where the folder should be.
+    { std::ofstream(dir / "file") << "x"; }
+    EXPECT_THROW(engine::ResolveDataDir((dir / "file").string()), std::runtime_error);
+}
+
+TEST(DataDir, TakesTheOptionOutOfTheArguments) {
+    std::vector<std::string> args{"save", "--data-dir", "A", "list", "--data-dir=B"};
+    EXPECT_EQ(engine::TakeDataDirOption(args), "B");
+    EXPECT_EQ(args, (std::vector<std::string>{"save", "list"}));
+    std::vector<std::string> none{"prefs", "list"};
+    EXPECT_EQ(engine::TakeDataDirOption(none), std::nullopt);
+    std::vector<std::string> dangling{"save", "list", "--data-dir"};
+    EXPECT_THROW(engine::TakeDataDirOption(dangling), std::invalid_argument);
+}
+
+TEST(StoreSystems, TheRunningApplicationsStoresLiveInItsDataDir) {
+    TempDir dir;
+    {
+        engine::Engine e(engine::EngineConfig{dir / "data"});
+        engine::Saves().Save("levelCount", 5);
+        engine::Prefs().Save("LevelCount", 4);
+        EXPECT_EQ(&engine::Saves(), &e.GetSystem<engine::SaveStoreSystem>().store());
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "data/save.db"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "data/prefs.db"));
+    engine::Engine e(engine::EngineConfig{dir / "data"});
+    EXPECT_EQ(engine::Saves().Load("levelCount", 1), 5);
+    EXPECT_EQ(engine::Prefs().Load("LevelCount", 2), 4);
+}
+
+TEST(StoreSystems, WithoutADataDirEachApplicationStartsEmptyInMemory) {
+    {
+        engine::Engine e;
+        engine::Saves().Save("levelCount", 5);
+        EXPECT_TRUE(engine::Saves().inMemory());
+    }
+    engine::Engine e;
+    EXPECT_FALSE(engine::Saves().KeyExists("levelCount"));
+    EXPECT_TRUE(engine::Prefs().inMemory());
+}
+
+TEST(StoreSystems, NoApplicationNoStore) {
+    if (engine::Engine::HasCurrent()) GTEST_SKIP();
+    EXPECT_THROW(engine::Saves(), std::logic_error);
+    EXPECT_THROW(engine::Prefs(), std::logic_error);
+}
+
+TEST(SaveStore, AFileThatCannotBeOpenedLeavesItAloneAndRunsInMemory) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "save.db");  // a folder in the way
+    engine::Debug::ClearCaptured();
+    engine::SaveStore s(dir / "save.db");
+    EXPECT_TRUE(s.inMemory());
+    EXPECT_TRUE(savetest::LoggedError((dir / "save.db").string()));
+    s.Save("levelCount", 2);
+    EXPECT_EQ(s.Load("levelCount", 1), 2);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "save.db"));
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"save.db"});
+}
+
+}  // namespace
