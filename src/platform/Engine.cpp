@@ -341,7 +341,7 @@ void Engine::Step(float unscaledDt) {
     t.deltaTime = scaled;
     t.time += scaled;
 
-    for (EngineSystem* s : systemOrder_) s->OnFrameStart();
+    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnFrameStart();
     RunPendingStarts();
 
     t.fixedAccumulator += scaled;

@@ -156,6 +156,10 @@ struct Color {
     static constexpr Color blue() { return {0, 0, 1, 1}; }
     static constexpr Color yellow() { return {1, 0.92f, 0.016f, 1}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }
+    static constexpr Color grey() { return {0.5f, 0.5f, 0.5f, 1}; }
+    static constexpr Color gray() { return grey(); }
+    static constexpr Color magenta() { return {1, 0, 1, 1}; }
+    static constexpr Color cyan() { return {0, 1, 1, 1}; }
 };
 
 }  // namespace engine
