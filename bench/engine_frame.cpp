@@ -1,0 +1,49 @@
+// One frame of a scene with many objects, each with two components, a running routine and a running
+// tween: the engine's per-frame cost before any game code is added.
+#include <benchmark/benchmark.h>
+
+#include "platform/Engine.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
+
+namespace {
+
+struct Spinner : engine::Component {
+    float angle = 0;
+    void Update() override { angle += 90.0f * engine::Time::deltaTime(); }
+};
+
+struct Pulse : engine::Component {
+    int beats = 0;
+    void Start() override { StartCoroutine(Beat()); }
+    engine::Routine Beat() {
+        for (;;) {
+            co_await engine::WaitForSeconds{0.25f};
+            ++beats;
+        }
+    }
+};
+
+void BM_Frame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    engine::Engine e;
+    for (int i = 0; i < count; ++i) {
+        engine::GameObject& go = engine::CreateGameObject("member");
+        go.transform().localPosition = {static_cast<float>(i % 100), 0, static_cast<float>(i / 100)};
+        go.AddComponent<Spinner>();
+        go.AddComponent<Pulse>();
+        engine::Tween::Move(go.transform(), go.transform().localPosition + engine::Vector3{0, 1, 0}, 1.0f)
+            .SetLoops(-1, engine::LoopType::Yoyo);
+    }
+    e.Step(1.0f / 60);  // starts run once, outside the measurement
+    for (auto _ : state) e.Step(1.0f / 60);
+    // Seconds per object per frame.
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Frame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
