@@ -1,0 +1,49 @@
+#include "evolution/BodyManager.h"
+
+#include <algorithm>
+
+#include "evolution/CharacterBody.h"
+#include "framework/GameControl.h"
+#include "platform/Animation.h"
+
+void BodyManager::AddToBodies(CharacterBody &body) {
+  bodies.emplace_back(&body);
+  std::erase_if(bodies, [](const engine::Ref<CharacterBody> &b) { return !b; });
+}
+
+void BodyManager::StartShooting() {
+  if (bodies.empty())
+    return;
+  for (const auto &b : bodies)
+    if (CharacterBody *body = b.get())
+      body->StartShooting();
+  isShooting = true;
+}
+
+void BodyManager::StopShooting() {
+  if (bodies.empty())
+    return;
+  for (const auto &b : bodies) {
+    CharacterBody *body = b.get();
+    if (body && body->shootingRoutine)
+      body->StopCoroutine(body->shootingRoutine);
+  }
+  isShooting = false;
+}
+
+void BodyManager::SetAnims() {
+  if (GameControl::I().isLevelStarted) {
+    for (const auto &b : bodies) {
+      CharacterBody *body = b.get();
+      if (!body)
+        continue;
+      if (!body->anim)
+        body->anim = body->GetComponent<engine::Animator>();
+      else
+        body->anim->SetBool("Run", true);
+    }
+  }
+  for (const auto &b : bodies)
+    if (CharacterBody *body = b.get())
+      body->SetAnim();
+}

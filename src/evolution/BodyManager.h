@@ -1,0 +1,26 @@
+#pragma once
+// The roster of living crowd bodies: whatever must happen to every body at once
+// goes through it. So far: the roster itself, starting and stopping fire, and
+// the animation refresh.
+//
+// Scene fields: none.
+#include <vector>
+
+#include "framework/Singleton.h"
+
+class CharacterBody;
+
+class BodyManager : public utility::singleton::Singleton<BodyManager> {
+public:
+  std::vector<engine::Ref<CharacterBody>> bodies;
+  // The crowd is firing; bodies that appear while it is set start firing on
+  // their first frame.
+  bool isShooting = false;
+
+  void AddToBodies(CharacterBody &body);
+  void ClearBodies() { bodies.clear(); }
+  // An empty roster leaves isShooting as it is.
+  void StartShooting();
+  void StopShooting();
+  void SetAnims();
+};

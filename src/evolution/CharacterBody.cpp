@@ -1,0 +1,57 @@
+#include "evolution/CharacterBody.h"
+
+#include "crowd/CrowdController.h"
+#include "framework/GameControl.h"
+#include "platform/Animation.h"
+
+void CharacterBody::StartShooting() {
+  if (isDead || !gameObject().activeInHierarchy())
+    return;
+  shootingRoutine = StartCoroutine(ShootingRoutine());
+}
+
+engine::Routine CharacterBody::ShootingRoutine() {
+  // The first pass fires nothing: the first shot comes one interval after the
+  // start. The shots by shooting mode join here with the weapons.
+  for (;;)
+    co_await engine::WaitForSeconds{waitTime};
+}
+
+float CharacterBody::GetAnimationSpeed() {
+  // Without a held weapon the base speed holds; the weapon's own speed joins
+  // with the weapons.
+  float speed = 1.2f;
+  const CrowdController &crowd = CrowdController::I();
+  if (crowd.isFireRateBoosted)
+    speed *= crowd.currentFireRateBoostAmount;
+  animationSpeed = speed;
+  return speed;
+}
+
+void CharacterBody::SetAnim() {
+  engine::Animator *a = anim.get();
+  if (!a)
+    return;
+  using ST = YearManager::ShootingType;
+  switch (shootingMode) {
+  case ST::Throw:
+    a->SetBool("Shoot", false);
+    a->SetBool("Throw", true);
+    a->SetFloat("ThrowSpeed",
+                GameControl::I().isLevelStarted ? GetAnimationSpeed() : 0.0f);
+    break;
+  case ST::Arrow:
+  case ST::Shoot:
+  case ST::Shotgun:
+    a->SetBool("Throw", false);
+    a->SetBool("Shoot", true);
+    break;
+  case ST::LevelEnd:
+    // Then back to the held weapon's own type, which comes with the weapons.
+    a->SetTrigger("LevelEnd");
+    break;
+  case ST::Magic:
+  case ST::Idle:
+    break;
+  }
+}
