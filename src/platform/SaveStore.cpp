@@ -132,6 +132,25 @@ struct SaveStore::Impl {
 
     enum class Opened { Ok, Damaged, Failed };
 
+    bool PrepareAll() {
+        const std::pair<Stmt*, const char*> statements[] = {
+            {&get, "SELECT type, value FROM entries WHERE key = ?1"},
+            {&put,
+             "INSERT INTO entries(key, type, value) VALUES(?1, ?2, ?3) "
+             "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+            {&exists, "SELECT 1 FROM entries WHERE key = ?1"},
+            {&del, "DELETE FROM entries WHERE key = ?1"},
+            {&list, "SELECT key, type, value FROM entries ORDER BY key"},
+        };
+        for (const auto& [stmt, sql] : statements) {
+            sqlite3_stmt* s = nullptr;
+            const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+            stmt->reset(s);
+            if (rc != SQLITE_OK) return false;
+        }
+        return true;
+    }
+
     // Opens `path` (or memory) and gets it ready; on failure leaves nothing open and says why.
     Opened TryOpen(const std::filesystem::path& path, std::string& why) {
         const std::string name = path.empty() ? std::string(kMemory) : path.string();
@@ -150,6 +169,10 @@ struct SaveStore::Impl {
             Close();
             return IsDamage(code) ? Opened::Damaged : Opened::Failed;
         };
+        // Until the file has passed its checks, closing must not delete its write-ahead log: a damaged
+        // file goes aside together with it.
+        int persistLog = 1;
+        if (!path.empty()) sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistLog);
 
         // A garbage file fails here with "file is not a database"; a cut-off one reports its bad pages.
         sqlite3_stmt* raw = nullptr;
@@ -166,6 +189,23 @@ struct SaveStore::Impl {
         check.reset();
         if (verdict != "ok") {
             why = verdict;
+            Close();
+            return Opened::Damaged;
+        }
+
+        raw = nullptr;
+        rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries'", -1, &raw,
+                                nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        check.reset(raw);
+        rc = sqlite3_step(check.get());
+        check.reset();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
+        const bool hasTable = rc == SQLITE_ROW;
+        // A database whose "entries" table has other columns is not a save store; it is set aside
+        // before anything in it is changed.
+        if (hasTable && !PrepareAll()) {
+            why = Error();
             Close();
             return Opened::Damaged;
         }
@@ -190,36 +230,16 @@ struct SaveStore::Impl {
         }
         rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
-        rc = sqlite3_exec(db,
-                          "CREATE TABLE IF NOT EXISTS entries("
-                          "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)",
-                          nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return fail(rc);
-
-        const auto prepare = [&](Stmt& out, const char* sql) {
-            sqlite3_stmt* s = nullptr;
-            const int r = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-            out.reset(s);
-            return r;
-        };
-        const std::pair<Stmt*, const char*> statements[] = {
-            {&get, "SELECT type, value FROM entries WHERE key = ?1"},
-            {&put,
-             "INSERT INTO entries(key, type, value) VALUES(?1, ?2, ?3) "
-             "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
-            {&exists, "SELECT 1 FROM entries WHERE key = ?1"},
-            {&del, "DELETE FROM entries WHERE key = ?1"},
-            {&list, "SELECT key, type, value FROM entries ORDER BY key"},
-        };
-        for (const auto& [stmt, sql] : statements) {
-            rc = prepare(*stmt, sql);
-            if (rc != SQLITE_OK) {
-                // A database whose "entries" table has other columns is not a save store.
-                why = Error();
-                Close();
-                return Opened::Damaged;
-            }
+        if (!hasTable) {
+            rc = sqlite3_exec(db,
+                              "CREATE TABLE IF NOT EXISTS entries("
+                              "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)",
+                              nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) return fail(rc);
+            if (!PrepareAll()) return fail(sqlite3_errcode(db));
         }
+        persistLog = 0;
+        if (!path.empty()) sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistLog);
         file = path;
         return Opened::Ok;
     }
@@ -242,9 +262,18 @@ struct SaveStore::Impl {
             why = ec.message();
             return std::nullopt;
         }
+        // The journals go with it, so that the fresh store cannot replay them. An empty journal holds
+        // nothing and the shared-memory index is rebuilt from the log: those are just removed.
         for (const char* s : sidecars) {
             const std::filesystem::path side = path.string() + s;
-            if (Exists(side)) std::filesystem::rename(side, target + s, ec);
+            if (!Exists(side)) continue;
+            const bool empty = std::filesystem::file_size(side, ec) == 0 && !ec;
+            bool moved = false;
+            if (std::string_view(s) != "-shm" && !empty) {
+                std::filesystem::rename(side, target + s, ec);
+                moved = !ec;
+            }
+            if (!moved) std::filesystem::remove(side, ec);
         }
         return std::filesystem::path(target);
     }
