@@ -17,14 +17,31 @@ using detail::TweenValueKind;
 
 namespace {
 
-TweenManager& Manager() { return Engine::Current().GetSystem<TweenManager>(); }
+// The last manager looked up, by application: finding a system by type on every tween call adds up
+// when thousands start in one frame.
+struct CachedManager {
+    std::uint64_t app = 0;
+    TweenManager* manager = nullptr;
+};
+CachedManager g_cached;
+
+TweenManager& Manager() {
+    Engine& e = Engine::Current();
+    if (g_cached.manager && g_cached.app == e.generation()) return *g_cached.manager;
+    TweenManager& m = e.GetSystem<TweenManager>();
+    g_cached = {e.generation(), &m};
+    return m;
+}
 
 // The manager of the application that made the handle, if it still runs.
 TweenManager* ManagerFor(std::uint64_t app) {
     if (app == 0 || !Engine::HasCurrent()) return nullptr;
     Engine& e = Engine::Current();
     if (e.generation() != app) return nullptr;
-    return e.FindSystem<TweenManager>();
+    if (g_cached.manager && g_cached.app == app) return g_cached.manager;
+    TweenManager* m = e.FindSystem<TweenManager>();
+    if (m) g_cached = {app, m};
+    return m;
 }
 
 TweenValue V(Vector3 v) { return TweenValue{{v.x, v.y, v.z, 0.0f}}; }
@@ -43,6 +60,10 @@ void WarnNested() {
 }
 
 }  // namespace
+
+void detail::ForgetTweenManager(const TweenManager* manager) {
+    if (g_cached.manager == manager) g_cached = {};
+}
 
 // ---- handles ----
 

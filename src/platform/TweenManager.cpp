@@ -30,6 +30,9 @@ Vector3 ToVector(const TweenValue& v) { return {v.v[0], v.v[1], v.v[2]}; }
 
 bool IsRotation(TweenProperty p) { return p == TweenProperty::Rotation || p == TweenProperty::LocalRotation; }
 
+// Only for the transform properties, whose subject is always a Transform.
+Transform* TransformOf(const TweenRecord& r) { return static_cast<Transform*>(r.subject.get()); }
+
 // Transforms and components go with their GameObject: a destroyed object takes its tweens along the
 // same frame, before the deferred destruction really frees anything.
 const Object* OwnerOf(Object& o) {
@@ -52,7 +55,7 @@ TweenManager::TweenManager(Engine& engine) : engine_(engine) {
     pendingRelease_.reserve(64);
 }
 
-TweenManager::~TweenManager() = default;
+TweenManager::~TweenManager() { detail::ForgetTweenManager(this); }
 
 // ---- pool ----
 
@@ -95,8 +98,19 @@ std::uint32_t TweenManager::Allocate(bool sequence) {
     r.isSequence = sequence;
     if (sequence) r.ease = Ease::Linear;
     ++(sequence ? liveSequences_ : liveTweens_);
+    // Tweens killed and started again between frames would otherwise only pile up here.
+    if (active_.size() == active_.capacity() && busy_ == 0) CompactActive();
     active_.push_back(Entry{slot, r.serial});
     return slot;
+}
+
+void TweenManager::CompactActive() {
+    active_.erase(std::remove_if(active_.begin(), active_.end(),
+                                 [this](const Entry& e) {
+                                     const TweenRecord& r = At(e.slot);
+                                     return !r.live || r.serial != e.serial || r.nested;
+                                 }),
+                  active_.end());
 }
 
 TweenRecord* TweenManager::Find(std::uint32_t slot, std::uint32_t serial) {
@@ -150,12 +164,7 @@ void TweenManager::OnAfterUpdate() {
         if (lossPending_) CheckLosses(e.slot);
     }
     --busy_;
-    active_.erase(std::remove_if(active_.begin(), active_.end(),
-                                 [this](const Entry& e) {
-                                     const TweenRecord& r = At(e.slot);
-                                     return !r.live || r.serial != e.serial || r.nested;
-                                 }),
-                  active_.end());
+    CompactActive();
     FlushIfIdle();
 }
 
@@ -227,7 +236,7 @@ void TweenManager::Capture(TweenRecord& r) {
     if (r.property == TweenProperty::None) return;
     float distance = 0.0f;
     if (IsRotation(r.property)) {
-        auto* t = static_cast<Transform*>(r.subject.get());
+        Transform* t = TransformOf(r);
         if (!t) return;
         Quaternion q0 = r.property == TweenProperty::Rotation ? t->rotation() : t->localRotation;
         const Vector3 s = r.hasFrom ? ToVector(r.from) : q0.eulerAngles();
@@ -291,7 +300,7 @@ void TweenManager::ApplyFraction(TweenRecord& r, std::int64_t loop, float fracti
     const float e = Eased(r, fraction);
     const float k = r.loopType == LoopType::Incremental ? static_cast<float>(loop) : 0.0f;
     if (IsRotation(r.property)) {
-        auto* t = static_cast<Transform*>(r.subject.get());
+        Transform* t = TransformOf(r);
         if (!t) return;
         const Vector3 s = ToVector(r.start), c = ToVector(r.change);
         Quaternion q;
@@ -315,15 +324,16 @@ void TweenManager::ApplyFraction(TweenRecord& r, std::int64_t loop, float fracti
 }
 
 TweenValue TweenManager::Read(TweenRecord& r) {
-    auto* t = static_cast<Transform*>(r.subject.get());
+    if (r.property == TweenProperty::Custom) return r.get ? r.get() : r.start;
+    if (r.property == TweenProperty::None) return {};
+    Transform* t = TransformOf(r);
     switch (r.property) {
         case TweenProperty::Position: return t ? FromVector(t->position()) : TweenValue{};
         case TweenProperty::LocalPosition: return t ? FromVector(t->localPosition) : TweenValue{};
         case TweenProperty::LocalScale: return t ? FromVector(t->localScale) : TweenValue{};
         case TweenProperty::Rotation: return t ? FromVector(t->eulerAngles()) : TweenValue{};
         case TweenProperty::LocalRotation: return t ? FromVector(t->localEulerAngles()) : TweenValue{};
-        case TweenProperty::Custom: return r.get ? r.get() : r.start;
-        case TweenProperty::None: break;
+        default: break;
     }
     return {};
 }
@@ -336,7 +346,11 @@ void TweenManager::Write(TweenRecord& r, const TweenValue& v) {
         for (int d = 0; d < 4; ++d)
             if (!(r.mask & (1u << d))) out.v[d] = cur.v[d];
     }
-    auto* t = static_cast<Transform*>(r.subject.get());
+    if (r.property == TweenProperty::Custom) {
+        if (r.set) r.set(out);
+        return;
+    }
+    Transform* t = TransformOf(r);
     switch (r.property) {
         case TweenProperty::Position:
             if (t) t->SetPosition(ToVector(out));
@@ -347,9 +361,6 @@ void TweenManager::Write(TweenRecord& r, const TweenValue& v) {
         case TweenProperty::LocalScale:
             if (t) t->localScale = ToVector(out);
             break;
-        case TweenProperty::Custom:
-            if (r.set) r.set(out);
-            break;
         default: break;
     }
 }
@@ -358,7 +369,7 @@ void TweenManager::ApplyFrom(std::uint32_t slot) {
     TweenRecord& r = At(slot);
     if (!r.live || r.started || TargetGone(r) || r.property == TweenProperty::None) return;
     if (IsRotation(r.property)) {
-        auto* t = static_cast<Transform*>(r.subject.get());
+        Transform* t = TransformOf(r);
         if (!t) return;
         const Quaternion q = Quaternion::Euler(ToVector(r.from));
         if (r.property == TweenProperty::Rotation) {

@@ -84,6 +84,9 @@ struct TweenRecord {
     float lastInsert = 0;  // where Join puts the next item
 };
 
+// The handles keep the running application's manager at hand; it forgets itself when it goes.
+void ForgetTweenManager(const TweenManager* manager);
+
 }  // namespace detail
 
 class TweenManager final : public EngineSystem {
@@ -134,6 +137,7 @@ private:
     }
     std::uint32_t Allocate(bool sequence);
     void Reserve(std::size_t records);
+    void CompactActive();
     void EnsureCapacity(bool sequence);
 
     void UpdateTop(std::uint32_t slot, float dt);

@@ -449,6 +449,8 @@ TEST_F(TweenTest, NestedSequencesAndTheDamageNumberPattern) {
     Paint& text = number.AddComponent<Paint>();
     int faced = 0;
     bool destroyed = false;
+    Color lastColor;
+    Vector3 lastScale, lastPosition;
     Sequence inner = Tween::NewSequence();
     inner.Append(Tween::LocalMoveY(number.transform(), 0.72f, 0.9f).SetRelative())
         .Join(Tween::Fade(&text, [&text] { return text.color; }, [&text](Color c) { text.color = c; }, 0, 0.9f)
@@ -457,14 +459,19 @@ TEST_F(TweenTest, NestedSequencesAndTheDamageNumberPattern) {
     Sequence outer = Tween::NewSequence();
     outer.AppendInterval(0.5f).Append(inner).OnUpdate([&] { ++faced; }).OnComplete([&] {
         destroyed = true;
+        lastColor = text.color;
+        lastScale = number.transform().localScale;
+        lastPosition = number.transform().localPosition;
         Destroy(number);
     });
     Run(0.5f);
     EXPECT_NEAR(number.transform().localPosition.y, 0.0f, kEps);
     Run(1.0f);
     EXPECT_TRUE(destroyed);
-    EXPECT_NEAR(text.color.a, 0.0f, kEps);
-    ExpectVec(number.transform().localScale, {-1, 1, 1});
+    EXPECT_NEAR(lastColor.a, 0.0f, kEps);
+    EXPECT_NEAR(lastColor.r, 1.0f, kEps);
+    ExpectVec(lastScale, {-1, 1, 1});
+    ExpectVec(lastPosition, {0, 0.72f, 0});
     EXPECT_EQ(faced, 12);
 }
 
@@ -642,17 +649,17 @@ TEST_F(TweenTest, SpeedBasedDurations) {
 
 TEST_F(TweenTest, TargetDestroyedMidTweenDiesQuietly) {
     Paint& p = go.AddComponent<Paint>();
-    int callbacks = 0;
+    int callbacks = 0, sets = 0;
     auto count = [&callbacks] { ++callbacks; };
     Tween move = MoveX(1, 1).OnUpdate(count).OnComplete(count).OnKill(count);
-    Tween colour = Tween::ToColor(&p, [&p] { return p.color; }, [&p](Color c) { ++p.sets, p.color = c; },
+    Tween colour = Tween::ToColor(&p, [&p] { return p.color; }, [&p, &sets](Color c) { ++sets, p.color = c; },
                                   Color::black(), 1);
     Run(0.25f);
-    const int setsBefore = p.sets;
+    const int setsBefore = sets;
     callbacks = 0;
     Destroy(go);  // the object is still there until the end of the frame
     engine.Step(0.125f);
-    EXPECT_EQ(p.sets, setsBefore);  // nothing touched it once it was marked
+    EXPECT_EQ(sets, setsBefore);  // nothing touched it once it was marked
     EXPECT_FALSE(move.IsActive());
     EXPECT_FALSE(colour.IsActive());
     EXPECT_EQ(callbacks, 0);
