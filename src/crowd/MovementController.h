@@ -1,20 +1,46 @@
 #pragma once
-// The runner: forward running and steering. So far: the switch the level
-// control uses to hold the crowd before the start and after the end.
+// The runner: moves the crowd forward on its own and follows the finger sideways within the road's
+// walls, and turns a quarter turn at each corner.
 //
-// Scene fields: none yet.
+// Scene fields: forwardSpeed, horizontalSensitivity.
 #include "framework/Singleton.h"
+#include "platform/Engine.h"
 
 namespace Tarnwick::RunnerTemplate {
 
-class MovementController
-    : public utility::singleton::Singleton<MovementController> {
+class MovementController : public utility::singleton::Singleton<MovementController> {
 public:
-  enum class Direction { Forward = 0, Right = 1, Left = 2, Back = 3 };
+    // The heading on the map.
+    enum class Direction : int { Forward = 0, Right = 1, Left = 2, Back = 3 };
 
-  Direction currentDir = Direction::Forward;
-  // Forward running and steering are on.
-  bool canPlayerMove = true;
+    Direction currentDir = Direction::Forward;
+    float forwardSpeed = 8.0f;              // world units per second; obstacles lower and restore it
+    float horizontalSensitivity = 0.02f;  // world units sideways per screen pixel of finger movement
+    engine::Ref<engine::Transform> _playerTr;
+    float _moveX = 0.0f;  // the last sideways step
+    // Raised by the crowd at the road's edges; cleared by dragging away and at corners.
+    bool isRightWall = false;
+    bool isLeftWall = false;
+    bool canPlayerMove = true;
+
+    // A quarter turn over 1.5 s; `dir` must be Left or Right (std::out_of_range otherwise).
+    void Rotate(Direction dir);
+    // The heading after a turn to `dir`; Forward and Back leave it as it is.
+    void FindDirection(Direction dir);
+    // The heading `current` becomes after a turn to `dir` (std::out_of_range for an unknown `current`).
+    static Direction HeadingAfter(Direction current, Direction dir);
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void MovePlayerHorizontally();
 };
 
-} // namespace Tarnwick::RunnerTemplate
+// Shared by the runner and the road follower: a Left or Right quarter turn of `t` over 1.5 s.
+void QuarterTurn(engine::Transform& t, MovementController::Direction dir);
+
+}  // namespace Tarnwick::RunnerTemplate
+
+using Tarnwick::RunnerTemplate::MovementController;

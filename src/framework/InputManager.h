@@ -1,7 +1,26 @@
 #pragma once
+// The input state manager; it also holds the joystick read-out (the steering itself reads the fingers).
+//
+// Scene fields: tarnwickJoystick, handleImage, bgImage, hideJoystick.
 #include "framework/ManagerBase.h"
+#include "platform/Math.h"
+#include "platform/UI.h"
+
+class TarnwickJoystick;
 
 enum class InputState { INIT = 0 };
 
-// The joystick read-out is added with the runner's steering.
-class InputManager : public ManagerBase<InputManager, InputState> {};
+class InputManager : public ManagerBase<InputManager, InputState> {
+public:
+    engine::Ref<TarnwickJoystick> tarnwickJoystick;
+    engine::Ref<engine::Image> handleImage;
+    engine::Ref<engine::Image> bgImage;
+    // Hides the joystick's two images; the joystick keeps working, unseen.
+    bool hideJoystick = false;
+
+    // The joystick direction; zero without a joystick.
+    engine::Vector3 direction() const;
+
+protected:
+    void Start() override;
+};
