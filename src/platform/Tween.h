@@ -9,10 +9,12 @@
 //   engine::Sequence s = engine::Tween::NewSequence();
 //   s.Append(engine::Tween::Scale(t, 1.2f, 0.2f)).Append(engine::Tween::Scale(t, 1.0f, 0.2f));
 //
-// A factory starts the tween at once (it first moves in the frame's tween pass); the handle it returns
+// A factory starts the tween at once: it first moves in the next tween pass, by that frame's whole
+// delta (one started by a tween callback during the pass waits for the next frame). The handle it returns
 // is a small id, safe to keep and to use after the tween has gone (it then reads as inactive). A tween
 // captures its start value the first time it moves, after its delay. A tween whose target is destroyed
-// dies quietly, without callbacks. Tweens run in scaled time unless SetUpdate(true).
+// dies quietly, without callbacks; one on a deactivated object keeps running. Tweens run in scaled
+// time (capped like the frame's delta) unless SetUpdate(true), which takes the uncapped real step.
 #include <cstdint>
 #include <functional>
 #include <type_traits>
