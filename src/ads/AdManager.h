@@ -11,35 +11,35 @@
 #include "platform/Routine.h"
 
 class AdManager : public utility::singleton::Singleton<AdManager> {
-public:
-  bool isQuilloAdsInitialized = false;
-  static inline engine::AppStatic<engine::Ref<AdManager>> instance;
-  float interstitialCountDown = 60;
-  float interstitialCounter = 60;
-  int interstitialMinStartingLevel = 0;
-  bool interstitialStartingLevelEnabled = true;
-  // A banner has been loaded and shown in this run of the application.
-  static inline engine::AppStatic<bool> bannerShown{false};
+  public:
+    bool isQuilloAdsInitialized = false;
+    static inline engine::AppStatic<engine::Ref<AdManager>> instance;
+    float interstitialCountDown = 60;
+    float interstitialCounter = 60;
+    int interstitialMinStartingLevel = 0;
+    bool interstitialStartingLevelEnabled = true;
+    // A banner has been loaded and shown in this run of the application.
+    static inline engine::AppStatic<bool> bannerShown{false};
 
-  // The one entry point for callers that want an interstitial.
-  bool ShowInterstitialIfCan();
-  bool CanShowInterstitial();
-  bool ShouldInterCountStart() const;
-  void ShowInterstitial();
-  void ShowRewarded();
-  void ResetInterstitialCounter();
-  void RateUsPopup();
+    // The one entry point for callers that want an interstitial.
+    bool ShowInterstitialIfCan();
+    bool CanShowInterstitial();
+    bool ShouldInterCountStart() const;
+    void ShowInterstitial();
+    void ShowRewarded();
+    void ResetInterstitialCounter();
+    void RateUsPopup();
 
-  void OnLoadNextLevel();
-  void OnQuilloAdsSdkInitialized();
-  void OnQuilloBannerLoaded();
+    void OnLoadNextLevel();
+    void OnQuilloAdsSdkInitialized();
+    void OnQuilloBannerLoaded();
 
-protected:
-  void Awake() override;
-  void Start() override;
-  void OnDestroy() override;
+  protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
 
-private:
-  engine::Routine InterstitialCycle();
-  bool subscribed_ = false;
+  private:
+    engine::Routine InterstitialCycle();
+    bool subscribed_ = false;
 };

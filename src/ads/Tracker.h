@@ -19,24 +19,22 @@ class EventParams;
 }
 
 class Tracker : public utility::singleton::Singleton<Tracker> {
-public:
-  bool logsEnabled = false;
-  std::array<std::string, 5> levelEventTokens{"lvl010", "lvl020", "lvl030",
-                                              "lvl040", "lvl050"};
+  public:
+    bool logsEnabled = false;
+    std::array<std::string, 5> levelEventTokens{"lvl010", "lvl020", "lvl030", "lvl040", "lvl050"};
 
-  // Custom event with the current level and no parameters.
-  void Track(std::string_view eventName);
-  // Custom event with the current level and `parameters`; always logged.
-  static void Track(std::string_view eventName,
-                    const engine::EventParams &parameters);
-  static void TrackLosePosition(engine::Vector3 pos, int level);
-  // Attribution token of a milestone level (10, 20, 30, 40, 50); other levels
-  // send nothing.
-  void AdjustLevelEvent(int levelIndex);
+    // Custom event with the current level and no parameters.
+    void Track(std::string_view eventName);
+    // Custom event with the current level and `parameters`; always logged.
+    static void Track(std::string_view eventName, const engine::EventParams& parameters);
+    static void TrackLosePosition(engine::Vector3 pos, int level);
+    // Attribution token of a milestone level (10, 20, 30, 40, 50); other levels
+    // send nothing.
+    void AdjustLevelEvent(int levelIndex);
 
-private:
-  // Rounds each component (cut to a whole number first) to the nearest multiple
-  // of `interval`; negative values move toward zero.
-  static engine::Vector3 RoundOffPos(engine::Vector3 pos, int interval);
-  static int RoundOffNumber(int number, int interval);
+  private:
+    // Rounds each component (cut to a whole number first) to the nearest multiple
+    // of `interval`; negative values move toward zero.
+    static engine::Vector3 RoundOffPos(engine::Vector3 pos, int interval);
+    static int RoundOffNumber(int number, int interval);
 };

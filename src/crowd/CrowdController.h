@@ -6,16 +6,16 @@
 #include "framework/Singleton.h"
 
 class CrowdController : public utility::singleton::Singleton<CrowdController> {
-public:
-  bool isFireRateBoosted = false;
-  bool isDamageBoosted = false;
-  float currentFireRateBoostAmount = 0;
-  float currentDamageRateBoostAmount = 0;
+  public:
+    bool isFireRateBoosted = false;
+    bool isDamageBoosted = false;
+    float currentFireRateBoostAmount = 0;
+    float currentDamageRateBoostAmount = 0;
 
-  void ResetBoosts() {
-    isFireRateBoosted = false;
-    isDamageBoosted = false;
-    currentFireRateBoostAmount = 0;
-    currentDamageRateBoostAmount = 0;
-  }
+    void ResetBoosts() {
+        isFireRateBoosted = false;
+        isDamageBoosted = false;
+        currentFireRateBoostAmount = 0;
+        currentDamageRateBoostAmount = 0;
+    }
 };

@@ -9,11 +9,11 @@
 #include "framework/Singleton.h"
 
 class Spawner : public utility::singleton::Singleton<Spawner> {
-public:
-  // The live members, oldest first; the crowd count is its length.
-  std::vector<engine::Ref<engine::GameObject>> activeObjects;
+  public:
+    // The live members, oldest first; the crowd count is its length.
+    std::vector<engine::Ref<engine::GameObject>> activeObjects;
 
-  int GetCount() const { return static_cast<int>(activeObjects.size()); }
-  // Forgets every member; the objects are left to the scene.
-  void ResetActiveObjects() { activeObjects.clear(); }
+    int GetCount() const { return static_cast<int>(activeObjects.size()); }
+    // Forgets every member; the objects are left to the scene.
+    void ResetActiveObjects() { activeObjects.clear(); }
 };

@@ -12,37 +12,37 @@
 #include "platform/Engine.h"
 
 class CameraManager : public engine::Component {
-public:
-  using TransformRef = engine::Ref<engine::Transform>;
+  public:
+    using TransformRef = engine::Ref<engine::Transform>;
 
-  static inline engine::AppStatic<engine::Ref<CameraManager>> _instance;
-  static inline engine::AppStatic<TransformRef> _target;
-  static inline engine::AppStatic<TransformRef> _lookAtTarget;
-  static inline engine::AppStatic<TransformRef> _cam;
+    static inline engine::AppStatic<engine::Ref<CameraManager>> _instance;
+    static inline engine::AppStatic<TransformRef> _target;
+    static inline engine::AppStatic<TransformRef> _lookAtTarget;
+    static inline engine::AppStatic<TransformRef> _cam;
 
-  engine::Vector3 _offset;
-  engine::Vector3 _camRotation;
-  float _followSpeed = 6;
-  float _rotateSpeed = 6;
-  float _xValue = 0;
-  bool _followWithXOffset = false;
-  float _lookAtValue = 0;
-  bool isFollowingOnXAxis = false;
-  TransformRef _camChildForData;
-  TransformRef levelEndPos;
-  bool isLevelEnd = false;
-  TransformRef Spawner;
+    engine::Vector3 _offset;
+    engine::Vector3 _camRotation;
+    float _followSpeed = 6;
+    float _rotateSpeed = 6;
+    float _xValue = 0;
+    bool _followWithXOffset = false;
+    float _lookAtValue = 0;
+    bool isFollowingOnXAxis = false;
+    TransformRef _camChildForData;
+    TransformRef levelEndPos;
+    bool isLevelEnd = false;
+    TransformRef Spawner;
 
-  // The stored instance, looked up in the scene when absent (null when the
-  // scene has none).
-  static CameraManager *Instance();
-  static void SetTarget(engine::Transform *tr, engine::Transform *lookAtTarget);
-  void LevelEndMove();
+    // The stored instance, looked up in the scene when absent (null when the
+    // scene has none).
+    static CameraManager* Instance();
+    static void SetTarget(engine::Transform* tr, engine::Transform* lookAtTarget);
+    void LevelEndMove();
 
-protected:
-  void Start() override;
-  void FixedUpdate() override;
+  protected:
+    void Start() override;
+    void FixedUpdate() override;
 
-private:
-  void FollowFunction();
+  private:
+    void FollowFunction();
 };

@@ -17,19 +17,19 @@ class VirtualCamera;
 }
 
 class TarnwickCamera {
-public:
-  engine::Ref<engine::VirtualCamera> camera;
-  std::string cameraID;
+  public:
+    engine::Ref<engine::VirtualCamera> camera;
+    std::string cameraID;
 };
 
 class CameraTransition : public Tarnwick::Core::Singleton<CameraTransition> {
-public:
-  std::vector<TarnwickCamera> cameras;
-  std::string initialCameraId;
+  public:
+    std::vector<TarnwickCamera> cameras;
+    std::string initialCameraId;
 
-  // An id that no entry has leaves every camera off (a level-design error).
-  void TransitionTo(const std::string &id);
+    // An id that no entry has leaves every camera off (a level-design error).
+    void TransitionTo(const std::string& id);
 
-protected:
-  void Awake() override;
+  protected:
+    void Awake() override;
 };

@@ -14,36 +14,36 @@
 #include "platform/Template.h"
 
 class GameControl : public utility::singleton::Singleton<GameControl> {
-public:
-  bool isLevelStarted = false;
-  bool isLevelEnded = false;
-  engine::TemplateRef eventSystemPrefab;
-  float winUIDelay = 0;
-  float failUIDelay = 0;
-  engine::Delegate<void()> OnWin;
+  public:
+    bool isLevelStarted = false;
+    bool isLevelEnded = false;
+    engine::TemplateRef eventSystemPrefab;
+    float winUIDelay = 0;
+    float failUIDelay = 0;
+    engine::Delegate<void()> OnWin;
 
-  // Repeatable: every enabled state manager calls it on every scene load.
-  void BeforeStart();
-  void BeforeStartButton();
-  void Win();
-  void Fail();
-  void PauseGame();
-  void ResumeGame();
+    // Repeatable: every enabled state manager calls it on every scene load.
+    void BeforeStart();
+    void BeforeStartButton();
+    void Win();
+    void Fail();
+    void PauseGame();
+    void ResumeGame();
 
-  // A win was accepted and waits for winUIDelay; the level counts as decided
-  // from then on.
-  bool isWinPending() const { return winPending_; }
+    // A win was accepted and waits for winUIDelay; the level counts as decided
+    // from then on.
+    bool isWinPending() const { return winPending_; }
 
-protected:
-  void Awake() override;
-  void Start() override;
-  void OnDestroy() override;
+  protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
 
-private:
-  engine::Routine WinRoutine();
-  engine::Routine FailRoutine();
-  engine::Routine WaitForInterstitailAd(float waitTime);
+  private:
+    engine::Routine WinRoutine();
+    engine::Routine FailRoutine();
+    engine::Routine WaitForInterstitailAd(float waitTime);
 
-  bool winPending_ = false;
-  bool adsSubscribed_ = false;
+    bool winPending_ = false;
+    bool adsSubscribed_ = false;
 };

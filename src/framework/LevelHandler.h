@@ -6,6 +6,6 @@
 #include "platform/Engine.h"
 
 class LevelHandler : public engine::Component {
-protected:
-  void Awake() override;
+  protected:
+    void Awake() override;
 };

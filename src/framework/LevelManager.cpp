@@ -20,105 +20,94 @@ namespace {
 // The loop start after the last scene: the remote loop level + 1, or 16. A
 // negative loop level (-1 is the record's "no loop level") falls back as 0
 // does; taken literally it would loop into the start scene.
-int LoopStart(const LevelConfigRemoteData *config) {
-  if (config && config->levelToLoopFrom > 0)
-    return config->levelToLoopFrom + 1;
-  return 16;
+int LoopStart(const LevelConfigRemoteData* config) {
+    if (config && config->levelToLoopFrom > 0) return config->levelToLoopFrom + 1;
+    return 16;
 }
 
-int ScanLoop(int start, int sceneCount, const LevelConfigRemoteData *config) {
-  for (int i = start; i <= sceneCount - 1; ++i)
-    if (!config || config->CheckIsLevelEnabled(i))
-      return i;
-  return -1;
+int ScanLoop(int start, int sceneCount, const LevelConfigRemoteData* config) {
+    for (int i = start; i <= sceneCount - 1; ++i)
+        if (!config || config->CheckIsLevelEnabled(i)) return i;
+    return -1;
 }
 
 void LoadLevelScene(int index) {
-  Save::Store(Save::Keys::sceneToLoadAtStartUp, index);
-  engine::SceneManager::LoadScene(index);
+    Save::Store(Save::Keys::sceneToLoadAtStartUp, index);
+    engine::SceneManager::LoadScene(index);
 }
 
-} // namespace
+}  // namespace
 
-int LevelManager::ChooseNextScene(int activeIndex, int sceneCount,
-                                  const LevelConfigRemoteData *config) {
-  const int next = activeIndex + 1;
-  if (next < sceneCount) {
-    // Moving forward, scene i is governed by switch i - 1.
-    if (!config || config->CheckIsLevelEnabled(next - 1))
-      return next;
-    for (int i = next; i < sceneCount - 1; ++i)
-      if (config->CheckIsLevelEnabled(i - 1))
-        return i;
-    // The forward scan ran out before the last scene: continue as after the
-    // last scene.
-  }
-  // After the last scene, scene i is governed by switch i.
-  return ScanLoop(LoopStart(config), sceneCount, config);
+int LevelManager::ChooseNextScene(int activeIndex, int sceneCount, const LevelConfigRemoteData* config) {
+    const int next = activeIndex + 1;
+    if (next < sceneCount) {
+        // Moving forward, scene i is governed by switch i - 1.
+        if (!config || config->CheckIsLevelEnabled(next - 1)) return next;
+        for (int i = next; i < sceneCount - 1; ++i)
+            if (config->CheckIsLevelEnabled(i - 1)) return i;
+        // The forward scan ran out before the last scene: continue as after the
+        // last scene.
+    }
+    // After the last scene, scene i is governed by switch i.
+    return ScanLoop(LoopStart(config), sceneCount, config);
 }
 
 void LevelManager::LoadNextScene() {
-  Tracker::I().AdjustLevelEvent(levelCount.get());
+    Tracker::I().AdjustLevelEvent(levelCount.get());
 
-  Spawner::I().ResetActiveObjects();
-  BodyManager::I().ClearBodies();
-  if (auto *offer = UIManager::I().RareCharacterOffer.get())
-    offer->SavePercentageProgress();
+    Spawner::I().ResetActiveObjects();
+    BodyManager::I().ClearBodies();
+    if (auto* offer = UIManager::I().RareCharacterOffer.get()) offer->SavePercentageProgress();
 
-  levelCount.get() += 1;
-  Save::Store(Save::Keys::levelCount, levelCount.get());
+    levelCount.get() += 1;
+    Save::Store(Save::Keys::levelCount, levelCount.get());
 
-  const int sceneCount = engine::SceneManager::sceneCountInBuildSettings();
-  const int activeIndex = engine::SceneManager::GetActiveScene().buildIndex;
-  nextSceneToLoad = activeIndex + 1;
-  if (nextSceneToLoad.get() >= sceneCount)
-    nextSceneToLoad = LoopStart(RemoteConfigData::I().levelConfig
-                                    ? &*RemoteConfigData::I().levelConfig
-                                    : nullptr);
+    const int sceneCount = engine::SceneManager::sceneCountInBuildSettings();
+    const int activeIndex = engine::SceneManager::GetActiveScene().buildIndex;
+    nextSceneToLoad = activeIndex + 1;
+    if (nextSceneToLoad.get() >= sceneCount)
+        nextSceneToLoad =
+            LoopStart(RemoteConfigData::I().levelConfig ? &*RemoteConfigData::I().levelConfig : nullptr);
 
-  infiniteLoopLevelCount.get() += 1;
-  Save::Store(Save::Keys::infiniteLoopLevelCount, infiniteLoopLevelCount.get());
+    infiniteLoopLevelCount.get() += 1;
+    Save::Store(Save::Keys::infiniteLoopLevelCount, infiniteLoopLevelCount.get());
 
-  if (onLoadNextLevel->HasListeners())
-    onLoadNextLevel->Invoke();
+    if (onLoadNextLevel->HasListeners()) onLoadNextLevel->Invoke();
 
-  const auto &config = RemoteConfigData::I().levelConfig;
-  const int chosen =
-      ChooseNextScene(activeIndex, sceneCount, config ? &*config : nullptr);
-  if (chosen < 0) {
-    // No enabled scene anywhere in the loop: play the finished scene again
-    // rather than leave the player on a screen with no way on.
-    engine::Debug::LogWarning(
-        fmt::format("No enabled level scene follows scene {} in a build of {} "
-                    "scenes; loading it again",
-                    activeIndex, sceneCount));
-    LoadLevelScene(activeIndex);
-    return;
-  }
-  LoadLevelScene(chosen);
+    const auto& config = RemoteConfigData::I().levelConfig;
+    const int chosen = ChooseNextScene(activeIndex, sceneCount, config ? &*config : nullptr);
+    if (chosen < 0) {
+        // No enabled scene anywhere in the loop: play the finished scene again
+        // rather than leave the player on a screen with no way on.
+        engine::Debug::LogWarning(
+            fmt::format("No enabled level scene follows scene {} in a build of {} "
+                        "scenes; loading it again",
+                        activeIndex, sceneCount));
+        LoadLevelScene(activeIndex);
+        return;
+    }
+    LoadLevelScene(chosen);
 }
 
 void LevelManager::LoadNextSceneAfterSeconds(float sec) {
-  StartCoroutine(LoadNextSceneAfter(sec));
+    StartCoroutine(LoadNextSceneAfter(sec));
 }
 
 engine::Routine LevelManager::LoadNextSceneAfter(float sec) {
-  co_await engine::WaitForSeconds{sec};
-  LoadNextScene();
+    co_await engine::WaitForSeconds{sec};
+    LoadNextScene();
 }
 
 void LevelManager::ReloadScene() {
-  engine::SceneManager::LoadScene(
-      engine::SceneManager::GetActiveScene().buildIndex);
+    engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().buildIndex);
 }
 
-void LevelManager::OnSceneLoaded(engine::Scene scene,
-                                 engine::LoadSceneMode mode) {
-  ManagerBase::OnSceneLoaded(scene, mode);
-  levelCount = Save::Load(Save::Keys::levelCount);
-  nextSceneToLoad = Save::Load(Save::Keys::sceneToLoadOnSceneLoad);
-  engine::Analytics::Current().LevelStarted(levelCount.get());
-  CrowdController::I().ResetBoosts();
-  ObjectShowOnUI::I().ClearCollectedObjectDatas();
-  SetState(LevelState::INIT);
+void LevelManager::OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode mode) {
+    ManagerBase::OnSceneLoaded(scene, mode);
+    levelCount = Save::Load(Save::Keys::levelCount);
+    nextSceneToLoad = Save::Load(Save::Keys::sceneToLoadOnSceneLoad);
+    engine::Analytics::Current().LevelStarted(levelCount.get());
+    CrowdController::I().ResetBoosts();
+    ObjectShowOnUI::I().ClearCollectedObjectDatas();
+    SetState(LevelState::INIT);
 }

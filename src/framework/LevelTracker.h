@@ -6,7 +6,7 @@
 #include "platform/Engine.h"
 
 class LevelTracker : public engine::Component {
-protected:
-  void Start() override;
-  void OnDestroy() override;
+  protected:
+    void Start() override;
+    void OnDestroy() override;
 };

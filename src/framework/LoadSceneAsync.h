@@ -13,12 +13,12 @@ class Image;
 }
 
 class LoadSceneAsync : public engine::Component {
-public:
-  engine::Ref<engine::Image> slideImage;
+  public:
+    engine::Ref<engine::Image> slideImage;
 
-protected:
-  void Start() override;
+  protected:
+    void Start() override;
 
-private:
-  engine::Routine LoadAsyncScene();
+  private:
+    engine::Routine LoadAsyncScene();
 };

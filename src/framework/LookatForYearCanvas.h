@@ -5,11 +5,10 @@
 // Scene fields: none (the component sits on the year canvas object).
 #include "framework/Singleton.h"
 
-class LookatForYearCanvas
-    : public Tarnwick::Core::Singleton<LookatForYearCanvas> {
-public:
-  void SwitchToLevelCam();
+class LookatForYearCanvas : public Tarnwick::Core::Singleton<LookatForYearCanvas> {
+  public:
+    void SwitchToLevelCam();
 
-protected:
-  void Start() override;
+  protected:
+    void Start() override;
 };

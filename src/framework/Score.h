@@ -18,31 +18,31 @@ class Text;
 }
 
 class Score : public engine::Component {
-public:
-  float score = 0;
-  float scoreInLevel = 0;
-  engine::Ref<engine::Text> scoreText;
-  engine::Ref<engine::Text> levelText;
-  engine::Ref<engine::Transform> scoreImgTr;
-  std::shared_ptr<engine::RoutineState> saveMoneyRoutine;
+  public:
+    float score = 0;
+    float scoreInLevel = 0;
+    engine::Ref<engine::Text> scoreText;
+    engine::Ref<engine::Text> levelText;
+    engine::Ref<engine::Transform> scoreImgTr;
+    std::shared_ptr<engine::RoutineState> saveMoneyRoutine;
 
-  float IncreaseScore(int amount);
-  // No lower bound: callers check UIManager::CanPay first.
-  float DecreaseScore(int amount);
-  float UpdateScore();
-  // Test aid: ten million more.
-  void AddMoney();
-  engine::Routine SaveMoney();
+    float IncreaseScore(int amount);
+    // No lower bound: callers check UIManager::CanPay first.
+    float DecreaseScore(int amount);
+    float UpdateScore();
+    // Test aid: ten million more.
+    void AddMoney();
+    engine::Routine SaveMoney();
 
-  // The money as the counter shows it: plain digits for whole amounts.
-  static std::string MoneyText(float money);
+    // The money as the counter shows it: plain digits for whole amounts.
+    static std::string MoneyText(float money);
 
-protected:
-  void Start() override;
-  void OnDestroy() override;
-  void OnApplicationQuit() override;
+  protected:
+    void Start() override;
+    void OnDestroy() override;
+    void OnApplicationQuit() override;
 
-private:
-  void StopAndSave();
-  bool loaded_ = false; // the saved money has been read
+  private:
+    void StopAndSave();
+    bool loaded_ = false;  // the saved money has been read
 };

@@ -14,20 +14,20 @@
 #include "platform/Template.h"
 
 class StartScene : public engine::Component {
-public:
-  engine::TemplateRef levelTracker;
-  bool skipSceneOnStart = true;
-  bool skipSceneNow = false;
-  int skipToSceneNumber = 2;
+  public:
+    engine::TemplateRef levelTracker;
+    bool skipSceneOnStart = true;
+    bool skipSceneNow = false;
+    int skipToSceneNumber = 2;
 
-protected:
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void Update() override;
+  protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
 
-private:
-  void Skip() const;
-  void OnSceneLoaded(engine::Scene scene);
+  private:
+    void Skip() const;
+    void OnSceneLoaded(engine::Scene scene);
 };

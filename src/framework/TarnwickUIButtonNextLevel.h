@@ -13,12 +13,12 @@ class Button;
 }
 
 class TarnwickUIButtonNextLevel : public engine::Component {
-public:
-  engine::Ref<engine::Button> button;
-  bool isMultiplierNoThanksButton = false;
+  public:
+    engine::Ref<engine::Button> button;
+    bool isMultiplierNoThanksButton = false;
 
-  void OnClick();
+    void OnClick();
 
-protected:
-  void Start() override;
+  protected:
+    void Start() override;
 };

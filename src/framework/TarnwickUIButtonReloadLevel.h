@@ -10,11 +10,11 @@ class Button;
 }
 
 class TarnwickUIButtonReloadLevel : public engine::Component {
-public:
-  engine::Ref<engine::Button> button;
+  public:
+    engine::Ref<engine::Button> button;
 
-  void OnClick();
+    void OnClick();
 
-protected:
-  void Start() override;
+  protected:
+    void Start() override;
 };

@@ -21,69 +21,68 @@
 namespace engine {
 class GameObject;
 class Image;
-} // namespace engine
+}  // namespace engine
 class Score;
 class RareCharacterOffer;
 
 enum class UIState {
-  INIT = 0,
-  WON = 1,
-  LOST = 2,
-  BEFORESTART = 3,
-  MULTIPLIERWIN = 4,
-  MULTIPLIERlOSE = 5,
-  LEVEL_OFFER = 6,
-  SHOP = 7,
+    INIT = 0,
+    WON = 1,
+    LOST = 2,
+    BEFORESTART = 3,
+    MULTIPLIERWIN = 4,
+    MULTIPLIERlOSE = 5,
+    LEVEL_OFFER = 6,
+    SHOP = 7,
 };
 
 // The enumerator's name ("BEFORESTART", ...), or "UNKNOWN".
-const char *UIStateName(UIState state);
+const char* UIStateName(UIState state);
 
 class UIManager : public ManagerBase<UIManager, UIState> {
-public:
-  using GameObjectRef = engine::Ref<engine::GameObject>;
+  public:
+    using GameObjectRef = engine::Ref<engine::GameObject>;
 
-  GameObjectRef winUI, lostUI, beforeStartUI, scoreUI, multiplierWinUI,
-      dragGesture, rareCharacterClaimUI, offerUI, shopUI, startText,
-      bannerWhiteBox, shopAlertIcon;
-  engine::Ref<engine::Image> beforeStartBg;
-  engine::Ref<Score> score;
-  bool isSoundOn = false;
-  bool isHapticOn = false;
-  engine::Color originalColor;
-  engine::Ref<::RareCharacterOffer> RareCharacterOffer;
-  GameObjectRef settingsUI, settingsPage, hapticBtn, soundBtn, exitBtn;
-  // World x of the settings page when open and when slid out (screen units).
-  float settingsPageOpenX = 0;
-  float settingsPageClosedX = -280;
+    GameObjectRef winUI, lostUI, beforeStartUI, scoreUI, multiplierWinUI, dragGesture, rareCharacterClaimUI,
+        offerUI, shopUI, startText, bannerWhiteBox, shopAlertIcon;
+    engine::Ref<engine::Image> beforeStartBg;
+    engine::Ref<Score> score;
+    bool isSoundOn = false;
+    bool isHapticOn = false;
+    engine::Color originalColor;
+    engine::Ref<::RareCharacterOffer> RareCharacterOffer;
+    GameObjectRef settingsUI, settingsPage, hapticBtn, soundBtn, exitBtn;
+    // World x of the settings page when open and when slid out (screen units).
+    float settingsPageOpenX = 0;
+    float settingsPageClosedX = -280;
 
-  void BeforeStartGame();
-  void WinToMultiplierButton();
+    void BeforeStartGame();
+    void WinToMultiplierButton();
 
-  // Money facade over `score`.
-  int GetScore() const;
-  bool CanPay(int price) const;
-  void IncreaseScore(int amount);
-  void DecreaseScore(int amount);
+    // Money facade over `score`.
+    int GetScore() const;
+    bool CanPay(int price) const;
+    void IncreaseScore(int amount);
+    void DecreaseScore(int amount);
 
-  void OpenSettings();
-  void CloseSettings();
-  void DisableSound();   // the sound toggle
-  void DisableHaptics(); // the haptics toggle
-  void OpenShop();
+    void OpenSettings();
+    void CloseSettings();
+    void DisableSound();    // the sound toggle
+    void DisableHaptics();  // the haptics toggle
+    void OpenShop();
 
-  void SetSoundAndHaptics();
+    void SetSoundAndHaptics();
 
-protected:
-  void Awake() override;
-  void Start() override;
-  void OnDestroy() override;
+  protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
 
-private:
-  void onStateChange();
-  static void Punch(engine::GameObject &toggle);
-  static void ShowOffMarker(const GameObjectRef &toggle, bool off);
+  private:
+    void onStateChange();
+    static void Punch(engine::GameObject& toggle);
+    static void ShowOffMarker(const GameObjectRef& toggle, bool off);
 
-  bool backgroundCleared_ = false; // the before-start background is
-                                   // transparent, originalColor holds it
+    bool backgroundCleared_ = false;  // the before-start background is
+                                      // transparent, originalColor holds it
 };

@@ -8,129 +8,107 @@
 
 namespace {
 
-void SetActive(const engine::Ref<engine::GameObject> &go, bool value) {
-  if (auto *g = go.get())
-    g->SetActive(value);
+void SetActive(const engine::Ref<engine::GameObject>& go, bool value) {
+    if (auto* g = go.get()) g->SetActive(value);
 }
 
-void SetActive(const engine::Ref<engine::Transform> &tr, bool value) {
-  if (auto *t = tr.get())
-    t->gameObject().SetActive(value);
+void SetActive(const engine::Ref<engine::Transform>& tr, bool value) {
+    if (auto* t = tr.get()) t->gameObject().SetActive(value);
 }
 
-} // namespace
+}  // namespace
 
 void ObjectShowOnUI::Start() {
-  UIManager *ui = UIManager::HasInstance()
-                      ? &UIManager::I()
-                      : engine::FindFirstObjectOfType<UIManager>();
-  if (ui)
-    normalUICanvas = &ui->gameObject();
-  for (const ObjectToShowProperties &entry : objectsToShow)
-    SetActive(entry.objectToShow, false);
+    UIManager* ui = UIManager::HasInstance() ? &UIManager::I() : engine::FindFirstObjectOfType<UIManager>();
+    if (ui) normalUICanvas = &ui->gameObject();
+    for (const ObjectToShowProperties& entry : objectsToShow) SetActive(entry.objectToShow, false);
 }
 
 void ObjectShowOnUI::ClearCollectedObjectDatas() {
-  collectedWeaponData.weaponSO.reset();
-  collectedWeaponData.characterCollected.reset();
-  collectedWeaponData.isCharacter = true;
-  isWeaponCollected = false;
-  isPetCollected = false;
+    collectedWeaponData.weaponSO.reset();
+    collectedWeaponData.characterCollected.reset();
+    collectedWeaponData.isCharacter = true;
+    isWeaponCollected = false;
+    isPetCollected = false;
 }
 
-void ObjectShowOnUI::SetCollectedWeaponData(std::shared_ptr<WeaponSO> weaponSO,
-                                            bool isCharacter,
+void ObjectShowOnUI::SetCollectedWeaponData(std::shared_ptr<WeaponSO> weaponSO, bool isCharacter,
                                             bool isRedirecting) {
-  collectedWeaponData.weaponSO = std::move(weaponSO);
-  collectedWeaponData.isCharacter = isCharacter;
-  isRedirectingToShop = isRedirecting;
-  isWeaponCollected = true;
+    collectedWeaponData.weaponSO = std::move(weaponSO);
+    collectedWeaponData.isCharacter = isCharacter;
+    isRedirectingToShop = isRedirecting;
+    isWeaponCollected = true;
 }
 
 void ObjectShowOnUI::SetCollectedPetData(PetType petType, bool isRedirecting) {
-  collectedPetType = petType;
-  isPetCollected = true;
-  isRedirectingToShop = isRedirecting;
+    collectedPetType = petType;
+    isPetCollected = true;
+    isRedirectingToShop = isRedirecting;
 }
 
 void ObjectShowOnUI::ShowIfAnyObjectCollected() {
-  if (isPetCollected) {
-    // An already claimed pet shows nothing and still keeps a weapon from
-    // showing.
-    if (!Save::SaveManager::I().LoadPetClaimed(collectedPetType))
-      ShowObjectOnUI(collectedPetType);
-    return;
-  }
-  if (isWeaponCollected && collectedWeaponData.weaponSO)
-    ShowObjectOnUI(*collectedWeaponData.weaponSO,
-                   collectedWeaponData.isCharacter);
+    if (isPetCollected) {
+        // An already claimed pet shows nothing and still keeps a weapon from
+        // showing.
+        if (!Save::SaveManager::I().LoadPetClaimed(collectedPetType)) ShowObjectOnUI(collectedPetType);
+        return;
+    }
+    if (isWeaponCollected && collectedWeaponData.weaponSO)
+        ShowObjectOnUI(*collectedWeaponData.weaponSO, collectedWeaponData.isCharacter);
 }
 
-void ObjectShowOnUI::ShowObjectOnUI(const WeaponSO &weaponSO,
-                                    bool /*isCharacter*/) {
-  SetActive(weaponClaimButton, true);
-  SetActive(petClaimButton, false);
-  if (auto *panel = panelBackgroundImage.get())
-    panel->sprite = weaponBackgroundSprite;
-  const ObjectToShowProperties *chosen = nullptr;
-  for (const ObjectToShowProperties &entry : objectsToShow) {
-    if (entry.weaponType == weaponSO.type) {
-      chosen = &entry;
-      break;
+void ObjectShowOnUI::ShowObjectOnUI(const WeaponSO& weaponSO, bool /*isCharacter*/) {
+    SetActive(weaponClaimButton, true);
+    SetActive(petClaimButton, false);
+    if (auto* panel = panelBackgroundImage.get()) panel->sprite = weaponBackgroundSprite;
+    const ObjectToShowProperties* chosen = nullptr;
+    for (const ObjectToShowProperties& entry : objectsToShow) {
+        if (entry.weaponType == weaponSO.type) {
+            chosen = &entry;
+            break;
+        }
     }
-  }
-  if (chosen)
-    SetActive(chosen->objectToShow, true);
-  for (const ObjectToShowProperties &entry : objectsToShow)
-    for (const auto &model : entry.weaponToShow)
-      SetActive(model, false);
-  if (chosen)
-    for (const auto &model : chosen->weaponToShow)
-      SetActive(model, true);
-  if (!weaponSO.displayName.empty()) {
-    if (auto *t = gunNameText.get())
-      t->text = weaponSO.displayName;
-    if (auto *t = gunExplanationText.get())
-      t->text = weaponSO.description;
-  }
-  // The stand's player, which dresses the weapon's character and opens the
-  // showcase, comes with the showcase's stand models; a stand without one never
-  // opens.
+    if (chosen) SetActive(chosen->objectToShow, true);
+    for (const ObjectToShowProperties& entry : objectsToShow)
+        for (const auto& model : entry.weaponToShow) SetActive(model, false);
+    if (chosen)
+        for (const auto& model : chosen->weaponToShow) SetActive(model, true);
+    if (!weaponSO.displayName.empty()) {
+        if (auto* t = gunNameText.get()) t->text = weaponSO.displayName;
+        if (auto* t = gunExplanationText.get()) t->text = weaponSO.description;
+    }
+    // The stand's player, which dresses the weapon's character and opens the
+    // showcase, comes with the showcase's stand models; a stand without one never
+    // opens.
 }
 
 void ObjectShowOnUI::ShowObjectOnUI(PetType petType) {
-  SetActive(weaponClaimButton, false);
-  SetActive(petClaimButton, true);
-  if (auto *t = gunNameText.get())
-    t->text = "NEW PET!";
-  if (auto *t = gunExplanationText.get())
-    t->gameObject().SetActive(false);
-  if (auto *panel = panelBackgroundImage.get())
-    panel->sprite = petBackgroundSprite;
-  for (const ObjectToShowProperties &entry : objectsToShow) {
-    if (entry.isPet && entry.petType == petType) {
-      StartCoroutine(OpenShowcase(entry.objectToShow));
-      return;
+    SetActive(weaponClaimButton, false);
+    SetActive(petClaimButton, true);
+    if (auto* t = gunNameText.get()) t->text = "NEW PET!";
+    if (auto* t = gunExplanationText.get()) t->gameObject().SetActive(false);
+    if (auto* panel = panelBackgroundImage.get()) panel->sprite = petBackgroundSprite;
+    for (const ObjectToShowProperties& entry : objectsToShow) {
+        if (entry.isPet && entry.petType == petType) {
+            StartCoroutine(OpenShowcase(entry.objectToShow));
+            return;
+        }
     }
-  }
 }
 
-engine::Routine
-ObjectShowOnUI::OpenShowcase(engine::Ref<engine::Transform> shown) {
-  SetActive(noThanksButton, false);
-  SetActive(shown, true);
-  SetActive(showObjectCamera, true);
-  SetActive(showObjectCanvas, true);
-  SetActive(normalUICanvas, false);
-  if (auto *t = shown.get()) {
-    t->localRotation = engine::Quaternion::identity();
-    rotation = engine::Tween::LocalRotate(*t, {0, 360, 0}, 5.0f,
-                                          engine::RotateMode::FastBeyond360)
-                   .SetEase(engine::Ease::Linear)
-                   .SetLoops(-1, engine::LoopType::Restart);
-  }
-  for (const auto &p : showParticles)
-    SetActive(p, true);
-  co_await engine::WaitForSeconds{2.0f};
-  SetActive(noThanksButton, true);
+engine::Routine ObjectShowOnUI::OpenShowcase(engine::Ref<engine::Transform> shown) {
+    SetActive(noThanksButton, false);
+    SetActive(shown, true);
+    SetActive(showObjectCamera, true);
+    SetActive(showObjectCanvas, true);
+    SetActive(normalUICanvas, false);
+    if (auto* t = shown.get()) {
+        t->localRotation = engine::Quaternion::identity();
+        rotation = engine::Tween::LocalRotate(*t, {0, 360, 0}, 5.0f, engine::RotateMode::FastBeyond360)
+                       .SetEase(engine::Ease::Linear)
+                       .SetLoops(-1, engine::LoopType::Restart);
+    }
+    for (const auto& p : showParticles) SetActive(p, true);
+    co_await engine::WaitForSeconds{2.0f};
+    SetActive(noThanksButton, true);
 }

@@ -24,64 +24,63 @@
 namespace engine {
 class Image;
 class Text;
-} // namespace engine
+}  // namespace engine
 class Character;
 class WeaponSO;
 
 class CollectedWeaponData {
-public:
-  std::shared_ptr<WeaponSO> weaponSO;
-  engine::Ref<Character> characterCollected;
-  bool isCharacter = true;
+  public:
+    std::shared_ptr<WeaponSO> weaponSO;
+    engine::Ref<Character> characterCollected;
+    bool isCharacter = true;
 };
 
 class ObjectToShowProperties {
-public:
-  bool isPet = false;
-  engine::Ref<engine::Transform> objectToShow;
-  std::vector<engine::Ref<engine::Transform>> weaponToShow;
-  WeaponType weaponType = WeaponType::Stone;
-  PetType petType = PetType::Normal;
+  public:
+    bool isPet = false;
+    engine::Ref<engine::Transform> objectToShow;
+    std::vector<engine::Ref<engine::Transform>> weaponToShow;
+    WeaponType weaponType = WeaponType::Stone;
+    PetType petType = PetType::Normal;
 };
 
 class ObjectShowOnUI : public utility::singleton::Singleton<ObjectShowOnUI> {
-public:
-  using GameObjectRef = engine::Ref<engine::GameObject>;
+  public:
+    using GameObjectRef = engine::Ref<engine::GameObject>;
 
-  std::vector<ObjectToShowProperties> objectsToShow;
-  engine::Tween rotation;
-  GameObjectRef showObjectCanvas;
-  GameObjectRef showObjectCamera;
-  std::vector<GameObjectRef> showParticles;
-  GameObjectRef normalUICanvas;
-  engine::Ref<engine::Text> gunNameText;
-  engine::Ref<engine::Text> gunExplanationText;
-  std::string weaponBackgroundSprite;
-  std::string petBackgroundSprite;
-  engine::Ref<engine::Image> panelBackgroundImage;
-  CollectedWeaponData collectedWeaponData;
-  GameObjectRef noThanksButton;
-  GameObjectRef weaponClaimButton;
-  GameObjectRef petClaimButton;
-  bool isWeaponCollected = false;
-  bool isPetCollected = false;
-  PetType collectedPetType = PetType::Normal;
-  bool isRedirectingToShop = false;
+    std::vector<ObjectToShowProperties> objectsToShow;
+    engine::Tween rotation;
+    GameObjectRef showObjectCanvas;
+    GameObjectRef showObjectCamera;
+    std::vector<GameObjectRef> showParticles;
+    GameObjectRef normalUICanvas;
+    engine::Ref<engine::Text> gunNameText;
+    engine::Ref<engine::Text> gunExplanationText;
+    std::string weaponBackgroundSprite;
+    std::string petBackgroundSprite;
+    engine::Ref<engine::Image> panelBackgroundImage;
+    CollectedWeaponData collectedWeaponData;
+    GameObjectRef noThanksButton;
+    GameObjectRef weaponClaimButton;
+    GameObjectRef petClaimButton;
+    bool isWeaponCollected = false;
+    bool isPetCollected = false;
+    PetType collectedPetType = PetType::Normal;
+    bool isRedirectingToShop = false;
 
-  void SetCollectedWeaponData(std::shared_ptr<WeaponSO> weaponSO,
-                              bool isCharacter, bool isRedirecting);
-  void SetCollectedPetData(PetType petType, bool isRedirecting);
-  // After a win: the pet if one was collected (unless it was claimed before),
-  // else the weapon.
-  void ShowIfAnyObjectCollected();
-  void ShowObjectOnUI(const WeaponSO &weaponSO, bool isCharacter);
-  void ShowObjectOnUI(PetType petType);
-  void ClearCollectedObjectDatas();
-  void OnLevelStart() { ClearCollectedObjectDatas(); }
+    void SetCollectedWeaponData(std::shared_ptr<WeaponSO> weaponSO, bool isCharacter, bool isRedirecting);
+    void SetCollectedPetData(PetType petType, bool isRedirecting);
+    // After a win: the pet if one was collected (unless it was claimed before),
+    // else the weapon.
+    void ShowIfAnyObjectCollected();
+    void ShowObjectOnUI(const WeaponSO& weaponSO, bool isCharacter);
+    void ShowObjectOnUI(PetType petType);
+    void ClearCollectedObjectDatas();
+    void OnLevelStart() { ClearCollectedObjectDatas(); }
 
-protected:
-  void Start() override;
+  protected:
+    void Start() override;
 
-private:
-  engine::Routine OpenShowcase(engine::Ref<engine::Transform> shown);
+  private:
+    engine::Routine OpenShowcase(engine::Ref<engine::Transform> shown);
 };

@@ -14,17 +14,17 @@ class Image;
 }
 
 class RareCharacterOffer : public engine::Component {
-public:
-  std::vector<engine::Ref<engine::Image>> fillImg;
+  public:
+    std::vector<engine::Ref<engine::Image>> fillImg;
 
-  // Saves the fill of the bar of the character now offered; nothing once all
-  // six were offered.
-  void SavePercentageProgress();
-  int RewardIndex() const { return rewardIndex; }
+    // Saves the fill of the bar of the character now offered; nothing once all
+    // six were offered.
+    void SavePercentageProgress();
+    int RewardIndex() const { return rewardIndex; }
 
-protected:
-  void Start() override;
+  protected:
+    void Start() override;
 
-private:
-  int rewardIndex = 0;
+  private:
+    int rewardIndex = 0;
 };

@@ -7,58 +7,58 @@ namespace {
 using flowtest::FlowTest;
 
 TEST_F(FlowTest, AFreshInstallShowsNoMoneyAndLevelOne) {
-  MakeBuild(4);
-  Load(2);
-  EXPECT_EQ(level.score->score, 0.0f);
-  EXPECT_EQ(level.score->scoreText->text, "0");
-  EXPECT_EQ(level.score->levelText->text, "关卡 1");
+    MakeBuild(4);
+    Load(2);
+    EXPECT_EQ(level.score->score, 0.0f);
+    EXPECT_EQ(level.score->scoreText->text, "0");
+    EXPECT_EQ(level.score->levelText->text, "关卡 1");
 }
 
 TEST_F(FlowTest, MoneyIsSavedEveryTenSecondsOfRealTimeEvenWhilePaused) {
-  MakeBuild(4);
-  Load(2);
-  level.score->IncreaseScore(40);
-  e.RunSeconds(5.0f);
-  EXPECT_EQ(store().Load("Money", -1.0f), 0.0f);
-  engine::Time::SetTimeScale(0); // an advert is open
-  e.RunSeconds(5.1f);
-  EXPECT_EQ(store().Load("Money", -1.0f), 40.0f);
-  level.score->IncreaseScore(2);
-  e.RunSeconds(10.0f);
-  EXPECT_EQ(store().Load("Money", -1.0f), 42.0f);
+    MakeBuild(4);
+    Load(2);
+    level.score->IncreaseScore(40);
+    e.RunSeconds(5.0f);
+    EXPECT_EQ(store().Load("Money", -1.0f), 0.0f);
+    engine::Time::SetTimeScale(0);  // an advert is open
+    e.RunSeconds(5.1f);
+    EXPECT_EQ(store().Load("Money", -1.0f), 40.0f);
+    level.score->IncreaseScore(2);
+    e.RunSeconds(10.0f);
+    EXPECT_EQ(store().Load("Money", -1.0f), 42.0f);
 }
 
 TEST_F(FlowTest, QuittingOrLeavingTheSceneKeepsTheMoney) {
-  MakeBuild(4);
-  Load(2);
-  level.score->IncreaseScore(25);
-  e.RunSeconds(1.0f);
-  e.Quit();
-  EXPECT_EQ(store().Load("Money", -1.0f), 25.0f);
+    MakeBuild(4);
+    Load(2);
+    level.score->IncreaseScore(25);
+    e.RunSeconds(1.0f);
+    e.Quit();
+    EXPECT_EQ(store().Load("Money", -1.0f), 25.0f);
 
-  level.score->IncreaseScore(5);
-  Load(3); // the old counter is destroyed with its scene
-  EXPECT_EQ(store().Load("Money", -1.0f), 30.0f);
-  EXPECT_EQ(level.score->score, 30.0f);
-  EXPECT_EQ(level.score->scoreInLevel, 0.0f);
-  EXPECT_EQ(level.score->scoreText->text, "30");
+    level.score->IncreaseScore(5);
+    Load(3);  // the old counter is destroyed with its scene
+    EXPECT_EQ(store().Load("Money", -1.0f), 30.0f);
+    EXPECT_EQ(level.score->score, 30.0f);
+    EXPECT_EQ(level.score->scoreInLevel, 0.0f);
+    EXPECT_EQ(level.score->scoreText->text, "30");
 }
 
 TEST(MoneyCounter, ACounterThatNeverStartedDoesNotWipeTheSavedMoney) {
-  engine::Engine e;
-  engine::Saves().Save("Money", 500.0f);
-  engine::GameObject &panel = engine::CreateGameObject("ScoreUI");
-  panel.AddComponent<Score>(); // awake, but gone before its first frame
-  engine::Destroy(panel);
-  e.Step(1.0f / 60.0f);
-  EXPECT_EQ(engine::Saves().Load("Money", -1.0f), 500.0f);
+    engine::Engine e;
+    engine::Saves().Save("Money", 500.0f);
+    engine::GameObject& panel = engine::CreateGameObject("ScoreUI");
+    panel.AddComponent<Score>();  // awake, but gone before its first frame
+    engine::Destroy(panel);
+    e.Step(1.0f / 60.0f);
+    EXPECT_EQ(engine::Saves().Load("Money", -1.0f), 500.0f);
 }
 
 TEST(MoneyText, WholeAmountsArePlainDigits) {
-  EXPECT_EQ(Score::MoneyText(0), "0");
-  EXPECT_EQ(Score::MoneyText(10000000), "10000000");
-  EXPECT_EQ(Score::MoneyText(-35), "-35");
-  EXPECT_EQ(Score::MoneyText(2.5f), "2.5");
+    EXPECT_EQ(Score::MoneyText(0), "0");
+    EXPECT_EQ(Score::MoneyText(10000000), "10000000");
+    EXPECT_EQ(Score::MoneyText(-35), "-35");
+    EXPECT_EQ(Score::MoneyText(2.5f), "2.5");
 }
 
-} // namespace
+}  // namespace
