@@ -1,19 +1,15 @@
 #pragma once
-// `eracrowd save ...` and `eracrowd prefs ...`: look at and change the stores in the data directory.
-//   save list [--data-dir DIR]             every key of the save store as one JSON object
-//   prefs list [--data-dir DIR]            the same for the preferences
-//   save set KEY VALUE [--data-dir DIR]    writes a key of the key table as its own type
-//   prefs set KEY VALUE [--data-dir DIR]
-// VALUE is written as a person types it: 12, 0.5, true, Dragon, {"Pet":{"PetObject_Dragon":"Equipped"}}.
+// `eracrowd save ...` and `eracrowd prefs ...`: look at and change the stores in the data directory
+// (the commands are described in save/StoreTool.h).
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace app {
 
-// `args` are the words after the executable's name, starting with "save" or "prefs". Returns the exit
-// status: 0 done, 2 refused (unknown key, a value of the wrong type, a bad command line), 1 when the
-// data directory cannot be used.
+// `args` are the words after the executable's name, e.g. {"save", "list", "--data-dir", "D"}. Returns
+// the exit status: 0 done, 2 refused (message on standard error), 1 when the data directory cannot be
+// used.
 int RunStoreTool(const std::vector<std::string>& args);
 int RunStoreTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
