@@ -33,6 +33,7 @@ struct Spawner : Component {
 };
 
 TEST(EngineSoak, TenThousandFramesOfObjectsComingAndGoingAcrossSceneLoads) {
+    Debug::ClearCaptured();
     Engine e;
     Spawner* current = nullptr;
     e.SetBuildList({SceneDef{"a", [&] { current = &CreateGameObject("spawner").AddComponent<Spawner>(); }},
