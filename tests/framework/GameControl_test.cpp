@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LevelFixture.h"
+#include "combat/WeaponSO.h"
 #include "platform/Audio.h"
 #include "platform/Debug.h"
 
@@ -211,6 +212,65 @@ TEST(LevelControlEventSystem, AMissingOneIsMadeAndASwitchedOffOneIsSwitchedOn) {
     app.Step(1.0f / 60.0f);
     EXPECT_TRUE(off.activeSelf());
     EXPECT_EQ(engine::EventSystem::FindAll(app, true).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+struct Showcase : ::testing::Test {
+    engine::Engine e;
+    ObjectShowOnUI* show = nullptr;
+    engine::GameObject* normalUI = nullptr;
+    engine::GameObject* petStand = nullptr;
+    engine::GameObject* noThanks = nullptr;
+
+    Showcase() {
+        engine::CreateGameObject("SaveManager").AddComponent<Save::SaveManager>();
+        normalUI = &engine::CreateGameObject("Canvas");
+        normalUI->AddComponent<UIManager>();
+        engine::GameObject& go = engine::CreateGameObject("Showcase");
+        show = &go.AddComponent<ObjectShowOnUI>();
+        petStand = &flowtest::Child(go, "DragonStand");
+        noThanks = &flowtest::Child(go, "NoThanks");
+        show->noThanksButton = noThanks;
+        show->gunNameText = &flowtest::Child(go, "Name").AddComponent<engine::Text>();
+        ObjectToShowProperties pet;
+        pet.isPet = true;
+        pet.petType = PetType::Dragon;
+        pet.objectToShow = &petStand->transform();
+        show->objectsToShow.push_back(pet);
+        e.Step(1.0f / 60.0f);
+    }
+};
+
+TEST_F(Showcase, ANewPetOpensTheShowcaseAndTheDeclineComesAfterTwoSeconds) {
+    EXPECT_FALSE(petStand->activeSelf());
+    show->SetCollectedWeaponData(std::make_shared<WeaponSO>(), true, false);
+    show->SetCollectedPetData(PetType::Dragon, false);
+    show->ShowIfAnyObjectCollected();
+    EXPECT_TRUE(petStand->activeSelf());
+    EXPECT_FALSE(normalUI->activeSelf());
+    EXPECT_EQ(show->gunNameText->text, "NEW PET!");
+    EXPECT_FALSE(noThanks->activeSelf());
+    e.RunSeconds(2.1f);
+    EXPECT_TRUE(noThanks->activeSelf());
+}
+
+TEST_F(Showcase, AClaimedPetShowsNothingAndKeepsTheWeaponFromShowing) {
+    Save::SaveManager::I().SavePetClaimed(PetType::Dragon);
+    auto weapon = std::make_shared<WeaponSO>();
+    weapon->displayName = "BOW";
+    show->SetCollectedWeaponData(weapon, true, false);
+    show->SetCollectedPetData(PetType::Dragon, false);
+    show->ShowIfAnyObjectCollected();
+    EXPECT_FALSE(petStand->activeSelf());
+    EXPECT_TRUE(normalUI->activeSelf());
+    EXPECT_EQ(show->gunNameText->text, "");
+    show->ClearCollectedObjectDatas();
+    EXPECT_FALSE(show->isPetCollected);
+    EXPECT_FALSE(show->isWeaponCollected);
+    EXPECT_EQ(show->collectedWeaponData.weaponSO, nullptr);
 }
 
 }  // namespace
