@@ -47,3 +47,11 @@ void BodyManager::SetAnims() {
     if (CharacterBody *body = b.get())
       body->SetAnim();
 }
+
+void BodyManager::ChangeBodies(YearManager::Age age) {
+  // Copy: a body's change may touch the roster.
+  const std::vector<engine::Ref<CharacterBody>> snapshot = bodies;
+  for (const auto &b : snapshot)
+    if (CharacterBody *body = b.get())
+      body->ChangeBody(age);
+}

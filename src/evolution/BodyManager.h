@@ -6,6 +6,7 @@
 // Scene fields: none.
 #include <vector>
 
+#include "evolution/YearManager.h"
 #include "framework/Singleton.h"
 
 class CharacterBody;
@@ -23,4 +24,7 @@ public:
   void StartShooting();
   void StopShooting();
   void SetAnims();
+  // Every body in order takes the model of `age`; an empty roster does
+  // nothing (bodies made later take the current age on their first frame).
+  void ChangeBodies(YearManager::Age age);
 };

@@ -1,8 +1,50 @@
 #include "evolution/CharacterBody.h"
 
 #include "crowd/CrowdController.h"
+#include "evolution/Character.h"
+#include "evolution/CharacterSO.h"
 #include "framework/GameControl.h"
 #include "platform/Animation.h"
+#include "platform/Particles.h"
+#include "platform/Render.h"
+
+void CharacterBody::ChangeBody(YearManager::Age age) {
+  if (engine::GameObject *shown = activeType.get())
+    shown->SetActive(false);
+  for (const auto &entry : bodyTypes) {
+    engine::GameObject *model = entry.get();
+    if (!model)
+      continue;
+    const Character *character = model->GetComponent<Character>();
+    if (!character)
+      break; // accepted with nothing shown
+    const CharacterSO *so = character->characterSO.get();
+    if (!so || so->age != age)
+      continue;
+    if (so->isMeshBody) {
+      // A complete mesh with its own animator replaces the shared one.
+      if (engine::Animator *a = anim.get())
+        a->SetEnabled(false);
+      if (engine::SkinnedMeshRenderer *r = renderer.get())
+        r->SetEnabled(false);
+      model->SetActive(true);
+      activeType = model;
+      anim = model->GetComponent<engine::Animator>();
+    } else {
+      if (engine::SkinnedMeshRenderer *r = renderer.get())
+        r->SetEnabled(true);
+      anim = GetComponent<engine::Animator>();
+      model->SetActive(true);
+      activeType = model;
+    }
+    if (engine::Animator *a = anim.get())
+      a->SetEnabled(true);
+    break;
+  }
+  if (engine::ParticleSystem *p = levelUpParticle.get())
+    p->Play();
+  SetAnim();
+}
 
 void CharacterBody::StartShooting() {
   if (isDead || !gameObject().activeInHierarchy())

@@ -1,11 +1,18 @@
 #pragma once
 // One crowd member's body. So far only what the roster drives: life, the
-// shooting routine's handle and start, and the animator state by shooting mode.
-// The models, weapons and the shots themselves come with the bodies' own work.
+// shooting routine's handle and start, the animator state by shooting mode,
+// and the choice of the model shown for an age. Skins, weapons, the bump and
+// the shots themselves come with the bodies' own work.
 //
 // Scene fields:
-//   anim   Ref<engine::Animator>, the animator of the shown model
+//   anim             Ref<engine::Animator>, the animator of the shown model
+//   bodyTypes        the prepared body models, normally one per age; each
+//                    carries a Character whose characterSO names its age
+//   renderer         Ref<engine::SkinnedMeshRenderer>, the shared stick-man
+//                    mesh, hidden while a mesh body is shown
+//   levelUpParticle  Ref<engine::ParticleSystem>, played on every body change
 #include <memory>
+#include <vector>
 
 #include "evolution/YearManager.h"
 #include "platform/Engine.h"
@@ -13,16 +20,28 @@
 
 namespace engine {
 class Animator;
-}
+class ParticleSystem;
+class SkinnedMeshRenderer;
+} // namespace engine
 
 class CharacterBody : public engine::Component {
 public:
+  std::vector<engine::Ref<engine::GameObject>> bodyTypes;
+  // The model shown now; none at first.
+  engine::Ref<engine::GameObject> activeType;
   float waitTime = 1;
   float animationSpeed = 1.2f;
   engine::Ref<engine::Animator> anim;
+  engine::Ref<engine::SkinnedMeshRenderer> renderer;
   YearManager::ShootingType shootingMode = YearManager::ShootingType::Throw;
   std::shared_ptr<engine::RoutineState> shootingRoutine;
+  engine::Ref<engine::ParticleSystem> levelUpParticle;
   bool isDead = false;
+
+  // Shows the first model of `age` in bodyTypes (a model without a Character
+  // ends the search with nothing shown), plays the level-up particles and
+  // refreshes the animator.
+  void ChangeBody(YearManager::Age age);
 
   // Starts the shooting routine when the body is alive and active; a second
   // start does not stop the first.

@@ -80,6 +80,14 @@ float UpgradeManager::GetRemoteIncomeUpgradeCost(int level) const {
   return Entry(incomeLevelPrice, level);
 }
 
+int UpgradeManager::GetRemoteYearUpgradeAmount() const {
+  constexpr int kFallbackYears = 50;
+  const auto &config = RemoteConfigData::I().upgradeConfig;
+  if (config && config->yearUpgradeAmount > 0)
+    return config->yearUpgradeAmount;
+  return kFallbackYears;
+}
+
 void UpgradeManager::SetButtonsActiveAcccordingToCanPay() {
   const ButtonRef *all[] = {&yearUpgradeBtn,         &countUpgradeBtn,
                             &rateUpgradeBtn,         &damageUpgradeBtn,

@@ -55,6 +55,10 @@ public:
 
   int YearUpgradeLevel() const { return yearUpgradeLevel; }
 
+  // Years one year upgrade adds: the remote upgrade record's yearUpgradeAmount
+  // when the record is there and the amount is above 0, else 50.
+  int GetRemoteYearUpgradeAmount() const;
+
 protected:
   void Awake() override;
 

@@ -1,0 +1,66 @@
+#include "evolution/Gate.h"
+
+#include <string>
+
+#include "platform/Particles.h"
+#include "platform/UI.h"
+
+namespace {
+
+void SetText(const engine::Ref<engine::Text>& text, std::string value) {
+    if (engine::Text* t = text.get()) t->SetText(std::move(value));
+}
+
+}  // namespace
+
+void Gate::SetGateText() {
+    if (currentGateType == GateType::Time) {
+        switch (currentTimeGateType) {
+            case TimeGateType::Day: SetText(gateTypeText, "天数"); break;
+            case TimeGateType::Week: SetText(gateTypeText, "WEEKS"); break;
+            case TimeGateType::Month: SetText(gateTypeText, "月份"); break;
+            case TimeGateType::Year: SetText(gateTypeText, "年份"); break;
+        }
+        GetYearOperation();
+    } else if (currentGateType == GateType::Math) {
+        GetMathOperation();
+    }
+    // A gate type outside the enumeration shows nothing.
+}
+
+void Gate::GetMathOperation() {
+    SetText(gateTypeText, "队友");
+    switch (mathOperation) {
+        case MathOperation::Add: ShowValue("+", colorPositive); break;
+        case MathOperation::Subtract: ShowValue("-", colorNegative); break;
+        case MathOperation::Multiply: ShowValue("x", colorPositive); break;
+        case MathOperation::Divide: ShowValue("÷", colorNegative); break;
+        // An operation outside the enumeration keeps only the label.
+    }
+}
+
+void Gate::GetYearOperation() {
+    if (currentTimeGateType == TimeGateType::Year) {
+        switch (yearOperation) {
+            case YearOperation::Add: ShowValue("+", colorPositive); break;
+            case YearOperation::Subtract: ShowValue("-", colorNegative); break;
+            case YearOperation::Multiply: ShowValue("x", colorPositive); break;
+            case YearOperation::Divide: ShowValue("÷", colorNegative); break;
+            case YearOperation::Percentage: ShowValue("%", value < 0 ? colorNegative : colorPositive); break;
+        }
+        return;
+    }
+    switch (dayOperation) {
+        case DayOperation::Add: ShowValue("+", colorPositive); break;
+        case DayOperation::Subtract: ShowValue("-", colorNegative); break;
+    }
+}
+
+void Gate::ShowValue(const char* sign, engine::Color colour) {
+    // Missing scene pieces are skipped rather than reached through.
+    if (!gateSmallParticles.empty())
+        if (engine::GameObject* particles = gateSmallParticles.front().get()) particles->SetActive(true);
+    if (engine::ParticleSystem* wall = gradientWall.get()) wall->main().startColor = colour;
+    // The sign always comes first, also before a negative value: "+-5", "%-10".
+    SetText(gateValueText, std::string(sign) + std::to_string(value));
+}
