@@ -48,7 +48,8 @@ bool HasCamera(const std::vector<CameraDef>& cams, const std::string& id) {
 LevelData ParseLevel(std::string_view text, const std::string& origin) {
     const nlohmann::json doc = json_fields::Parse(text, origin);
     const json_fields::Reader root(origin, "");
-    root.RequireObject(doc, {"winUIDelay", "failUIDelay", "eventSystemTemplate", "initialCameraId", "cameras"});
+    root.RequireObject(doc, {"winUIDelay", "failUIDelay", "eventSystemTemplate", "initialCameraId", "cameras",
+                             "settingsPageOpenX", "settingsPageClosedX"});
 
     LevelData level;
     level.origin = origin;
@@ -60,6 +61,11 @@ LevelData ParseLevel(std::string_view text, const std::string& origin) {
         level.eventSystemTemplate = root.Member("eventSystemTemplate").String(doc["eventSystemTemplate"], false);
     if (doc.contains("initialCameraId"))
         level.initialCameraId = root.Member("initialCameraId").String(doc["initialCameraId"], true);
+    constexpr float maxX = 100000.0f;
+    if (doc.contains("settingsPageOpenX"))
+        level.settingsPageOpenX = root.Member("settingsPageOpenX").Float(doc["settingsPageOpenX"], -maxX, maxX);
+    if (doc.contains("settingsPageClosedX"))
+        level.settingsPageClosedX = root.Member("settingsPageClosedX").Float(doc["settingsPageClosedX"], -maxX, maxX);
     if (doc.contains("cameras")) level.cameras = ReadCameras(root.Member("cameras"), doc["cameras"]);
 
     // The run and the finish switch to these two by id; without them every camera goes dark.

@@ -27,6 +27,9 @@ struct LevelData {
     // The camera live before the start tap; empty leaves the rig as the scene placed it.
     std::string initialCameraId = "StartCam";
     std::vector<CameraDef> cameras = DefaultCameras();
+    // World x of the settings page when open and when slid out to the left (screen units).
+    float settingsPageOpenX = 0;
+    float settingsPageClosedX = -280;
 
     static std::vector<CameraDef> DefaultCameras();
 };

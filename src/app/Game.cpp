@@ -1,0 +1,56 @@
+#include "app/Game.h"
+
+#include <fmt/format.h>
+
+#include "app/Files.h"
+#include "content/ContentError.h"
+#include "platform/Camera.h"
+#include "platform/DataDir.h"
+#include "platform/Debug.h"
+#include "platform/RemoteConfig.h"
+
+namespace app {
+
+GameSetup PrepareGame(const PlayOptions& options) {
+    GameSetup setup;
+    setup.config.dataDir = engine::ResolveDataDir(options.dataDir);
+    setup.config.seed = options.seed;
+    setup.config.headless = options.headless;
+
+    if (options.remoteConfig) {
+        // The service itself would start empty on a bad file; a run asked to use one should not.
+        engine::RemoteConfig probe;
+        if (!probe.LoadJson(ReadTextFile(*options.remoteConfig), *options.remoteConfig))
+            throw FileError(fmt::format("{}: not a JSON object of remote values", *options.remoteConfig));
+        setup.config.remoteConfigFile = std::filesystem::path(*options.remoteConfig);
+    }
+
+    const std::filesystem::path assets = AssetsDir();
+    const content::AssetReader read = [&assets](const std::string& relative) {
+        try {
+            return ReadTextFile(assets / relative);
+        } catch (const FileError& e) {
+            throw content::ContentError(e.what());
+        }
+    };
+    setup.content = content::LoadGameContent(read);
+    if (options.level) {
+        content::LevelData level = content::ParseLevel(ReadTextFile(*options.level), *options.level);
+        content::CheckLevelPrefabs(level);
+        setup.content.PlayFirst(std::move(level));
+    }
+    return setup;
+}
+
+std::unique_ptr<engine::Engine> StartGame(const GameSetup& setup) {
+    const std::filesystem::path logFile = setup.config.dataDir / "log.txt";
+    if (!engine::Debug::SetLogFile(logFile.string()))
+        throw FileError(fmt::format("cannot write the log {}", logFile.string()));
+    auto engine = std::make_unique<engine::Engine>(setup.config);
+    engine::Screen::SetResolution(*engine, kScreenWidth, kScreenHeight);
+    engine->SetBuildList(content::MakeScenes(setup.content));
+    engine->LoadSceneImmediate(0);
+    return engine;
+}
+
+}  // namespace app

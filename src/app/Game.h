@@ -1,0 +1,30 @@
+#pragma once
+// Start-up shared by the front ends: read and check everything a run needs, then start the
+// application at the start scene.
+#include <filesystem>
+#include <memory>
+
+#include "app/CommandLine.h"
+#include "content/GameContent.h"
+#include "platform/Engine.h"
+
+namespace app {
+
+// The headless runner's (and the window's first) screen: a portrait phone.
+inline constexpr int kScreenWidth = 1080;
+inline constexpr int kScreenHeight = 1920;
+
+struct GameSetup {
+    engine::EngineConfig config;
+    content::GameContent content;
+};
+
+// Resolves the data folder, reads the build list and level files (and --level), checks the remote
+// configuration file. Throws FileError, content::ContentError or UsageError with a message that names
+// what is wrong; nothing has started yet when it throws.
+GameSetup PrepareGame(const PlayOptions& options);
+
+// Opens log.txt in the data folder, creates the application and loads the start scene.
+std::unique_ptr<engine::Engine> StartGame(const GameSetup& setup);
+
+}  // namespace app

@@ -1,0 +1,228 @@
+#include "app/Headless.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/Files.h"
+#include "app/Game.h"
+#include "app/Script.h"
+#include "content/ContentError.h"
+#include "framework/GameControl.h"
+#include "framework/LevelManager.h"
+#include "framework/Score.h"
+#include "framework/UIManager.h"
+#include "platform/Ads.h"
+#include "platform/Audio.h"
+#include "platform/Camera.h"
+#include "platform/Input.h"
+#include "platform/UIEvents.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+
+namespace app {
+namespace {
+
+constexpr double kFps = 60.0;
+constexpr float kFrame = static_cast<float>(1.0 / kFps);
+
+// The headless player's one finger (touches count from 1; 0 is the mouse).
+constexpr int kFingerId = 1;
+
+long FramesFor(double seconds) { return std::lround(seconds * kFps); }
+
+// The first live component of that type in the loaded scenes, on an active object or not (the money
+// panel is hidden while the shop is open).
+template <typename T>
+T* FindAny() {
+    for (engine::GameObject* go : engine::Engine::Current().objects()) {
+        if (!go || go->IsPendingDestroy() || go->sceneHandle() == engine::kHiddenScene) continue;
+        if (T* c = go->GetComponent<T>()) return c;
+    }
+    return nullptr;
+}
+
+class HeadlessGame final : public ScriptTarget {
+public:
+    explicit HeadlessGame(engine::Engine& e) : engine_(e) {
+        // Lets game code tell a press on a button from a finger on the road.
+        engine::Input::Current().SetGuiHitTest(
+            [&e](engine::Vector2 p) { return e.GetSystem<engine::UISystem>().IsOverUI(p); });
+    }
+
+    void Wait(double seconds) override { Frames(FramesFor(seconds)); }
+
+    // Down on one frame, up on the next; the release presses whatever button lies under the finger,
+    // as the event system does for a player's tap.
+    void Tap() override {
+        const engine::Vector2 centre = Centre();
+        engine::Input::Current().FingerDown(kFingerId, centre);
+        Frames(1);
+        engine::Input::Current().FingerUp(kFingerId, centre);
+        engine_.GetSystem<engine::UISystem>().ClickAt(centre);
+        Frames(1);
+    }
+
+    // Down at the centre, moved in even steps, one per frame, then lifted on the frame after.
+    void Drag(float dx, double seconds) override {
+        const engine::Vector2 centre = Centre();
+        auto& input = engine::Input::Current();
+        input.FingerDown(kFingerId, centre);
+        Frames(1);
+        const long steps = std::max(1L, FramesFor(seconds));
+        for (long i = 1; i <= steps && !engine_.quitRequested(); ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            input.FingerMove(kFingerId, {centre.x + dx * t, centre.y});
+            Frames(1);
+        }
+        input.FingerUp(kFingerId, {centre.x + dx, centre.y});
+        Frames(1);
+    }
+
+    void Click(const std::string& name) override {
+        engine::Button* button = engine_.GetSystem<engine::UISystem>().FindButton(name);
+        if (!button) throw CommandRefused(fmt::format("no active, interactable button named \"{}\"", name));
+        button->Click();
+    }
+
+    std::vector<std::string> Buttons() override {
+        std::vector<std::string> names;
+        for (engine::Button* b : engine_.GetSystem<engine::UISystem>().ActiveButtons())
+            names.push_back(b->gameObject().name);
+        return names;
+    }
+
+    void AnswerRewarded(engine::RewardedResult result) override {
+        auto& ads = engine::AdMediation::Current();
+        const auto& open = ads.openAdvert();
+        if (!open || open->format != engine::AdFormat::RewardedVideo)
+            throw CommandRefused("no rewarded video is open");
+        ads.AnswerRewarded(result);
+    }
+    void SetRewardedAvailable(bool on) override { engine::AdMediation::Current().SetRewardedAvailable(on); }
+    void SetInterstitialReady(bool on) override { engine::AdMediation::Current().SetInterstitialReady(on); }
+    void CloseAdvert() override {
+        auto& ads = engine::AdMediation::Current();
+        if (!ads.IsAdvertOpen()) throw CommandRefused("no advert is open");
+        ads.CloseAdvert();
+    }
+
+    void ApplicationPause(bool paused) override { engine_.SendApplicationPause(paused); }
+    void Quit() override { engine_.Quit(); }
+
+
+    void DebugWin() override { LevelControl("debug win").Win(); }
+    void DebugFail() override { LevelControl("debug fail").Fail(); }
+    void DebugMoney() override {
+        Score* score = FindAny<Score>();
+        if (!score) throw CommandRefused("debug money needs a level scene");
+        score->AddMoney();
+    }
+
+    std::string Dump() override {
+        // Read through the scene, never through the singleton accessors: a dump must not create a
+        // manager the scene does not hold.
+        nlohmann::ordered_json j;
+        j["scene"] = engine_.activeScene().buildIndex;
+        auto* ui = FindAny<UIManager>();
+        j["uiState"] = ui ? nlohmann::ordered_json(UIStateName(ui->state())) : nlohmann::ordered_json(nullptr);
+        j["levelCount"] = LevelManager::levelCount.get();
+        auto* control = FindAny<GameControl>();
+        j["isLevelStarted"] = control ? nlohmann::ordered_json(control->isLevelStarted) : nlohmann::ordered_json(nullptr);
+        j["isLevelEnded"] = control ? nlohmann::ordered_json(control->isLevelEnded) : nlohmann::ordered_json(nullptr);
+        auto* score = FindAny<Score>();
+        j["money"] = score ? nlohmann::ordered_json(score->score) : nlohmann::ordered_json(nullptr);
+        j["scoreInLevel"] = score ? nlohmann::ordered_json(score->scoreInLevel) : nlohmann::ordered_json(nullptr);
+        j["timeScale"] = engine_.time().timeScale;
+        j["audioPaused"] = engine::AudioListener::pause();
+        const auto& open = engine::AdMediation::Current().openAdvert();
+        j["advertOpen"] = open ? nlohmann::ordered_json(engine::AdFormatName(open->format)) : nlohmann::ordered_json(nullptr);
+        j["time"] = std::round(engine_.time().unscaledTime * 1000.0) / 1000.0;
+        return j.dump();
+    }
+
+private:
+    GameControl& LevelControl(const char* command) {
+        auto* control = FindAny<GameControl>();
+        if (!control) throw CommandRefused(fmt::format("{} needs a level scene", command));
+        return *control;
+    }
+
+    engine::Vector2 Centre() const {
+        return {static_cast<float>(engine::Screen::width(engine_)) * 0.5f,
+                static_cast<float>(engine::Screen::height(engine_)) * 0.5f};
+    }
+
+    void Frames(long n) {
+        for (long i = 0; i < n && !engine_.quitRequested(); ++i) engine_.Step(kFrame);
+    }
+
+    engine::Engine& engine_;
+};
+
+// Ends the process as the operating system ends a phone game it stops: no quit handlers, no
+// teardown. What the game saved so far stays saved (every save is committed at once).
+[[noreturn]] void EndLikeAKill(int status) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    engine::Debug::SetLogFile("");
+    std::_Exit(status);
+}
+
+}  // namespace
+
+int RunHeadless(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+    std::string text;
+    try {
+        text = ReadTextFile(*options.script);
+    } catch (const std::exception& e) {
+        err << "eracrowd: " << e.what() << '\n';
+        return 1;
+    }
+    return RunHeadlessScript(options, text, *options.script, out, err);
+}
+
+int RunHeadlessScript(const PlayOptions& options, const std::string& scriptText, const std::string& origin,
+                      std::ostream& out, std::ostream& err, bool echo) {
+    std::vector<Command> commands;
+    std::unique_ptr<engine::Engine> engine;
+    try {
+        commands = ParseScript(scriptText, origin);
+        const GameSetup setup = PrepareGame(options);
+        engine = StartGame(setup);
+    } catch (const ScriptError& e) {
+        err << "eracrowd: " << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        err << "eracrowd: " << e.what() << '\n';
+        return 1;
+    }
+
+    int status = 0;
+    bool quit = false;
+    try {
+        HeadlessGame game(*engine);
+        std::function<void(const Command&)> beforeEach;
+        if (echo) beforeEach = [&out](const Command& c) { out << "> " << c.text << '\n'; };
+        quit = RunScript(commands, game, out, origin, beforeEach);
+    } catch (const ScriptError& e) {
+        err << "eracrowd: " << e.what() << '\n';
+        status = 2;
+    } catch (const std::exception& e) {
+        err << "eracrowd: " << e.what() << '\n';
+        status = 1;
+    }
+    if (!quit) EndLikeAKill(status);
+    // A quit ends the application the ordinary way: its objects go, their destroy hooks run.
+    engine.reset();
+    engine::Debug::SetLogFile("");
+    return status;
+}
+
+}  // namespace app

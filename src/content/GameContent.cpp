@@ -1,0 +1,61 @@
+#include "content/GameContent.h"
+
+#include <fmt/format.h>
+
+#include "content/ContentError.h"
+#include "content/Prefabs.h"
+#include "content/SceneAssembly.h"
+
+namespace content {
+
+void GameContent::PlayFirst(LevelData level) {
+    const int first = list.FirstLevelIndex();
+    levels[static_cast<std::size_t>(first)] = std::move(level);
+    list.scenes[0].skipToSceneNumber = first;
+}
+
+GameContent LoadGameContent(const AssetReader& read) {
+    GameContent out;
+    out.list = ParseBuildList(read("scenes.json"), "scenes.json");
+    out.levels.resize(out.list.scenes.size());
+    for (std::size_t i = 0; i < out.list.scenes.size(); ++i) {
+        const SceneEntry& e = out.list.scenes[i];
+        if (e.kind != SceneKind::Level) continue;
+        LevelData level = ParseLevel(read(e.levelFile), e.levelFile);
+        CheckLevelPrefabs(level);
+        out.levels[i] = std::move(level);
+    }
+    return out;
+}
+
+void CheckLevelPrefabs(const LevelData& level) {
+    if (!Prefabs::Find(level.eventSystemTemplate))
+        throw ContentError(fmt::format("{}: eventSystemTemplate: no prefab is named \"{}\" (known: {})", level.origin,
+                                       level.eventSystemTemplate, Prefabs::NamesList()));
+}
+
+std::vector<engine::SceneDef> MakeScenes(const GameContent& content) {
+    std::vector<engine::SceneDef> out;
+    for (std::size_t i = 0; i < content.list.scenes.size(); ++i) {
+        const SceneEntry& e = content.list.scenes[i];
+        engine::SceneDef def;
+        def.name = e.name;
+        switch (e.kind) {
+            case SceneKind::Start: {
+                const int skip = e.skipToSceneNumber;
+                def.build = [skip] { BuildStartScene(skip); };
+                break;
+            }
+            case SceneKind::HandOver: def.build = [] { BuildHandOverScene(); }; break;
+            case SceneKind::Level: {
+                const LevelData level = *content.levels[i];
+                def.build = [level] { BuildLevelScene(level); };
+                break;
+            }
+        }
+        out.push_back(std::move(def));
+    }
+    return out;
+}
+
+}  // namespace content

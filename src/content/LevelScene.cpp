@@ -1,0 +1,317 @@
+#include "content/SceneAssembly.h"
+
+#include <string>
+
+#include "ads/Tracker.h"
+#include "config/AdRemoteConfig.h"
+#include "config/RemoteConfigData.h"
+#include "content/Prefabs.h"
+#include "crowd/CrowdController.h"
+#include "crowd/MovementController.h"
+#include "crowd/Spawner.h"
+#include "evolution/BodyManager.h"
+#include "evolution/YearManager.h"
+#include "framework/CameraTransition.h"
+#include "framework/GameControl.h"
+#include "framework/GameManager.h"
+#include "framework/InputManager.h"
+#include "framework/LevelManager.h"
+#include "framework/LookatForYearCanvas.h"
+#include "framework/Score.h"
+#include "framework/TarnwickUIButtonNextLevel.h"
+#include "framework/TarnwickUIButtonReloadLevel.h"
+#include "framework/UIManager.h"
+#include "meta/ObjectShowOnUI.h"
+#include "meta/RareCharacterOffer.h"
+#include "meta/ShopManager.h"
+#include "meta/UpgradeManager.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/UI.h"
+#include "platform/UIEvents.h"
+#include "presentation/SoundManager.h"
+#include "save/SaveManager.h"
+
+namespace content {
+namespace {
+
+using engine::GameObject;
+using engine::Vector2;
+
+// ---- small builders for the UI tree ----
+
+struct Anchor {
+    Vector2 min, max, pivot;
+};
+constexpr Anchor kCentre{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
+constexpr Anchor kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}};
+constexpr Anchor kTop{{0.5f, 1}, {0.5f, 1}, {0.5f, 1}};
+constexpr Anchor kBottomStretch{{0, 0}, {1, 0}, {0.5f, 0}};
+constexpr Anchor kTopLeft{{0, 1}, {0, 1}, {0, 1}};
+constexpr Anchor kTopRight{{1, 1}, {1, 1}, {1, 1}};
+constexpr Anchor kLeftMiddle{{0, 0.5f}, {0, 0.5f}, {0, 0.5f}};
+
+GameObject& UiObject(const std::string& name, GameObject& parent, const Anchor& a, Vector2 pos, Vector2 size) {
+    GameObject& go = engine::CreateGameObject(name);
+    go.transform().SetParent(&parent.transform(), false);
+    auto& rt = engine::RectTransform::Of(go);
+    rt.SetAnchorMin(a.min);
+    rt.SetAnchorMax(a.max);
+    rt.SetPivot(a.pivot);
+    rt.SetSizeDelta(size);
+    rt.SetAnchoredPosition(pos);
+    return go;
+}
+
+// A full-screen panel; hidden until its UI state shows it.
+GameObject& Panel(const std::string& name, GameObject& parent, engine::Color colour, bool active = false) {
+    GameObject& go = UiObject(name, parent, kStretch, {0, 0}, {0, 0});
+    auto& image = go.AddComponent<engine::Image>();
+    image.color = colour;
+    go.SetActive(active);
+    return go;
+}
+
+engine::Text& Label(const std::string& name, GameObject& parent, const Anchor& a, Vector2 pos, Vector2 size,
+                    std::string text, float fontSize) {
+    GameObject& go = UiObject(name, parent, a, pos, size);
+    auto& label = go.AddComponent<engine::Text>();
+    label.text = std::move(text);
+    label.fontSize = fontSize;
+    label.raycastTarget = false;
+    return label;
+}
+
+engine::Button& MakeButton(const std::string& name, GameObject& parent, const Anchor& a, Vector2 pos, Vector2 size,
+                           const std::string& caption, engine::Color colour) {
+    GameObject& go = UiObject(name, parent, a, pos, size);
+    auto& image = go.AddComponent<engine::Image>();
+    image.color = colour;
+    auto& button = go.AddComponent<engine::Button>();
+    if (!caption.empty()) Label(name + "Label", go, kStretch, {0, 0}, {0, 0}, caption, 44);
+    return button;
+}
+
+// A settings toggle: child 0 its icon, child 1 the marker shown while the setting is off.
+engine::Button& Toggle(const std::string& name, GameObject& parent, Vector2 pos, const std::string& caption) {
+    engine::Button& button = MakeButton(name, parent, kTop, pos, {200, 200}, "", engine::Color{0.2f, 0.6f, 0.9f, 1});
+    GameObject& go = button.gameObject();
+    Label(name + "Icon", go, kStretch, {0, 0}, {0, 0}, caption, 40);
+    GameObject& off = UiObject("OffMarker", go, kStretch, {0, 0}, {0, 0});
+    auto& cross = off.AddComponent<engine::Image>();
+    cross.color = engine::Color{0.8f, 0.1f, 0.1f, 0.6f};
+    cross.raycastTarget = false;
+    off.SetActive(false);
+    return button;
+}
+
+constexpr engine::Color kClear{0, 0, 0, 0};
+constexpr engine::Color kDim{0, 0, 0, 0.6f};
+constexpr engine::Color kGreen{0.2f, 0.75f, 0.3f, 1};
+constexpr engine::Color kOrange{0.95f, 0.6f, 0.1f, 1};
+
+// ---- the level scene's parts ----
+
+void BuildCameraRig(const LevelData& level) {
+    GameObject& camGo = engine::CreateGameObject("Main Camera");
+    camGo.tag = "MainCamera";
+    camGo.AddComponent<engine::Camera>();
+    camGo.AddComponent<engine::CameraBrain>();
+
+    GameObject& rig = engine::CreateGameObject("CameraRig");
+    auto& transition = rig.AddComponent<CameraTransition>();
+    transition.initialCameraId = level.initialCameraId;
+    for (const CameraDef& def : level.cameras) {
+        GameObject& vcGo = engine::CreateGameObject(def.id);
+        vcGo.transform().SetParent(&rig.transform(), false);
+        vcGo.transform().localPosition = def.position;
+        vcGo.transform().SetLocalEulerAngles(def.rotation);
+        auto& vc = vcGo.AddComponent<engine::VirtualCamera>();
+        vc.id = def.id;
+        transition.cameras.push_back(TarnwickCamera{engine::Ref<engine::VirtualCamera>(vc), def.id});
+    }
+
+    // The year display above the crowd; it tilts toward the running view when the run starts.
+    GameObject& yearGo = engine::CreateGameObject("YearCanvas");
+    auto& yearCanvas = yearGo.AddComponent<engine::Canvas>();
+    yearCanvas.renderMode = engine::RenderMode::WorldSpace;
+    yearGo.AddComponent<LookatForYearCanvas>();
+    Label("YearText", yearGo, kCentre, {0, 0}, {4, 1}, "", 1);
+}
+
+Score& BuildCanvas(const LevelData& level) {
+    GameObject& canvasGo = engine::CreateGameObject("Canvas");
+    auto& canvas = canvasGo.AddComponent<engine::Canvas>();
+    canvas.renderMode = engine::RenderMode::ScreenSpaceOverlay;
+    canvas.referenceResolution = {1080, 1920};
+    auto& ui = canvasGo.AddComponent<UIManager>();
+    const engine::Ref<UIManager> uiRef(ui);
+
+    // The before-start screen: a full-screen tap target behind the rest of it.
+    GameObject& beforeStart = Panel("BeforeStartUI", canvasGo, kClear);
+    ui.beforeStartUI = &beforeStart;
+    ui.beforeStartBg = beforeStart.GetComponent<engine::Image>();
+    engine::Button& tapToStart = MakeButton("TapToStart", beforeStart, kStretch, {0, 0}, {0, 0}, "", kClear);
+    tapToStart.onClick.Add(&ui, [uiRef] {
+        if (uiRef) uiRef->BeforeStartGame();
+    });
+    engine::Text& startText =
+        Label("StartText", beforeStart, kCentre, {0, -300}, {900, 120}, "Tap to start", 64);
+    ui.startText = &startText.gameObject();
+    GameObject& drag = UiObject("DragGesture", beforeStart, kCentre, {0, -500}, {300, 150});
+    drag.AddComponent<engine::Image>().raycastTarget = false;
+    ui.dragGesture = &drag;
+
+    auto shopButton = [&](GameObject& parent) -> engine::Button& {
+        engine::Button& b = MakeButton("ShopButton", parent, kTopRight, {-40, -220}, {180, 180}, "Shop", kOrange);
+        b.onClick.Add(&ui, [uiRef] {
+            if (uiRef) uiRef->OpenShop();
+        });
+        return b;
+    };
+    engine::Button& beforeStartShop = shopButton(beforeStart);
+    GameObject& alert = UiObject("ShopAlertIcon", beforeStartShop.gameObject(), kTopRight, {0, 0}, {50, 50});
+    alert.AddComponent<engine::Image>().raycastTarget = false;
+    alert.SetActive(false);
+    ui.shopAlertIcon = &alert;
+
+    // The money counter stays on screen in every state but the shop.
+    GameObject& scoreUi = UiObject("ScoreUI", canvasGo, kTop, {0, -40}, {600, 120});
+    auto& score = scoreUi.AddComponent<Score>();
+    score.scoreText = &Label("ScoreText", scoreUi, kCentre, {60, 0}, {400, 100}, "0", 56);
+    score.levelText = &Label("LevelText", canvasGo, kTopLeft, {40, -60}, {400, 80}, "", 48);
+    GameObject& icon = UiObject("ScoreIcon", scoreUi, kCentre, {-200, 0}, {90, 90});
+    icon.AddComponent<engine::Image>().raycastTarget = false;
+    score.scoreImgTr = &icon.transform();
+    ui.scoreUI = &scoreUi;
+
+    GameObject& win = Panel("WinUI", canvasGo, kDim);
+    ui.winUI = &win;
+    Label("WinTitle", win, kCentre, {0, 400}, {900, 200}, "Level complete", 80);
+    engine::Button& toMultiplier =
+        MakeButton("WinToMultiplierButton", win, kCentre, {0, -200}, {600, 180}, "Continue", kGreen);
+    toMultiplier.onClick.Add(&ui, [uiRef] {
+        if (uiRef) uiRef->WinToMultiplierButton();
+    });
+    engine::Button& winNext = MakeButton("NextLevelButton", win, kCentre, {0, -450}, {500, 140}, "Next level", kOrange);
+    winNext.gameObject().AddComponent<TarnwickUIButtonNextLevel>().button = &winNext;
+    shopButton(win);
+
+    GameObject& multiplier = Panel("MultiplierWinUI", canvasGo, kDim);
+    ui.multiplierWinUI = &multiplier;
+    engine::Button& noThanks =
+        MakeButton("NextLevelButton", multiplier, kCentre, {0, -500}, {500, 140}, "No thanks", kOrange);
+    auto& noThanksNext = noThanks.gameObject().AddComponent<TarnwickUIButtonNextLevel>();
+    noThanksNext.button = &noThanks;
+    noThanksNext.isMultiplierNoThanksButton = true;
+    // The rare-character progress: one bar per rare character, 0 to 5.
+    GameObject& rareBar = UiObject("RareCharacterOffer", multiplier, kCentre, {0, 300}, {700, 80});
+    auto& rare = rareBar.AddComponent<::RareCharacterOffer>();
+    for (int i = 0; i < 6; ++i) {
+        GameObject& fill = UiObject("RareFill" + std::to_string(i), rareBar, kStretch, {0, 0}, {0, 0});
+        auto& img = fill.AddComponent<engine::Image>();
+        img.type = engine::ImageType::Filled;
+        img.fillMethod = engine::FillMethod::Horizontal;
+        img.SetFillAmount(0);
+        img.raycastTarget = false;
+        fill.SetActive(false);
+        rare.fillImg.push_back(&img);
+    }
+    ui.RareCharacterOffer = &rare;
+
+    GameObject& lost = Panel("LostUI", canvasGo, kDim);
+    ui.lostUI = &lost;
+    Label("LostTitle", lost, kCentre, {0, 400}, {900, 200}, "Level failed", 80);
+    engine::Button& reload = MakeButton("ReloadButton", lost, kCentre, {0, -200}, {600, 180}, "Try again", kGreen);
+    reload.gameObject().AddComponent<TarnwickUIButtonReloadLevel>().button = &reload;
+
+    ui.rareCharacterClaimUI = &Panel("RareCharacterClaimUI", canvasGo, kDim);
+    ui.offerUI = &Panel("OfferUI", canvasGo, kDim);
+
+    // Shown only before the start; the page slides in from the left edge.
+    engine::Button& settings =
+        MakeButton("SettingsButton", canvasGo, kTopLeft, {40, -200}, {160, 160}, "Settings", kOrange);
+    settings.onClick.Add(&ui, [uiRef] {
+        if (uiRef) uiRef->OpenSettings();
+    });
+    settings.gameObject().SetActive(false);
+    ui.settingsUI = &settings.gameObject();
+
+    ui.settingsPageOpenX = level.settingsPageOpenX;
+    ui.settingsPageClosedX = level.settingsPageClosedX;
+    GameObject& page = UiObject("SettingsPage", canvasGo, kLeftMiddle, {level.settingsPageClosedX, 0}, {280, 900});
+    page.AddComponent<engine::Image>().color = engine::Color{0.1f, 0.1f, 0.15f, 0.95f};
+    page.SetActive(false);
+    ui.settingsPage = &page;
+    engine::Button& sound = Toggle("SoundToggle", page, {0, -100}, "Sound");
+    sound.onClick.Add(&ui, [uiRef] {
+        if (uiRef) uiRef->DisableSound();
+    });
+    ui.soundBtn = &sound.gameObject();
+    engine::Button& haptic = Toggle("HapticToggle", page, {0, -350}, "Haptics");
+    haptic.onClick.Add(&ui, [uiRef] {
+        if (uiRef) uiRef->DisableHaptics();
+    });
+    ui.hapticBtn = &haptic.gameObject();
+    engine::Button& close = MakeButton("SettingsCloseButton", page, kTop, {0, -700}, {200, 120}, "Close", kOrange);
+    close.onClick.Add(&ui, [uiRef] {
+        if (uiRef) uiRef->CloseSettings();
+    });
+    ui.exitBtn = &close.gameObject();
+
+    // Behind the advert banner at the bottom edge; the UI manager sizes it and shows it with the banner.
+    GameObject& banner = UiObject("BannerWhiteBox", canvasGo, kBottomStretch, {0, 0}, {0, 150});
+    banner.AddComponent<engine::Image>().color = engine::Color::white();
+    banner.SetActive(false);
+    ui.bannerWhiteBox = &banner;
+
+    // The shop: the UI manager takes the shop manager's object as its shop screen on its first frame
+    // and shows it in the SHOP state only. The lookup sees active objects only, so the object starts
+    // active with nothing to draw; the shop's page below it stays hidden until the shop shows it.
+    GameObject& shop = UiObject("ShopUI", canvasGo, kStretch, {0, 0}, {0, 0});
+    shop.AddComponent<ShopManager>();
+    Panel("ShopPage", shop, engine::Color{0.1f, 0.1f, 0.15f, 1});
+    return score;
+}
+
+}  // namespace
+
+void BuildLevelScene(const LevelData& level) {
+    // The saved inventory first: the upgrade manager, the year manager and the bodies read it while
+    // they wake; the upgrade manager's money then feeds the counter on the canvas.
+    engine::CreateGameObject("SaveManager").AddComponent<Save::SaveManager>();
+    auto& upgrades = engine::CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
+    engine::CreateGameObject("YearManager").AddComponent<YearManager>();
+
+    // The remote records read themselves on their first lookup at the latest; placed here they belong
+    // to the level and are read afresh with each scene.
+    engine::CreateGameObject("RemoteConfigData").AddComponent<RemoteConfigData>();
+    engine::CreateGameObject("AdRemoteConfig").AddComponent<AdRemoteConfig>();
+
+    engine::CreateGameObject("GameManager").AddComponent<GameManager>();
+    engine::CreateGameObject("InputManager").AddComponent<InputManager>();
+    engine::CreateGameObject("LevelManager").AddComponent<LevelManager>();
+    GameObject& controlGo = engine::CreateGameObject("GameControl");
+    auto& control = controlGo.AddComponent<GameControl>();
+    control.winUIDelay = level.winUIDelay;
+    control.failUIDelay = level.failUIDelay;
+    control.eventSystemPrefab = Prefabs::Find(level.eventSystemTemplate);
+
+    // Every manager the level's code reaches through its accessor, so that none is made on demand
+    // (one made so would outlive the scene and stand in for the next scene's own).
+    GameObject& crowd = engine::CreateGameObject("Crowd");
+    crowd.AddComponent<Tarnwick::RunnerTemplate::MovementController>();
+    crowd.AddComponent<CrowdController>();
+    GameObject& crowdCentre = engine::CreateGameObject("Spawner");
+    crowdCentre.transform().SetParent(&crowd.transform(), false);
+    crowdCentre.AddComponent<Spawner>();
+    engine::CreateGameObject("BodyManager").AddComponent<BodyManager>();
+    engine::CreateGameObject("ObjectShowOnUI").AddComponent<ObjectShowOnUI>();
+    engine::CreateGameObject("Tracker").AddComponent<Tracker>();
+    engine::CreateGameObject("SoundManager").AddComponent<SoundManager>();
+
+    BuildCameraRig(level);
+    upgrades.score = &BuildCanvas(level);
+}
+
+}  // namespace content

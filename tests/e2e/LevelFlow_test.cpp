@@ -1,0 +1,285 @@
+// One player's runs through the shipped scenes, seen from outside: the dumps, the stores, the event
+// log and the debug log.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Harness.h"
+
+namespace e2e {
+namespace {
+
+using nlohmann::json;
+
+// A level is won and left through the win screen's next-level button.
+constexpr const char* kWinAndNext = "tap\nwait 0.5\ndebug win\nwait 2.1\nclick NextLevelButton\nwait 0.2\n";
+
+class LevelFlow : public GameRun {
+protected:
+    // Every run of the shipped scenes must leave the log free of made-on-demand singletons.
+    void TearDown() override {
+        if (std::filesystem::exists(dataDir_ / "log.txt")) {
+            const auto made = OnDemandSingletons(LogLines());
+            EXPECT_TRUE(made.empty()) << "first: " << made.front();
+        }
+        GameRun::TearDown();
+    }
+
+    int CountEvents(const std::string& name) const {
+        int n = 0;
+        for (const json& e : Events()) n += e.value("event", "") == name ? 1 : 0;
+        return n;
+    }
+    std::vector<json> EventsNamed(const std::string& name) const {
+        std::vector<json> out;
+        for (const json& e : Events())
+            if (e.value("event", "") == name) out.push_back(e);
+        return out;
+    }
+};
+
+TEST_F(LevelFlow, AFreshStartLandsInTheFirstLevelBeforeTheStartAndTheTapStartsTheRun) {
+    const RunResult r = Play("dump\nwait 0.1\ndump\nbuttons\ntap\nwait 0.1\ndump\nbuttons\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 3u) << r.out;
+    EXPECT_EQ(r.dumps[0]["scene"], 0);
+    const json& before = r.dumps[1];
+    EXPECT_EQ(before["scene"], 2);
+    EXPECT_EQ(before["uiState"], "BEFORESTART");
+    EXPECT_EQ(before["levelCount"], 1);
+    EXPECT_EQ(before["isLevelStarted"], false);
+    EXPECT_EQ(before["isLevelEnded"], false);
+    EXPECT_EQ(before["money"], 0);
+    EXPECT_EQ(before["timeScale"], 1);
+
+    ASSERT_EQ(r.buttons.size(), 2u);
+    const auto has = [](const std::vector<std::string>& v, const char* n) {
+        return std::find(v.begin(), v.end(), n) != v.end();
+    };
+    EXPECT_TRUE(has(r.buttons[0], "TapToStart"));
+    EXPECT_TRUE(has(r.buttons[0], "SettingsButton"));
+    EXPECT_TRUE(has(r.buttons[0], "ShopButton"));
+    EXPECT_FALSE(has(r.buttons[0], "NextLevelButton"));
+
+    // The run is on: the before-start panel is gone but the state stays BEFORESTART.
+    const json& running = r.dumps[2];
+    EXPECT_EQ(running["isLevelStarted"], true);
+    EXPECT_EQ(running["uiState"], "BEFORESTART");
+    EXPECT_FALSE(has(r.buttons[1], "TapToStart"));
+
+    EXPECT_EQ(CountLog("Skipping to scene number 1"), 1);
+    EXPECT_EQ(CountEvents("level_started"), 1);
+}
+
+TEST_F(LevelFlow, FirstStartSettingsAreSavedAndTogglesAreRememberedAcrossRuns) {
+    // No remote record: sound off (so all audio is paused), haptics on, both saved at once.
+    RunResult r = Play("wait 0.2\ndump\nclick SettingsButton\nwait 0.5\nclick SoundToggle\nclick HapticToggle\n"
+                       "wait 0.5\nclick SettingsCloseButton\nwait 0.5\ndump\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["audioPaused"], true);
+    const json saved = SaveList();
+    EXPECT_EQ(saved["SOUND"], true);
+    EXPECT_EQ(saved["HAPTIC"], false);
+
+    // The next start reads the saved settings, not the first-start defaults: sound on, audio playing.
+    r = Play("wait 0.2\ndump\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["audioPaused"], false);
+    EXPECT_EQ(SaveList()["SOUND"], true);
+}
+
+TEST_F(LevelFlow, ARemoteSettingsRecordDecidesOnlyTheFirstStart) {
+    const std::string soundOn =
+        WriteFile("on.json", R"({"SettingsOptions": {"isSoundEnabledOnStart": true, "isHapticEnabledOnStart": false}})");
+    RunResult r = Play("wait 0.2\ndump\nquit\n", {"--remote-config", soundOn});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["audioPaused"], false);
+    EXPECT_EQ(SaveList()["SOUND"], true);
+    EXPECT_EQ(SaveList()["HAPTIC"], false);
+
+    const std::string soundOff = WriteFile("off.json", R"({"SettingsOptions": {"isSoundEnabledOnStart": false}})");
+    r = Play("wait 0.2\ndump\nquit\n", {"--remote-config", soundOff});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["audioPaused"], false) << "the saved setting wins over a changed remote value";
+}
+
+// The money is saved on quit and every 10 s of real time; a run killed in between keeps the last save.
+TEST_F(LevelFlow, MoneyIsSavedOnQuitAndEveryTenSeconds) {
+    // Killed 5 s after earning: the periodic save has not come round yet.
+    RunResult r = Play("wait 0.2\ndebug money\nwait 5\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["money"], 10000000);
+    EXPECT_EQ(SaveList().value("Money", 0.0), 0.0);
+
+    // Killed after the 10-second save: kept, although the game never quit.
+    r = Play("wait 0.2\ndebug money\nwait 10.5\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SaveList().value("Money", 0.0), 10000000.0);
+
+    // Quit 5 s after earning: saved on the way out.
+    r = Play("wait 0.2\ndebug money\nwait 5\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SaveList().value("Money", 0.0), 20000000.0);
+
+    // A later run starts with it; the money earned in a level starts again at 0.
+    r = Play("wait 0.2\ndump\n");
+    EXPECT_EQ(r.dumps[0]["money"], 20000000);
+    EXPECT_EQ(r.dumps[0]["scoreInLevel"], 0);
+}
+
+TEST_F(LevelFlow, TheNextLevelCountsAndSavesTheLevelAndScene) {
+    const RunResult r = Play(std::string("wait 0.2\n") + kWinAndNext + "dump\n" + kWinAndNext + "dump\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 2u);
+    EXPECT_EQ(r.dumps[0]["scene"], 3);
+    EXPECT_EQ(r.dumps[0]["levelCount"], 2);
+    EXPECT_EQ(r.dumps[0]["uiState"], "BEFORESTART");
+    EXPECT_EQ(r.dumps[0]["isLevelStarted"], false);
+    EXPECT_EQ(r.dumps[1]["scene"], 4);
+    EXPECT_EQ(r.dumps[1]["levelCount"], 3);
+    const json saved = SaveList();
+    EXPECT_EQ(saved["levelCount"], 3);
+    EXPECT_EQ(saved["sceneToLoad"], 4);
+    EXPECT_EQ(PrefsList()["InfiniteLoopLevelCount"], 3);
+    const auto completed = EventsNamed("level_completed");
+    ASSERT_EQ(completed.size(), 2u);
+    EXPECT_EQ(completed[0]["level"], 1);
+    EXPECT_EQ(completed[1]["level"], 2);
+}
+
+TEST_F(LevelFlow, TheNextLevelSkipsScenesTheRemoteSwitchesTurnOff) {
+    // Moving forward, scene i answers to switch i - 1: switch 2 off skips scene 3.
+    const std::string remote = WriteFile(
+        "levels.json", R"({"LevelOptions": {"levelConfigs": [{"index": 2, "isEnabled": false}]}})");
+    const RunResult r = Play(std::string("wait 0.2\n") + kWinAndNext + "dump\n", {"--remote-config", remote});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["scene"], 4);
+    EXPECT_EQ(r.dumps[0]["levelCount"], 2);
+    EXPECT_EQ(SaveList()["sceneToLoad"], 4);
+}
+
+// After the last scene (19) the loop restarts at levelToLoopFrom + 1, or at scene 16 without a value.
+TEST_F(LevelFlow, AfterTheLastSceneTheLoopStartIsFollowed) {
+    struct Case {
+        const char* remote;
+        int expectScene;
+    } cases[] = {
+        {R"({"LevelOffer": {"isActive": false}})", 16},
+        {R"({"LevelOffer": {"isActive": false}, "LevelOptions": {"levelConfigs": [], "levelToLoopFrom": 10}})", 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remote);
+        TearDown();
+        SetUp();
+        const std::string remote = WriteFile("remote.json", c.remote);
+        std::string script = "wait 0.2\n";
+        for (int level = 1; level <= 18; ++level) script += kWinAndNext;
+        script += "dump\nquit\n";
+        const RunResult r = Play(script, {"--remote-config", remote});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.dumps.size(), 1u);
+        EXPECT_EQ(r.dumps[0]["scene"], c.expectScene);
+        EXPECT_EQ(r.dumps[0]["levelCount"], 19);
+        EXPECT_EQ(SaveList()["sceneToLoad"], c.expectScene);
+    }
+}
+
+TEST_F(LevelFlow, ALossShowsTheLostScreenAfterTheFailDelayAndReloadKeepsTheLevel) {
+    const RunResult r = Play(std::string("wait 0.2\n") + kWinAndNext +
+                             "tap\nwait 1\ndebug fail\ndump\nwait 1.4\ndump\nwait 0.2\ndump\nbuttons\n"
+                             "click ReloadButton\nwait 0.2\ndump\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 4u);
+    // At once: decided and stopped, the screen still the running one.
+    EXPECT_EQ(r.dumps[0]["isLevelEnded"], true);
+    EXPECT_EQ(r.dumps[0]["uiState"], "BEFORESTART");
+    EXPECT_EQ(r.dumps[1]["uiState"], "BEFORESTART") << "1.4 s is before the 1.5 s fail delay";
+    EXPECT_EQ(r.dumps[2]["uiState"], "LOST");
+    ASSERT_EQ(r.buttons.size(), 1u);
+    EXPECT_NE(std::find(r.buttons[0].begin(), r.buttons[0].end(), "ReloadButton"), r.buttons[0].end());
+    // The reload: the same scene and level, a fresh before-start phase.
+    EXPECT_EQ(r.dumps[3]["scene"], 3);
+    EXPECT_EQ(r.dumps[3]["levelCount"], 2);
+    EXPECT_EQ(r.dumps[3]["uiState"], "BEFORESTART");
+    EXPECT_EQ(r.dumps[3]["isLevelEnded"], false);
+    EXPECT_EQ(SaveList()["levelCount"], 2);
+
+    const auto failed = EventsNamed("level_failed");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0]["level"], 2);
+    const auto lose = EventsNamed("lose_position");
+    ASSERT_EQ(lose.size(), 1u);
+    EXPECT_EQ(lose[0]["level"], 2);
+    EXPECT_TRUE(lose[0]["params"].contains("position"));
+    // The interstitial attempt after 0.5 s.
+    EXPECT_EQ(CountLog("AD STARTED"), 1);
+}
+
+TEST_F(LevelFlow, AnOpenInterstitialPausesTheGameUntilItCloses) {
+    // Sound on from the first start (so audio plays), and a countdown of 0 from level 1 on: every
+    // attempt shows an interstitial.
+    const std::string remote = WriteFile("ads.json", R"({"SettingsOptions": {"isSoundEnabledOnStart": true},
+        "InterstitialTimerCountDown": 0, "InterstitialMinStartingLevel": 0})");
+    const RunResult r = Play("wait 0.2\ntap\nwait 0.5\ndump\ndebug fail\nwait 0.6\ndump\nwait 5\ndump\n"
+                             "ad close\nwait 0.1\ndump\nwait 1.5\ndump\n",
+                             {"--remote-config", remote});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 5u);
+    EXPECT_EQ(r.dumps[0]["audioPaused"], false);
+    EXPECT_EQ(r.dumps[0]["advertOpen"], nullptr);
+    EXPECT_EQ(r.dumps[1]["advertOpen"], "interstitial");
+    EXPECT_EQ(r.dumps[1]["timeScale"], 0);
+    EXPECT_EQ(r.dumps[1]["audioPaused"], true);
+    // Game time stands: the lost screen waits although the fail delay has passed on the clock.
+    EXPECT_EQ(r.dumps[2]["advertOpen"], "interstitial");
+    EXPECT_EQ(r.dumps[2]["uiState"], "BEFORESTART");
+    EXPECT_EQ(r.dumps[3]["advertOpen"], nullptr);
+    EXPECT_EQ(r.dumps[3]["timeScale"], 1);
+    EXPECT_EQ(r.dumps[3]["audioPaused"], false);
+    EXPECT_EQ(r.dumps[4]["uiState"], "LOST");
+    EXPECT_GE(CountLog("Showing Interstitial"), 1);
+}
+
+TEST_F(LevelFlow, ARestartResumesAtTheSavedSceneAndLevel) {
+    RunResult r = Play(std::string("wait 0.2\n") + kWinAndNext + kWinAndNext + "quit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Play("wait 0.2\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["scene"], 4);
+    EXPECT_EQ(r.dumps[0]["levelCount"], 3);
+    EXPECT_EQ(r.dumps[0]["uiState"], "BEFORESTART");
+    // Both runs went start scene, hand-over, saved scene.
+    EXPECT_EQ(CountLog("Skipping to scene number 1"), 2);
+}
+
+TEST_F(LevelFlow, ALevelFileGivenOnTheCommandLineIsPlayedFirstWhateverTheSave) {
+    RunResult r = Play(std::string("wait 0.2\n") + kWinAndNext + "quit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string level = WriteFile("quick.json", R"({"winUIDelay": 0.5, "failUIDelay": 0.25})");
+    r = Play("wait 0.2\ndump\ntap\nwait 0.2\ndebug fail\nwait 0.3\ndump\n", {"--level", level});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["scene"], 2);
+    EXPECT_EQ(r.dumps[0]["levelCount"], 2) << "the level number still comes from the save";
+    EXPECT_EQ(r.dumps[1]["uiState"], "LOST") << "the file's 0.25 s fail delay";
+}
+
+// Every screen and button of a level, the pause notifications and a restart: nothing the scenes reach
+// may have to be made on demand (the fixture's TearDown reads the log).
+TEST_F(LevelFlow, EveryScreenAndButtonWorksWithTheManagersTheScenesPlace) {
+    RunResult r = Play("wait 0.2\nclick SettingsButton\nwait 0.3\nclick SoundToggle\nclick HapticToggle\n"
+                       "click SettingsCloseButton\nwait 0.3\npause\nwait 1\nresume\ntap\nwait 0.5\ndebug win\n"
+                       "wait 2.1\ndump\nclick WinToMultiplierButton\nwait 0.3\ndump\nclick NextLevelButton\nwait 0.3\n"
+                       "dump\nclick ShopButton\nwait 0.3\ndump\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 4u);
+    EXPECT_EQ(r.dumps[0]["uiState"], "WON");
+    EXPECT_EQ(r.dumps[1]["uiState"], "MULTIPLIERWIN");
+    EXPECT_EQ(r.dumps[2]["scene"], 3);
+    EXPECT_EQ(r.dumps[3]["uiState"], "SHOP");
+    r = Play("wait 0.2\ndump\n");
+    EXPECT_EQ(r.dumps[0]["scene"], 3);
+    EXPECT_EQ(CountLog("tracker start"), 5) << "one tracker for each scene after the start scene";
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,108 @@
+// The executable's command line and play scripts: what a QA person typing a script or a command sees
+// when something is wrong.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Harness.h"
+
+namespace e2e {
+namespace {
+
+class ScriptErrors : public GameRun {};
+
+struct BadLine {
+    const char* script;
+    const char* expect;  // the message, after "<script>:"
+};
+
+// Parse errors: the whole script is checked before the game starts, so nothing is written.
+TEST_F(ScriptErrors, ABadLineExitsTwoNamingItBeforeTheGameStarts) {
+    const BadLine cases[] = {
+        {"wait 0.5\n# fine\njump\n", ":3: unknown command \"jump\""},
+        {"wait soon\n", ":1: SECONDS \"soon\" is not a number"},
+        {"wait -1\n", ":1: SECONDS -1 is outside 0 to 86400"},
+        {"wait\n", ":1: expected \"wait SECONDS\""},
+        {"\n\ndrag 100\n", ":3: expected \"drag DX SECONDS\""},
+        {"click\n", ":1: expected \"click NAME\""},
+        {"ad rewarded maybe\n", ":1: expected \"finished\", \"skipped\" or \"failed\", got \"maybe\""},
+        {"ad interstitial-ready yes\n", ":1: expected \"on\" or \"off\", got \"yes\""},
+        {"ad banner\n", ":1: unknown advert command \"ad banner\""},
+        {"debug lose\n", ":1: unknown debug command \"debug lose\""},
+        {"dump now\n", ":1: expected \"dump\""},
+    };
+    for (const BadLine& c : cases) {
+        SCOPED_TRACE(c.script);
+        const RunResult r = Play(c.script);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(dataDir_ / "log.txt")) << "the game started";
+    }
+}
+
+// Commands that parse but cannot be carried out stop the run at their line, after what came before.
+TEST_F(ScriptErrors, ACommandThatCannotBeCarriedOutStopsAtItsLine) {
+    const BadLine cases[] = {
+        {"wait 0.5\ndump\ndump\nclick NoSuchButton\ndump\n", ":4: no active, interactable button named \"NoSuchButton\""},
+        {"wait 0.5\ndump\ndump\nclick NextLevelButton\n", ":4: no active, interactable button named \"NextLevelButton\""},
+        {"wait 0.5\ndump\ndump\nad close\ndump\n", ":4: no advert is open"},
+        {"wait 0.5\ndump\ndump\nad rewarded finished\ndump\n", ":4: no rewarded video is open"},
+        // Before the first frame the start scene is loaded: no level to win.
+        {"dump\ndump\ndebug win\ndump\n", ":3: debug win needs a level scene"},
+    };
+    for (const BadLine& c : cases) {
+        SCOPED_TRACE(c.script);
+        const RunResult r = Play(c.script);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_EQ(r.dumps.size(), 2u) << "the commands before the bad line ran, none after it";
+    }
+}
+
+TEST_F(ScriptErrors, UnusableInputExitsOneNamingIt) {
+    const std::string badLevel = WriteFile("bad.json", R"({"winUIDelay": "soon"})");
+    const std::string typoLevel = WriteFile("typo.json", R"({"failUiDelay": 1})");
+    const std::string noMainCam = WriteFile("nocam.json", R"({"cameras": [{"id": "LevelEndCam"}]})");
+    const std::string badRemote = WriteFile("remote.json", "[1, 2]");
+    struct Case {
+        std::vector<std::string> args;
+        const char* expect;
+    } cases[] = {
+        {{"--level", badLevel}, "bad.json: winUIDelay: expected a number"},
+        {{"--level", typoLevel}, "typo.json: unknown member \"failUiDelay\""},
+        {{"--level", noMainCam}, "nocam.json: cameras: the rig needs a camera with id \"MainCam\""},
+        {{"--level", (root_ / "missing.json").string()}, "cannot read"},
+        {{"--remote-config", badRemote}, "remote.json: not a JSON object of remote values"},
+        {{"--seed", "-3"}, "--seed \"-3\" is not a whole number"},
+        {{"--speed", "2"}, "unknown argument \"--speed\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expect);
+        const RunResult r = Play("wait 0.1\ndump\n", c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_TRUE(r.dumps.empty());
+    }
+}
+
+TEST(CommandLine, PlayNeedsHeadlessAndAScript) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* expect;
+    } cases[] = {
+        {{"play", "--script", "x.txt"}, "play needs --headless"},
+        {{"play", "--headless"}, "needs --script FILE"},
+        {{"play", "--headless", "--script"}, "--script needs a value"},
+        {{"fly"}, "unknown command \"fly\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expect);
+        const RunResult r = RunBinary(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace e2e
