@@ -55,3 +55,21 @@ void BodyManager::ChangeBodies(YearManager::Age age) {
     if (CharacterBody *body = b.get())
       body->ChangeBody(age);
 }
+
+void BodyManager::SetAnimsToLevelEnd() {
+  const std::vector<engine::Ref<CharacterBody>> snapshot = bodies;
+  if (GameControl::I().isLevelStarted)
+    for (const auto &b : snapshot)
+      if (CharacterBody *body = b.get())
+        body->shootingMode = YearManager::ShootingType::LevelEnd;
+  for (const auto &b : snapshot)
+    if (CharacterBody *body = b.get())
+      body->SetAnim();
+}
+
+std::shared_ptr<WeaponSO> BodyManager::GetCurrentWeaponSO() const {
+  if (bodies.empty())
+    return nullptr;
+  const CharacterBody *first = bodies.front().get();
+  return first ? first->currentWeapon : nullptr;
+}

@@ -4,12 +4,14 @@
 // the animation refresh.
 //
 // Scene fields: none.
+#include <memory>
 #include <vector>
 
 #include "evolution/YearManager.h"
 #include "framework/Singleton.h"
 
 class CharacterBody;
+class WeaponSO;
 
 class BodyManager : public utility::singleton::Singleton<BodyManager> {
 public:
@@ -27,4 +29,9 @@ public:
   // Every body in order takes the model of `age`; an empty roster does
   // nothing (bodies made later take the current age on their first frame).
   void ChangeBodies(YearManager::Age age);
+  // At the level end: once the level has started every body takes the
+  // level-end shooting mode, then every body refreshes its animator.
+  void SetAnimsToLevelEnd();
+  // The first body's current weapon; none for an empty roster.
+  std::shared_ptr<WeaponSO> GetCurrentWeaponSO() const;
 };

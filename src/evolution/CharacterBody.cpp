@@ -1,12 +1,18 @@
 #include "evolution/CharacterBody.h"
 
 #include "crowd/CrowdController.h"
+#include "crowd/Spawner.h"
+#include "crowd/StickMan.h"
+#include "evolution/BodyManager.h"
 #include "evolution/Character.h"
 #include "evolution/CharacterSO.h"
 #include "framework/GameControl.h"
 #include "platform/Animation.h"
+#include "platform/Navigation.h"
 #include "platform/Particles.h"
+#include "platform/Physics.h"
 #include "platform/Render.h"
+#include "platform/Tween.h"
 
 void CharacterBody::ChangeBody(YearManager::Age age) {
   if (engine::GameObject *shown = activeType.get())
@@ -96,4 +102,43 @@ void CharacterBody::SetAnim() {
   case ST::Idle:
     break;
   }
+}
+
+void CharacterBody::PlayerDie() {
+  if (auto *capsule = GetComponent<engine::CapsuleCollider>())
+    capsule->SetEnabled(false);
+  if (auto *agent = GetComponent<engine::NavMeshAgent>())
+    agent->SetEnabled(false);
+  if (auto *man = GetComponent<StickMan>())
+    man->isDead = true;
+  if (auto *rb = GetComponent<engine::Rigidbody>())
+    rb->velocity = engine::Vector3::zero();
+  if (shootingRoutine)
+    StopCoroutine(shootingRoutine);
+
+  if (engine::ParticleSystem *p = dieParticle.get())
+    p->Play();
+  if (engine::Animator *a = anim.get())
+    a->SetBool("Dead", true);
+  if (engine::SkinnedMeshRenderer *r = renderer.get()) {
+    engine::Ref<engine::SkinnedMeshRenderer> ref(r);
+    engine::Tween::ToColor(
+        r, [ref] { return ref->material().color; },
+        [ref](engine::Color c) { ref->material().color = c; },
+        engine::Color::grey(), 0.3f);
+  }
+
+  Spawner::I().DestroyOnTouch(gameObject());
+  std::erase_if(BodyManager::I().bodies,
+                [this](const engine::Ref<CharacterBody> &b) {
+                  return !b || b.get() == this;
+                });
+  CrowdController::I().CheckTotalCount();
+  isDead = true;
+  StartCoroutine(HideAfterDeath());
+}
+
+engine::Routine CharacterBody::HideAfterDeath() {
+  co_await engine::WaitForSecondsRealtime{2.0f};
+  gameObject().SetActive(false);
 }

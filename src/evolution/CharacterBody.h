@@ -11,6 +11,7 @@
 //   renderer         Ref<engine::SkinnedMeshRenderer>, the shared stick-man
 //                    mesh, hidden while a mesh body is shown
 //   levelUpParticle  Ref<engine::ParticleSystem>, played on every body change
+//   dieParticle      Ref<engine::ParticleSystem>, played on death
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@ class Animator;
 class ParticleSystem;
 class SkinnedMeshRenderer;
 } // namespace engine
+class WeaponSO;
 
 class CharacterBody : public engine::Component {
 public:
@@ -37,6 +39,9 @@ public:
   std::shared_ptr<engine::RoutineState> shootingRoutine;
   engine::Ref<engine::ParticleSystem> levelUpParticle;
   bool isDead = false;
+  engine::Ref<engine::ParticleSystem> dieParticle;
+  // The weapon held now; none until one is chosen.
+  std::shared_ptr<WeaponSO> currentWeapon;
 
   // Shows the first model of `age` in bodyTypes (a model without a Character
   // ends the search with nothing shown), plays the level-up particles and
@@ -48,7 +53,12 @@ public:
   void StartShooting();
   float GetAnimationSpeed();
   void SetAnim();
+  // Death: the member stops colliding and shooting, turns grey, leaves the
+  // crowd (which then checks its head count) and is hidden 2 s (real time)
+  // later.
+  void PlayerDie();
 
 private:
   engine::Routine ShootingRoutine();
+  engine::Routine HideAfterDeath();
 };

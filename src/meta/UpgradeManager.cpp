@@ -1,5 +1,7 @@
 #include "meta/UpgradeManager.h"
 
+#include <algorithm>
+
 #include "config/RemoteConfigData.h"
 #include "framework/Score.h"
 #include "platform/UIEvents.h"
@@ -86,6 +88,17 @@ int UpgradeManager::GetRemoteYearUpgradeAmount() const {
   if (config && config->yearUpgradeAmount > 0)
     return config->yearUpgradeAmount;
   return kFallbackYears;
+}
+
+float UpgradeManager::GetRemoteDamageUpgradeAmount() const {
+  const auto &config = RemoteConfigData::I().upgradeConfig;
+  const std::vector<float> &amounts =
+      config ? config->damageUpgradeAmounts : damageUpgradeAmounts;
+  if (amounts.empty())
+    return 0;
+  const std::size_t index = static_cast<std::size_t>(
+      std::clamp(damageUpgradeLevel, 0, static_cast<int>(amounts.size()) - 1));
+  return amounts[index];
 }
 
 void UpgradeManager::SetButtonsActiveAcccordingToCanPay() {

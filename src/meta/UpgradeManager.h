@@ -36,6 +36,10 @@ public:
   std::vector<int> yearLevelPrice, countLevelPrice, rateLevelPrice,
       damageLevelPrice;
   std::vector<float> incomeLevelPrice;
+  // Local damage bonus per damage level and local base damage of one crowd
+  // hit, used when the remote upgrade record is absent.
+  std::vector<float> damageUpgradeAmounts;
+  float playerBaseDamage = 1;
   std::array<bool, 6> bonusAgeYearEnabled{};
   engine::Ref<Score> score;
   ButtonRef yearUpgradeBtnParent, countUpgradeBtnParent, rateUpgradeBtnParent,
@@ -58,6 +62,11 @@ public:
   // Years one year upgrade adds: the remote upgrade record's yearUpgradeAmount
   // when the record is there and the amount is above 0, else 50.
   int GetRemoteYearUpgradeAmount() const;
+  // The whole damage bonus of the current damage level: its entry in the
+  // remote record's damageUpgradeAmounts when the record is there, else in
+  // the local list. A level past the list's end keeps the last entry; an
+  // empty list gives 0.
+  float GetRemoteDamageUpgradeAmount() const;
 
 protected:
   void Awake() override;
