@@ -1,19 +1,73 @@
 #pragma once
-// The player's crowd: the live members around the crowd centre (this object).
-// Only what the level flow needs so far: the member list, its count and its
-// reset at a level change.
+// The player's crowd: the live members around the crowd centre (this object), their arrival and
+// removal, the road-edge rules, the player's pet, the walk to the level-end places and the damage of
+// one crowd hit.
 //
-// Scene fields: none yet.
+// Scene fields:
+//   stickman          Ref<PoolObject>: an inactive member prototype, copied through the string-keyed pool
+//   stickmanTemplate  TemplateRef: used when `stickman` is empty; the spawner keeps an inactive
+//                     prototype of it, named after the template
+//   roadFollow        Ref<GameObject>: the road follower marking the road's centre line
+//   petPrefab         TemplateRef: the pet spawned when the player owns one
+#include <memory>
 #include <vector>
 
 #include "framework/Singleton.h"
+#include "platform/Math.h"
+#include "platform/Routine.h"
+#include "platform/Template.h"
+
+class PoolObject;
 
 class Spawner : public utility::singleton::Singleton<Spawner> {
-  public:
+public:
+    // The rules keep the centre this close to the centre line, and a member this far off it raises
+    // the wall flag of its side.
+    static constexpr float kCentreLimit = 4.0f;
+    static constexpr float kWallDistance = 4.7f;
+    static constexpr float kSpawnRadius = 1.5f;
+    static constexpr float kSettleSeconds = 3.0f;
+
     // The live members, oldest first; the crowd count is its length.
     std::vector<engine::Ref<engine::GameObject>> activeObjects;
+    engine::Ref<PoolObject> stickman;
+    engine::TemplateRef stickmanTemplate;
+    engine::Ref<engine::GameObject> roadFollow;
+    engine::TemplateRef petPrefab;
+    engine::Ref<engine::GameObject> currentPet;
+    // The members have settled and are no longer pulled to the centre.
+    bool shouldStopMoving = false;
+
+    bool hasPet() const { return hasPet_; }
 
     int GetCount() const { return static_cast<int>(activeObjects.size()); }
+    // Adds `count` members on the circle around the centre (none for count <= 0) and loosens the crowd
+    // for 3 s.
+    void AddNewStack(int count);
+    // Takes up to `count` members out of play, oldest first.
+    void RemoveObjects(int count);
+    // The oldest member; std::logic_error on an empty crowd (callers check the count first).
+    engine::GameObject& GetAStickMan() const;
+    // Drops a member that died; nothing for an object that is not a member.
+    void DestroyOnTouch(engine::GameObject& obj);
     // Forgets every member; the objects are left to the scene.
     void ResetActiveObjects() { activeObjects.clear(); }
+    void StartLevelEndMove();
+    void CheckPetBuy();
+    void OnPetCollected(engine::GameObject& pet);
+    float GetPlayerDamage() const;
+    engine::Vector3 GetNewLocationForNewStickMan(int index) const;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void SpawnPet();
+    void KeepInsideRoad();
+    engine::Routine Settle();
+
+    bool hasPet_ = false;
+    engine::Ref<engine::GameObject> prototypeHolder_;
 };
