@@ -233,8 +233,8 @@ TEST_F(EvolutionTest, CreationFallsBackToFiftyYearsPerUpgrade) {
 }
 
 TEST_F(EvolutionTest, CreationAtTheTopOfTheRangeSaturates) {
-    Save::Store(Save::Keys::yearUpgradeLevel, INT_MAX);
-    YearManager& ym = MakeYearManager(INT_MAX - 10);
+    Save::Store(Save::Keys::yearUpgradeLevel, 100000000);  // 50 years each: 5e9 years
+    YearManager& ym = MakeYearManager(10);
     EXPECT_EQ(ym.year, INT_MAX);
 }
 
