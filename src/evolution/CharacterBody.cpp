@@ -14,6 +14,8 @@
 #include "platform/Render.h"
 #include "platform/Tween.h"
 
+void CharacterBody::Awake() { BodyManager::I().AddToBodies(*this); }
+
 void CharacterBody::ChangeBody(YearManager::Age age) {
   if (engine::GameObject *shown = activeType.get())
     shown->SetActive(false);

@@ -58,6 +58,10 @@ public:
   // later.
   void PlayerDie();
 
+protected:
+  // Joins the roster (which drops entries of bodies that are gone).
+  void Awake() override;
+
 private:
   engine::Routine ShootingRoutine();
   engine::Routine HideAfterDeath();
