@@ -138,7 +138,7 @@ void UpgradeManager::SetButtonsActiveAcccordingToCanPay() {
   };
   for (const Row &r : rows) {
     const bool locked =
-        money < r.cost || static_cast<std::size_t>(r.level + 1) >= r.listLength;
+        money < r.cost || static_cast<long long>(r.level) + 1 >= static_cast<long long>(r.listLength);
     if (locked) {
       SetInteractable(r.paid, false);
       SetInteractable(r.parent, false);
