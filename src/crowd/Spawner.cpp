@@ -23,8 +23,8 @@
 
 using Direction = MovementController::Direction;
 
-void Spawner::Awake() {
-    if (stickman || !stickmanTemplate) return;
+void Spawner::EnsurePrototype() {
+    if (stickman || !stickmanTemplate || prototypeHolder_) return;
     // The prototype sits under an inactive holder so that it never wakes, moves or shoots itself.
     engine::GameObject& holder = engine::CreateGameObject(stickmanTemplate->name() + " prototype");
     holder.SetActive(false);
@@ -46,6 +46,7 @@ void Spawner::AddNewStack(int count) {
         if (m)
             if (auto* body = m->GetComponent<engine::Rigidbody>()) body->isKinematic = false;
 
+    if (count > 0) EnsurePrototype();
     if (count > 0 && !stickman) {
         engine::Debug::LogError("Spawner has no member template: no member was added");
         count = 0;

@@ -59,11 +59,12 @@ public:
     engine::Vector3 GetNewLocationForNewStickMan(int index) const;
 
 protected:
-    void Awake() override;
     void Start() override;
     void Update() override;
 
 private:
+    // Makes the inactive prototype from `stickmanTemplate` the first time a member is needed.
+    void EnsurePrototype();
     void SpawnPet();
     void KeepInsideRoad();
     engine::Routine Settle();
