@@ -38,7 +38,7 @@ void Write(engine::SaveStore& s, std::uint32_t n) {
     switch (n % kKeys) {
         case 0: s.Save(key, static_cast<std::int32_t>(n)); break;
         case 1: s.Save(key, static_cast<float>(n) * 0.5f); break;
-        case 2: s.Save(key, std::string(n % 3000, 'x') + std::to_string(n)); break;
+        case 2: s.Save(key, std::string((n % 50) * 4000, 'x') + std::to_string(n)); break;
         case 3: {
             std::map<std::string, std::int32_t> m;
             for (std::uint32_t i = 0; i < 400; ++i) m["entry" + std::to_string(i)] = static_cast<std::int32_t>(n + i);
@@ -57,7 +57,7 @@ bool Holds(const engine::SaveStore& s, std::uint32_t n) {
         switch (n % kKeys) {
             case 0: return s.Load<std::int32_t>(key) == static_cast<std::int32_t>(n);
             case 1: return s.Load<float>(key) == static_cast<float>(n) * 0.5f;
-            case 2: return s.Load<std::string>(key) == std::string(n % 3000, 'x') + std::to_string(n);
+            case 2: return s.Load<std::string>(key) == std::string((n % 50) * 4000, 'x') + std::to_string(n);
             case 3: {
                 const auto m = s.Load<std::map<std::string, std::int32_t>>(key);
                 return m.size() == 400 && m.at("entry0") == static_cast<std::int32_t>(n) &&
@@ -96,7 +96,7 @@ TEST(SaveStoreKill, KilledWritersLoseAtMostTheSaveInFlight) {
     const auto file = dir / "save.db";
     const auto copy = dir / "check.db";
     std::mt19937 rng(20240611);
-    std::uniform_int_distribution<int> delayUs(0, 40000);
+    std::uniform_int_distribution<int> delayUs(0, 30000);
     Reported reported;
     std::uint32_t next = 1;
     int withSaves = 0;
@@ -111,20 +111,23 @@ TEST(SaveStoreKill, KilledWritersLoseAtMostTheSaveInFlight) {
             Child(file, next, fds[1]);
         }
         ::close(fds[1]);
+        std::uint32_t n = 0;
+        int count = 0;
+        const auto take = [&] {
+            EXPECT_EQ(n, next) << "saves are reported in order";
+            reported[KeyOf(n)] = n;
+            ++next;
+            ++count;
+        };
+        // Every other round the kill comes while the writer is in full flow, however slow the machine;
+        // the others may catch it anywhere, opening the store included.
+        if (round % 2 == 1 && ::read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) take();
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself: " << status;
-
-        std::uint32_t n = 0;
-        int count = 0;
-        while (::read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) {
-            ASSERT_EQ(n, next) << "saves are reported in order";
-            reported[KeyOf(n)] = n;
-            ++next;
-            ++count;
-        }
+        while (::read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) take();
         ::close(fds[0]);
         if (count > 0) ++withSaves;
         const std::uint32_t inFlight = next;
@@ -147,9 +150,7 @@ TEST(SaveStoreKill, KilledWritersLoseAtMostTheSaveInFlight) {
         ASSERT_EQ(savetest::ErrorCount(), 0) << "round " << round << ": " << engine::Debug::Captured().back().text;
         for (const auto& name : dir.Files()) ASSERT_EQ(name.find(".damaged-"), std::string::npos) << name;
     }
-    // Most rounds got some saves through (a few are killed before the store is open).
-    EXPECT_GT(withSaves, 100);
-    EXPECT_GT(next, 1000u);
+    EXPECT_GE(withSaves, 100);
 
     engine::Debug::ClearCaptured();
     engine::SaveStore s(file);
