@@ -13,6 +13,8 @@
 #include "app/Game.h"
 #include "app/Script.h"
 #include "content/ContentError.h"
+#include "crowd/Spawner.h"
+#include "evolution/YearManager.h"
 #include "framework/GameControl.h"
 #include "framework/LevelManager.h"
 #include "framework/Score.h"
@@ -21,6 +23,7 @@
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Input.h"
+#include "platform/SaveStore.h"
 #include "platform/UIEvents.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
@@ -49,7 +52,7 @@ T* FindAny() {
 
 class HeadlessGame final : public ScriptTarget {
 public:
-    explicit HeadlessGame(engine::Engine& e) : engine_(e) {
+    HeadlessGame(engine::Engine& e, FrameStep step) : engine_(e), step_(std::move(step)) {
         // Lets game code tell a press on a button from a finger on the road.
         engine::Input::Current().SetGuiHitTest(
             [&e](engine::Vector2 p) { return e.GetSystem<engine::UISystem>().IsOverUI(p); });
@@ -68,9 +71,11 @@ public:
         Frames(1);
     }
 
-    // Down at the centre, moved in even steps, one per frame, then lifted on the frame after.
-    void Drag(float dx, double seconds) override {
+    // Down at the centre, moved in even steps, one per frame, then lifted on the frame after. DX is in
+    // pixels of the 1080-wide reference screen, so a script steers alike at any window size.
+    void Drag(float dxReference, double seconds) override {
         const engine::Vector2 centre = Centre();
+        const float dx = dxReference * static_cast<float>(engine::Screen::width(engine_)) / kScreenWidth;
         auto& input = engine::Input::Current();
         input.FingerDown(kFingerId, centre);
         Frames(1);
@@ -138,6 +143,12 @@ public:
         auto* score = FindAny<Score>();
         j["money"] = score ? nlohmann::ordered_json(score->score) : nlohmann::ordered_json(nullptr);
         j["scoreInLevel"] = score ? nlohmann::ordered_json(score->scoreInLevel) : nlohmann::ordered_json(nullptr);
+        auto* crowd = FindAny<Spawner>();
+        j["crowdCount"] = crowd ? nlohmann::ordered_json(crowd->GetCount()) : nlohmann::ordered_json(nullptr);
+        auto* years = FindAny<YearManager>();
+        j["year"] = years ? nlohmann::ordered_json(years->year) : nlohmann::ordered_json(nullptr);
+        j["age"] = years ? nlohmann::ordered_json(std::string(engine::EnumName(years->currentAge)))
+                         : nlohmann::ordered_json(nullptr);
         j["timeScale"] = engine_.time().timeScale;
         j["audioPaused"] = engine::AudioListener::pause();
         const auto& open = engine::AdMediation::Current().openAdvert();
@@ -159,10 +170,17 @@ private:
     }
 
     void Frames(long n) {
-        for (long i = 0; i < n && !engine_.quitRequested(); ++i) engine_.Step(kFrame);
+        for (long i = 0; i < n && !engine_.quitRequested(); ++i) {
+            if (step_) {
+                step_(engine_, kFrame);
+            } else {
+                engine_.Step(kFrame);
+            }
+        }
     }
 
     engine::Engine& engine_;
+    FrameStep step_;
 };
 
 // Ends the process as the operating system ends a phone game it stops: no quit handlers, no
@@ -176,6 +194,10 @@ private:
 }
 
 }  // namespace
+
+std::unique_ptr<ScriptTarget> MakeScriptTarget(engine::Engine& engine, FrameStep step) {
+    return std::make_unique<HeadlessGame>(engine, std::move(step));
+}
 
 int RunHeadless(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     std::string text;
@@ -207,7 +229,7 @@ int RunHeadlessScript(const PlayOptions& options, const std::string& scriptText,
     int status = 0;
     bool quit = false;
     try {
-        HeadlessGame game(*engine);
+        HeadlessGame game(*engine, {});
         std::function<void(const Command&)> beforeEach;
         if (echo) beforeEach = [&out](const Command& c) { out << "> " << c.text << '\n'; };
         quit = RunScript(commands, game, out, origin, beforeEach);

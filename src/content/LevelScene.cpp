@@ -6,9 +6,13 @@
 #include "config/AdRemoteConfig.h"
 #include "config/RemoteConfigData.h"
 #include "content/Prefabs.h"
+#include "combat/LevelEndController.h"
+#include "combat/LevelEndEnemyManager.h"
 #include "crowd/CrowdController.h"
 #include "crowd/MovementController.h"
+#include "crowd/RoadFollow.h"
 #include "crowd/Spawner.h"
+#include "crowd/TarnwickPoolManager.h"
 #include "evolution/BodyManager.h"
 #include "evolution/YearManager.h"
 #include "framework/CameraTransition.h"
@@ -27,6 +31,7 @@
 #include "meta/UpgradeManager.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Physics.h"
 #include "platform/UI.h"
 #include "platform/UIEvents.h"
 #include "presentation/SoundManager.h"
@@ -105,12 +110,45 @@ engine::Button& Toggle(const std::string& name, GameObject& parent, Vector2 pos,
     return button;
 }
 
+// The crowd centre's and the road follower's trigger: the same depth, so both reach a corner trigger in
+// the same physics step.
+constexpr engine::Vector3 kCrowdTriggerSize{1, 2, 1};
+
 constexpr engine::Color kClear{0, 0, 0, 0};
 constexpr engine::Color kDim{0, 0, 0, 0.6f};
 constexpr engine::Color kGreen{0.2f, 0.75f, 0.3f, 1};
 constexpr engine::Color kOrange{0.95f, 0.6f, 0.1f, 1};
 
 // ---- the level scene's parts ----
+
+// The crowd: the runner, its members' spawner and its gate handling share the crowd centre, which
+// carries the members as children and meets the triggers; the road follower runs the centre line.
+void BuildCrowd() {
+    GameObject& pools = engine::CreateGameObject("TarnwickPoolManager");
+    auto& poolManager = pools.AddComponent<TarnwickPoolManager>();
+    for (const char* name : {"projectiles", "effects", "characters"}) {
+        Pool pool;
+        pool.name = name;
+        poolManager.pools.push_back(std::move(pool));
+    }
+
+    GameObject& roadFollow = engine::CreateGameObject("RoadFollow");
+    roadFollow.AddComponent<RoadFollow>();
+    auto& followTrigger = roadFollow.AddComponent<engine::BoxCollider>();
+    followTrigger.isTrigger = true;
+    followTrigger.size = kCrowdTriggerSize;
+
+    GameObject& player = engine::CreateGameObject("Player");
+    player.AddComponent<Tarnwick::RunnerTemplate::MovementController>();
+    auto& spawner = player.AddComponent<Spawner>();
+    spawner.stickmanTemplate = Prefabs::Find("StickMan");
+    spawner.roadFollow = &roadFollow;
+    player.AddComponent<CrowdController>();
+    auto& trigger = player.AddComponent<engine::BoxCollider>();
+    trigger.isTrigger = true;
+    trigger.size = kCrowdTriggerSize;
+    player.AddComponent<engine::Rigidbody>().isKinematic = true;
+}
 
 void BuildCameraRig(const LevelData& level) {
     GameObject& camGo = engine::CreateGameObject("Main Camera");
@@ -228,9 +266,10 @@ Score& BuildCanvas(const LevelData& level) {
     ui.rareCharacterClaimUI = &Panel("RareCharacterClaimUI", canvasGo, kDim);
     ui.offerUI = &Panel("OfferUI", canvasGo, kDim);
 
-    // Shown only before the start; the page slides in from the left edge.
+    // In the before-start screen, so the tap that starts the run takes it away too; the page slides in
+    // from the left edge.
     engine::Button& settings =
-        MakeButton("SettingsButton", canvasGo, kTopLeft, {40, -200}, {160, 160}, "Settings", kOrange);
+        MakeButton("SettingsButton", beforeStart, kTopLeft, {40, -200}, {160, 160}, "Settings", kOrange);
     settings.onClick.Add(&ui, [uiRef] {
         if (uiRef) uiRef->OpenSettings();
     });
@@ -299,16 +338,18 @@ void BuildLevelScene(const LevelData& level) {
 
     // Every manager the level's code reaches through its accessor, so that none is made on demand
     // (one made so would outlive the scene and stand in for the next scene's own).
-    GameObject& crowd = engine::CreateGameObject("Crowd");
-    crowd.AddComponent<Tarnwick::RunnerTemplate::MovementController>();
-    crowd.AddComponent<CrowdController>();
-    GameObject& crowdCentre = engine::CreateGameObject("Spawner");
-    crowdCentre.transform().SetParent(&crowd.transform(), false);
-    crowdCentre.AddComponent<Spawner>();
+    BuildCrowd();
     engine::CreateGameObject("BodyManager").AddComponent<BodyManager>();
     engine::CreateGameObject("ObjectShowOnUI").AddComponent<ObjectShowOnUI>();
     engine::CreateGameObject("Tracker").AddComponent<Tracker>();
     engine::CreateGameObject("SoundManager").AddComponent<SoundManager>();
+    engine::CreateGameObject("LevelEndController").AddComponent<LevelEndController>();
+    GameObject& levelEnd = engine::CreateGameObject("LevelEndEnemyManager");
+    auto& levelEndEnemies = levelEnd.AddComponent<LevelEndEnemyManager>();
+    GameObject& confetti = engine::CreateGameObject("Confetti");
+    confetti.transform().SetParent(&levelEnd.transform(), false);
+    confetti.SetActive(false);
+    levelEndEnemies.confetti = &confetti;
 
     BuildCameraRig(level);
     upgrades.score = &BuildCanvas(level);

@@ -2,17 +2,33 @@
 
 #include <map>
 
+#include "crowd/StickMan.h"
+#include "evolution/CharacterBody.h"
 #include "framework/LevelTracker.h"
+#include "platform/Physics.h"
 #include "platform/GameObject.h"
 #include "platform/UIEvents.h"
 
 namespace content {
 namespace {
 
+// One crowd member: the pooled member, its body, and the capsule that meets enemies, traps and bullets.
+void BuildStickMan(engine::GameObject& go) {
+    go.tag = "Character";
+    go.AddComponent<StickMan>();
+    go.AddComponent<CharacterBody>();
+    go.AddComponent<engine::Rigidbody>();
+    auto& capsule = go.AddComponent<engine::CapsuleCollider>();
+    capsule.radius = 0.3f;
+    capsule.height = 1.8f;
+    capsule.center = {0, 0.9f, 0};
+}
+
 const std::map<std::string, engine::TemplateRef, std::less<>>& Registry() {
     static const std::map<std::string, engine::TemplateRef, std::less<>> registry = {
         {"EventSystem",
          engine::MakeTemplate("EventSystem", [](engine::GameObject& go) { go.AddComponent<engine::EventSystem>(); })},
+        {"StickMan", engine::MakeTemplate("StickMan", BuildStickMan)},
         {"LevelTracker",
          engine::MakeTemplate("LevelTracker", [](engine::GameObject& go) { go.AddComponent<::LevelTracker>(); })},
     };
