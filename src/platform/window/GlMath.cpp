@@ -36,6 +36,15 @@ Mat4 Mat4::Ortho(float left, float right, float bottom, float top) {
     return o;
 }
 
+Mat4 Mat4::OrthoView(float halfWidth, float halfHeight, float zNear, float zFar) {
+    Mat4 o;
+    o.m[0] = 1.0f / halfWidth;
+    o.m[5] = 1.0f / halfHeight;
+    o.m[10] = 2.0f / (zFar - zNear);
+    o.m[14] = -(zFar + zNear) / (zFar - zNear);
+    return o;
+}
+
 Mat4 Mat4::operator*(const Mat4& o) const {
     Mat4 r;
     for (int c = 0; c < 4; ++c)

@@ -12,6 +12,8 @@ struct Mat4 {
     // Perspective for a camera looking down +Z; depth maps to OpenGL's -1..1.
     static Mat4 Perspective(float fovYDegrees, float aspect, float zNear, float zFar);
     static Mat4 Ortho(float left, float right, float bottom, float top);
+    // Orthographic for a camera looking down +Z: half sizes of the view, depth near..far to -1..1.
+    static Mat4 OrthoView(float halfWidth, float halfHeight, float zNear, float zFar);
     Mat4 operator*(const Mat4& o) const;
     Mat4 InverseRigid() const;  // inverse of a rotation + translation (no scale)
     Vector3 MultiplyPoint(Vector3 p) const;

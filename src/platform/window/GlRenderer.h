@@ -1,20 +1,43 @@
 #pragma once
-// Draws lit primitive meshes, flat 2D rectangles and text with OpenGL 3.3 core. The shaders use only
-// what OpenGL ES 3.0 also runs, so the same code can serve a phone or browser build.
-#include <list>
-#include <map>
+// Draws lit primitive meshes (batched and instanced), UI shapes and text with OpenGL 3.3 core. The
+// shaders use only what OpenGL ES 3.0 also runs, so the same code can serve a phone or browser build.
+//
+// UI quads are given by their four corners (lower-left, upper-left, upper-right, lower-right), so a
+// rotated or tilted rectangle draws as it stands; in screen space the corners are pixels from the
+// bottom-left corner (the UI's own frame), in world space they are world points.
+#include <array>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Math.h"
 #include "platform/window/GlMath.h"
+#include "platform/window/TextRenderer.h"
 
 namespace engine::gl {
 
-enum class Mesh { Cube, Sphere, Capsule, Cylinder, Plane, Quad };
-enum class TextAlign { Left, Center, Right };
+enum class Mesh { Cube, Sphere, Capsule, Cylinder, Plane, Quad, Cone, Count };
+
+using Quad = std::array<Vector3, 4>;
+
+enum class ShapeKind { Rect, Rounded, Ellipse };
+
+// How much of a shape shows, as an image's fill amount does.
+struct FillSpec {
+    enum class Method { None, Horizontal, Vertical, Radial90, Radial180, Radial360 };
+    Method method = Method::None;
+    float amount = 1.0f;
+    int origin = 0;
+    bool clockwise = true;
+};
+
+struct ShapeStyle {
+    ShapeKind kind = ShapeKind::Rect;
+    float radius = 0;           // corner radius in the quad's own units (Rounded)
+    float outline = 0;          // darker rim width in the quad's own units; 0: none
+    float gradient = 0;         // 0..1: how much lighter the top is than the bottom
+    FillSpec fill;
+};
 
 class GlRenderer {
 public:
@@ -25,54 +48,84 @@ public:
 
     // Needs a current OpenGL context. `fontPath` must hold every glyph the game's texts use.
     bool Init(const std::string& fontPath);
+    const std::string& error() const { return error_; }
 
     void BeginFrame(int width, int height, Color clear);
-    void SetCamera(const Mat4& view, const Mat4& projection, Vector3 lightDirection);
-    void DrawMesh(Mesh mesh, const Mat4& model, Color color);
-    // A camera-facing quad of world size (w, h) at `centre`, e.g. a health bar or an in-world label plate.
-    void DrawLine(Vector3 a, Vector3 b, Color color, float width);
+    int width() const { return width_; }
+    int height() const { return height_; }
 
-    // Screen space: pixels, origin top-left.
-    void Begin2D();
-    void DrawRect(float x, float y, float w, float h, Color color);
-    // Horizontal fill from the left, for fill-amount images (bars, timers).
-    void DrawRectFill(float x, float y, float w, float h, Color color, float fillAmount);
-    // Returns the drawn text's width in pixels. Rich-text tags such as <color=#fff> or <b> are dropped.
-    float DrawText(const std::string& utf8, float x, float y, float pixelSize, Color color, TextAlign align,
-                   float boxWidth);
-    // A text drawn into the 3D scene, facing the camera, `worldHeight` tall, centred on `centre`.
-    void DrawWorldText(const std::string& utf8, Vector3 centre, float worldHeight, Color color);
+    // ---- 3D ----
+    void SetCamera(const Mat4& view, const Mat4& projection, Vector3 cameraPosition);
+    // Fog fades far things into the sky colour; 0 end switches it off.
+    void SetFog(Color color, float start, float end);
+    // Queued; drawn by FlushMeshes, opaque ones batched by mesh, see-through ones back to front.
+    void DrawMesh(Mesh mesh, const Mat4& model, Color color);
+    void DrawLine(Vector3 a, Vector3 b, Color color, float width);
+    void FlushMeshes();
+    int lastInstanceCount() const { return lastInstances_; }
+    int lastDrawCalls() const { return lastDrawCalls_; }
+
+    // ---- UI, in the 3D view (world corners) or over it (screen corners) ----
+    void BeginWorldUI();  // depth-tested against the meshes, drawn in the order given
+    void BeginScreenUI();
+    // `size` is the quad's width and height in its own units (pixels on screen, canvas units in the world).
+    void DrawShape(const Quad& corners, Vector2 size, Color color, const ShapeStyle& style);
+    // A text laid out inside the quad; `pixelsPerUnit` says how finely to render it (screen: 1).
+    void DrawText(const Quad& corners, Vector2 size, const TextSpec& spec, float pixelsPerUnit);
+    // Screen-space helpers for overlays: x, y from the top-left corner, in pixels.
+    void DrawScreenRect(float x, float y, float w, float h, Color color, const ShapeStyle& style = {});
+    void DrawScreenText(const std::string& text, float x, float y, float w, float h, float fontSize, Color color,
+                        TextAnchor anchor = TextAnchor::Center);
+
+    TextRenderer& text() { return *text_; }
 
     std::vector<unsigned char> ReadPixels(int& width, int& height) const;
     static bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height);
-
-    static std::string StripRichText(const std::string& text);
 
 private:
     struct MeshData {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
     };
-    struct TextTexture {
-        unsigned tex = 0;
-        int w = 0, h = 0;
-        std::list<std::string>::iterator lru;
+    struct Instance {
+        float model[16];
+        float color[4];
+    };
+    struct Queued {
+        Mesh mesh;
+        Instance instance;
+        float depth;
+    };
+    struct UiProgram {
+        unsigned id = 0;
+        int mvp = -1, color = -1, size = -1, shape = -1, radius = -1, outline = -1, gradient = -1;
+        int fillMethod = -1, fillAmount = -1, fillOrigin = -1, fillClockwise = -1, tex = -1;
     };
     void BuildMeshes();
     MeshData Upload(const std::vector<float>& vertices, const std::vector<unsigned>& indices);
-    TextTexture* Text(const std::string& text, int pixelSize);
-    void DrawTexturedQuad(unsigned tex, float x, float y, float w, float h, Color color);
+    void DrawInstances(Mesh mesh, const Instance* first, int count);
+    void DrawUiQuad(const UiProgram& p, const Quad& corners, Vector2 uvSize, const Vector2* uv);
+    void UseUi(const UiProgram& p);
 
-    unsigned litProgram_ = 0, flatProgram_ = 0, textProgram_ = 0;
-    unsigned quadVao_ = 0, quadVbo_ = 0;
-    std::map<Mesh, MeshData> meshes_;
-    Mat4 view_, projection_, viewProjection_;
-    Vector3 light_{0.3f, -1.0f, 0.5f};
+    std::string error_;
+    unsigned litProgram_ = 0;
+    int litViewProj_ = -1, litLight_ = -1, litFogColor_ = -1, litFog_ = -1, litEye_ = -1;
+    UiProgram shapeProgram_, textProgram_;
+    unsigned instanceVbo_ = 0;
+    std::size_t instanceCapacity_ = 0;
+    unsigned uiVao_ = 0, uiVbo_ = 0;
+    MeshData meshes_[static_cast<int>(Mesh::Count)];
+    Mat4 view_, projection_, viewProjection_, screenProjection_;
+    const Mat4* uiMvp_ = &screenProjection_;
+    Vector3 eye_;
+    Vector3 light_{-0.35f, -1.0f, 0.55f};
+    Color fogColor_{0.5f, 0.6f, 0.8f, 1};
+    float fogStart_ = 0, fogEnd_ = 0;
     int width_ = 0, height_ = 0;
-    std::string fontPath_;
-    std::map<int, void*> fonts_;  // TTF_Font* by pixel size
-    std::unordered_map<std::string, TextTexture> texts_;
-    std::list<std::string> textLru_;
+    std::vector<Queued> queue_;
+    std::vector<Instance> batch_;
+    int lastInstances_ = 0, lastDrawCalls_ = 0;
+    std::unique_ptr<TextRenderer> text_;
 };
 
 }  // namespace engine::gl

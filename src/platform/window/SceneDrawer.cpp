@@ -1,8 +1,12 @@
 #include "platform/window/SceneDrawer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
+#include "platform/Animation.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Particles.h"
@@ -31,119 +35,362 @@ Vector3 UnitExtent(PrimitiveType p) {
         case PrimitiveType::Capsule:
         case PrimitiveType::Cylinder: return {1, 2, 1};
         case PrimitiveType::Plane: return {10, 1, 10};
-        case PrimitiveType::Quad: return {1, 1, 1};
         default: return {1, 1, 1};
     }
+}
+
+std::uint32_t Hash(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return static_cast<std::uint32_t>(x);
+}
+float Unit(std::uint64_t seed) { return static_cast<float>(Hash(seed) & 0xFFFFFF) / static_cast<float>(0xFFFFFF); }
+
+std::string Lower(const std::string& s) {
+    std::string out = s;
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+bool Has(const std::string& lower, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (lower.find(w) != std::string::npos) return true;
+    return false;
+}
+
+Mat4 Translate(Vector3 p) { return Mat4::TRS(p, Quaternion::identity(), Vector3::one()); }
+
+enum class Pose { Idle, Run, Dance, Dead, Shoot };
+
+Pose PoseOf(const Animator* a) {
+    if (!a || !a->enabled()) return Pose::Idle;
+    const std::string s = Lower(a->currentState());
+    if (Has(s, {"die", "dead", "death"})) return Pose::Dead;
+    if (Has(s, {"dance", "win", "victory", "cheer"})) return Pose::Dance;
+    if (Has(s, {"shoot", "attack", "fire", "aim"})) return Pose::Shoot;
+    if (Has(s, {"run", "walk", "move"})) return Pose::Run;
+    // A plain animator with a running flag or speed.
+    if (a->GetBool("run") || a->GetBool("isRunning") || a->GetFloat("speed") > 0.1f) return Pose::Run;
+    return Pose::Idle;
+}
+
+// A little person standing in a box of `size` whose base frame is `frame` (centre of the box).
+void DrawPerson(GlRenderer& r, const Mat4& frame, Vector3 size, Color body, const Animator* anim, float seed,
+                float clock) {
+    const float H = std::max(0.05f, size.y);
+    const float slim = std::clamp(size.x / (0.4f * H), 0.5f, 1.6f);
+    const Pose pose = PoseOf(anim);
+    const float t = anim ? anim->stateTime() * std::max(0.2f, anim->speed) : clock;
+    const float phase = t * Mathf::PI * 2.0f * 1.6f + seed * 6.28f;
+    const Color skin{1.0f, 0.82f, 0.68f, body.a};
+    const Color legs{body.r * 0.55f, body.g * 0.55f, body.b * 0.6f, body.a};
+
+    float bob = 0, lean = 0, legSwing = 0, armSwing = 0, armRaise = 0, armForward = 0, fall = 0;
+    switch (pose) {
+        case Pose::Run:
+            legSwing = std::sin(phase) * 38.0f;
+            armSwing = -std::sin(phase) * 32.0f;
+            bob = std::fabs(std::sin(phase)) * 0.035f * H;
+            lean = 8.0f;
+            break;
+        case Pose::Dance:
+            armRaise = 150.0f + std::sin(phase * 1.5f) * 15.0f;
+            bob = std::fabs(std::sin(phase * 0.9f)) * 0.12f * H;
+            break;
+        case Pose::Shoot:
+            armForward = -80.0f;
+            legSwing = std::sin(phase) * 20.0f;
+            break;
+        case Pose::Dead:
+            fall = std::min(1.0f, t / 0.35f);
+            break;
+        case Pose::Idle:
+            armSwing = std::sin(clock * 2.0f + seed * 6.28f) * 4.0f;
+            break;
+    }
+    Color shirt = body;
+    if (pose == Pose::Dead) shirt = Color{body.r * 0.6f, body.g * 0.6f, body.b * 0.6f, body.a};
+    // The whole figure: bob up, lean into the run, or fall back when dead (pivot at the feet).
+    Mat4 root = frame * Translate({0, -0.5f * H, 0}) *
+                Mat4::TRS({0, bob, 0}, Quaternion::Euler(lean - 88.0f * fall, 0, 0), Vector3::one()) *
+                Translate({0, 0.5f * H, 0});
+    auto limb = [&](Vector3 joint, Quaternion rot, float length, float radius, Color c) {
+        r.DrawMesh(Mesh::Capsule,
+                   root * Mat4::TRS(joint, rot, Vector3::one()) *
+                       Mat4::TRS({0, -length * 0.5f, 0}, Quaternion::identity(), {2 * radius, length * 0.5f, 2 * radius}),
+                   c);
+    };
+    const float hip = -0.05f * H, legLen = 0.47f * H, legR = 0.07f * H * std::min(1.0f, slim);
+    const float torsoR = 0.13f * H * slim, shoulder = 0.25f * H, armLen = 0.34f * H, armR = 0.05f * H * std::min(1.0f, slim);
+    limb({-0.07f * H * slim, hip, 0}, Quaternion::Euler(legSwing, 0, 0), legLen, legR, legs);
+    limb({0.07f * H * slim, hip, 0}, Quaternion::Euler(-legSwing, 0, 0), legLen, legR, legs);
+    // Torso: a capsule from the hip to the neck.
+    const float torsoLen = 0.38f * H;
+    r.DrawMesh(Mesh::Capsule,
+               root * Mat4::TRS({0, hip + torsoLen * 0.5f, 0}, Quaternion::identity(), {2 * torsoR, torsoLen * 0.5f, 2 * torsoR * 0.8f}),
+               shirt);
+    const float ax = torsoR + armR * 0.8f;
+    limb({-ax, shoulder, 0}, Quaternion::Euler(armSwing + armForward, 0, -armRaise), armLen, armR, shirt);
+    limb({ax, shoulder, 0}, Quaternion::Euler(-armSwing + armForward, 0, armRaise), armLen, armR, shirt);
+    const float head = 0.23f * H;
+    r.DrawMesh(Mesh::Sphere, root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), {head, head, head}), skin);
+}
+
+Vector2 Project(const Mat4& vp, Vector3 p, int width, int height, bool& visible) {
+    const float x = vp.m[0] * p.x + vp.m[4] * p.y + vp.m[8] * p.z + vp.m[12];
+    const float y = vp.m[1] * p.x + vp.m[5] * p.y + vp.m[9] * p.z + vp.m[13];
+    const float w = vp.m[3] * p.x + vp.m[7] * p.y + vp.m[11] * p.z + vp.m[15];
+    visible = w > 1e-3f;
+    if (!visible) return {};
+    return {(x / w * 0.5f + 0.5f) * static_cast<float>(width), (y / w * 0.5f + 0.5f) * static_cast<float>(height)};
+}
+
+// Rendering sizes for labels in the world come from a short list, so moving the camera does not make
+// a new texture every frame.
+float QuantisedPixels(float px) {
+    static const float kSteps[] = {8, 10, 12, 14, 16, 18, 20, 24, 28, 32, 36, 40, 48, 56, 64, 72, 80, 96, 112, 128};
+    for (float s : kSteps)
+        if (px <= s * 1.08f) return s;
+    return 128;
+}
+
+ShapeStyle ImageStyle(const Image& image, Vector2 size, bool isButton) {
+    ShapeStyle style;
+    const std::string sprite = Lower(image.sprite);
+    if (Has(sprite, {"circle", "round", "knob", "dot", "ring"})) {
+        style.kind = ShapeKind::Ellipse;
+    } else if (!sprite.empty() || isButton) {
+        style.kind = ShapeKind::Rounded;
+        style.radius = std::min(std::min(size.x, size.y) * 0.25f, 36.0f);
+    }
+    if (isButton) {
+        style.gradient = 1.0f;
+        style.outline = std::max(2.0f, std::min(size.x, size.y) * 0.04f);
+    }
+    if (image.type == ImageType::Filled) {
+        switch (image.fillMethod) {
+            case FillMethod::Horizontal: style.fill.method = FillSpec::Method::Horizontal; break;
+            case FillMethod::Vertical: style.fill.method = FillSpec::Method::Vertical; break;
+            case FillMethod::Radial90: style.fill.method = FillSpec::Method::Radial90; break;
+            case FillMethod::Radial180: style.fill.method = FillSpec::Method::Radial180; break;
+            case FillMethod::Radial360: style.fill.method = FillSpec::Method::Radial360; break;
+        }
+        style.fill.amount = image.fillAmount();
+        style.fill.origin = image.fillOrigin;
+        style.fill.clockwise = image.fillClockwise;
+    }
+    return style;
+}
+
+TextSpec TextOf(const Text& text, Color color) {
+    TextSpec spec;
+    spec.text = text.text;
+    spec.fontSize = text.fontSize;
+    spec.color = color;
+    spec.anchor = static_cast<TextAnchor>(static_cast<int>(text.alignment));
+    spec.richText = text.richText;
+    spec.wordWrap = text.wordWrap;
+    return spec;
+}
+
+bool IsButtonGraphic(const Graphic& g) {
+    for (Button* b : g.gameObject().GetComponents<Button>())
+        if (b->target() == &g) return true;
+    return false;
 }
 
 }  // namespace
 
 void SceneDrawer::Draw(Engine& e, int width, int height) {
+    stats_ = {};
     Camera* cam = Camera::main(e);
     if (!cam) {
         auto all = Camera::allCameras(e);
         cam = all.empty() ? nullptr : all.front();
     }
-    renderer_.BeginFrame(width, height, cam ? cam->backgroundColor : Color{0.2f, 0.25f, 0.35f, 1});
-    if (cam) DrawWorld(e, width, height);
+    Color sky = cam ? cam->backgroundColor : Color{0.19f, 0.30f, 0.47f, 1};
+    renderer_.BeginFrame(width, height, sky);
+    if (cam && cam->clearFlags != CameraClearFlags::Nothing) {
+        DrawWorld(e, *cam, width, height);
+        DrawWorldUI(e, width, height);
+    }
     DrawScreenUI(e, width, height);
 }
 
-void SceneDrawer::DrawWorld(Engine& e, int width, int height) {
-    Camera* cam = Camera::main(e);
-    if (!cam) cam = Camera::allCameras(e).front();
-    Transform& ct = cam->transform();
+void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
+    Transform& ct = cam.transform();
     Mat4 view = Mat4::TRS(ct.position(), ct.rotation(), Vector3::one()).InverseRigid();
-    Mat4 proj = Mat4::Perspective(cam->fieldOfView, static_cast<float>(width) / std::max(1, height), cam->nearClipPlane,
-                                  cam->farClipPlane);
-    renderer_.SetCamera(view, proj, Vector3{0.35f, -1.0f, 0.45f});
+    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
+    Mat4 proj = cam.orthographic
+                    ? Mat4::OrthoView(cam.orthographicSize * aspect, cam.orthographicSize, cam.nearClipPlane, cam.farClipPlane)
+                    : Mat4::Perspective(cam.fieldOfView, aspect, cam.nearClipPlane, cam.farClipPlane);
+    renderer_.SetCamera(view, proj, ct.position());
+    renderer_.SetFog(cam.backgroundColor, std::min(90.0f, cam.farClipPlane * 0.5f), std::min(260.0f, cam.farClipPlane));
+    viewProjection_ = proj * view;
+    const float clock = static_cast<float>(e.time().time);
 
     for (Renderer* r : e.FindObjectsOfType<Renderer>()) {
         if (!r->enabled()) continue;
         const MeshShape* shape = r->shape();
         if (!shape) continue;
         auto mat = r->sharedMaterial();
-        Color c = mat ? mat->color : Color::white();
+        const Color c = mat ? mat->color : Color::white();
+        if (c.a <= 0.002f) continue;
         Transform& t = r->transform();
-        Vector3 unit = UnitExtent(shape->primitive);
-        Vector3 scale{shape->size.x / unit.x, shape->size.y / unit.y, shape->size.z / unit.z};
-        Mat4 model = Mat4::TRS(t.position(), t.rotation(), t.lossyScale()) *
-                     Mat4::TRS(shape->center, Quaternion::identity(), scale);
-        renderer_.DrawMesh(ToMesh(shape->primitive), model, c);
+        const Mat4 object = Mat4::TRS(t.position(), t.rotation(), t.lossyScale());
+        if (dynamic_cast<SkinnedMeshRenderer*>(r)) {
+            const Animator* anim = r->gameObject().GetComponentInParent<Animator>();
+            const float seed = Unit(reinterpret_cast<std::uintptr_t>(&r->gameObject()));
+            DrawPerson(renderer_, object * Translate(shape->center), shape->size, c, anim, seed, clock);
+            // A soft shadow at the feet.
+            const Vector3 feet = t.TransformPoint(shape->center - Vector3{0, shape->size.y * 0.5f, 0});
+            const float rad = std::max(shape->size.x, shape->size.y * 0.3f) * std::fabs(t.lossyScale().x);
+            renderer_.DrawMesh(Mesh::Cylinder, Mat4::TRS(feet + Vector3{0, 0.02f, 0}, Quaternion::identity(), {rad, 0.005f, rad}),
+                               {0, 0, 0, 0.22f * c.a});
+            continue;
+        }
+        const Vector3 unit = UnitExtent(shape->primitive);
+        const Vector3 scale{shape->size.x / unit.x, shape->size.y / unit.y, shape->size.z / unit.z};
+        renderer_.DrawMesh(ToMesh(shape->primitive), object * Mat4::TRS(shape->center, Quaternion::identity(), scale), c);
     }
 
     for (LineRenderer* line : e.FindObjectsOfType<LineRenderer>()) {
-        if (!line->enabled() || line->positionCount() < 2) continue;
-        for (int i = 0; i + 1 < line->positionCount(); ++i) {
-            Vector3 a = line->GetPosition(i), b = line->GetPosition(i + 1);
+        const int n = line->positionCount();
+        if (!line->enabled() || n < 2) continue;
+        const int segments = line->loop ? n : n - 1;
+        for (int i = 0; i < segments; ++i) {
+            Vector3 a = line->GetPosition(i), b = line->GetPosition((i + 1) % n);
             if (!line->useWorldSpace) {
                 a = line->transform().TransformPoint(a);
                 b = line->transform().TransformPoint(b);
             }
-            float t = static_cast<float>(i) / (line->positionCount() - 1);
-            renderer_.DrawLine(a, b, line->colorGradient.Evaluate(t), std::max(0.03f, line->startWidth));
+            const float k = (i + 0.5f) / static_cast<float>(segments);
+            const float w = Mathf::Lerp(line->startWidth, line->endWidth, k) * line->widthMultiplier;
+            renderer_.DrawLine(a, b, line->colorGradient.Evaluate(k), std::max(0.02f, w));
         }
     }
+    DrawParticles(e);
+    renderer_.FlushMeshes();
+    stats_.meshInstances = renderer_.lastInstanceCount();
+    stats_.drawCalls = renderer_.lastDrawCalls();
+}
 
-    // Particles: a small burst of sparks that spreads over the effect's life.
+void SceneDrawer::DrawParticles(Engine& e) {
     for (ParticleSystem* ps : e.FindObjectsOfType<ParticleSystem>()) {
-        if (!ps->isPlaying()) continue;
+        if (!ps->IsAlive()) continue;
         const auto& m = ps->main();
-        float life = std::max(0.05f, m.duration);
-        float k = std::min(1.0f, ps->time() / life);
-        Vector3 p = ps->transform().position();
+        Transform& t = ps->transform();
+        const float life = std::max(0.05f, m.startLifetime);
+        const float duration = std::max(0.05f, m.duration);
+        const std::uint64_t id = reinterpret_cast<std::uintptr_t>(ps) * 31u;
+        const Vector3 box = t.lossyScale();
+        const float thinnest = std::min({std::fabs(box.x), std::fabs(box.y), std::fabs(box.z)});
+        const float widest = std::max({std::fabs(box.x), std::fabs(box.y), std::fabs(box.z)});
         Color c = m.startColor;
-        c.a *= 1.0f - 0.7f * k;
-        float size = std::max(0.05f, 0.15f * m.startSize);
-        for (int i = 0; i < 8; ++i) {
-            float a = Mathf::PI * 2 * i / 8;
-            Vector3 offset{std::cos(a) * k * 0.8f, 0.3f + k * 0.6f * ((i % 3) / 2.0f), std::sin(a) * k * 0.8f};
-            renderer_.DrawMesh(Mesh::Cube, Mat4::TRS(p + offset, Quaternion::identity(), {size, size, size}), c);
+        if (m.loop) {
+            // Scenery that keeps going: sparks rising through the box, and a glowing sheet when it is flat.
+            const float T = ps->completedLoops() * duration + ps->time();
+            if (widest > 0 && thinnest < 0.35f * widest && ps->isPlaying()) {
+                const Mat4 object = Mat4::TRS(t.position(), t.rotation(), box);
+                renderer_.DrawMesh(Mesh::Cube, object, {c.r, c.g, c.b, 0.38f * c.a});
+                renderer_.DrawMesh(Mesh::Cube, object * Mat4::TRS({0, -0.42f, 0}, Quaternion::identity(), {1.02f, 0.16f, 1.3f}),
+                                   {std::min(1.0f, c.r + 0.25f), std::min(1.0f, c.g + 0.25f), std::min(1.0f, c.b + 0.25f), 0.55f * c.a});
+            }
+            const int perCycle = std::clamp(static_cast<int>(24 * duration / life), 4, 48);
+            const float period = duration / static_cast<float>(perCycle);
+            const long first = static_cast<long>(std::floor((T - life) / period)) + 1;
+            const long last = static_cast<long>(std::floor(T / period));
+            for (long k = std::max(0L, first); k <= last; ++k) {
+                const float age = T - static_cast<float>(k) * period;
+                if (age < 0 || age >= life) continue;
+                const std::uint64_t s = id + static_cast<std::uint64_t>(k % 4096) * 7u;
+                const float f = age / life;
+                const Vector3 local{Unit(s + 1) - 0.5f, -0.5f + f, Unit(s + 2) - 0.5f};
+                const Vector3 p = t.TransformPoint(local);
+                const float size = std::max(0.04f, 0.18f * m.startSize * (1.0f - 0.6f * f));
+                renderer_.DrawMesh(Mesh::Sphere, Mat4::TRS(p, Quaternion::identity(), {size, size, size}),
+                                   {std::min(1.0f, c.r + 0.3f), std::min(1.0f, c.g + 0.3f), std::min(1.0f, c.b + 0.3f), c.a * (1.0f - f)});
+            }
+            continue;
+        }
+        // A one-shot burst from the centre; sparks keep flying a little after the emission stops.
+        float T = ps->time();
+        if (!ps->isPlaying() && !ps->isPaused()) T = duration + 0.5f * life;  // lingering: the last of it
+        const Vector3 origin = t.position();
+        const int count = 14;
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t s = id + static_cast<std::uint64_t>(i) * 13u + static_cast<std::uint64_t>(ps->playCount()) * 977u;
+            const float emitted = duration * 0.25f * static_cast<float>(i) / count;
+            const float age = T - emitted;
+            if (age < 0 || age >= life) continue;
+            const float f = age / life;
+            const float yaw = Unit(s + 3) * Mathf::PI * 2;
+            const float up = 0.25f + 0.75f * Unit(s + 4);
+            const Vector3 dir{std::cos(yaw) * (1 - up * 0.6f), up, std::sin(yaw) * (1 - up * 0.6f)};
+            const float speed = std::min(m.startSpeed, 12.0f) * (0.35f + 0.4f * Unit(s + 5)) * 0.5f;
+            const Vector3 p = origin + dir * (speed * age * (1.0f - 0.4f * f)) - Vector3{0, 2.0f * age * age, 0};
+            const float size = std::max(0.04f, 0.22f * m.startSize * (1.0f - 0.7f * f));
+            renderer_.DrawMesh(Mesh::Cube, Mat4::TRS(p, Quaternion::Euler(age * 300 + yaw * 50, age * 200, 0), {size, size, size}),
+                               {c.r, c.g, c.b, c.a * (1.0f - f * f)});
         }
     }
+}
 
-    // Labels standing in the world (gate values, the year counter, damage numbers).
+void SceneDrawer::DrawWorldUI(Engine& e, int width, int height) {
+    renderer_.BeginWorldUI();
+    UISystem& ui = e.GetSystem<UISystem>();
+    auto drawText = [&](const Text& text, const std::array<Vector3, 4>& c, Color color) {
+        const Vector2 size = const_cast<Text&>(text).rectTransform().rect().size();
+        if (size.x <= 0 || size.y <= 0) return;
+        bool v0 = false, v1 = false;
+        const Vector2 a = Project(viewProjection_, c[0], width, height, v0);
+        const Vector2 b = Project(viewProjection_, c[1], width, height, v1);
+        if (!v0 || !v1) return;
+        const float ppu = (b - a).magnitude() / size.y;
+        const float px = text.fontSize * ppu;
+        if (px < 5.0f) return;
+        TextSpec spec = TextOf(text, color);
+        spec.outline = true;
+        renderer_.DrawText(c, size, spec, QuantisedPixels(px) / text.fontSize);
+        ++stats_.uiItems;
+    };
+    for (const UIDrawItem& item : ui.DrawList()) {
+        if (!item.canvas || item.canvas->isScreenSpace()) continue;
+        if (auto* image = dynamic_cast<Image*>(item.graphic)) {
+            const Vector2 size = image->rectTransform().rect().size();
+            renderer_.DrawShape(item.corners, size, item.color, ImageStyle(*image, size, IsButtonGraphic(*image)));
+            ++stats_.uiItems;
+        } else if (auto* text = dynamic_cast<Text*>(item.graphic)) {
+            drawText(*text, item.corners, item.color);
+        }
+    }
+    // Labels standing in the world on no canvas at all.
     for (Text* text : e.FindObjectsOfType<Text>()) {
-        if (!text->enabled()) continue;
-        Canvas* canvas = text->canvas();
-        if (canvas && canvas->isScreenSpace()) continue;
-        float worldHeight = text->fontSize * std::fabs(text->transform().lossyScale().y);
-        renderer_.DrawWorldText(text->text, text->transform().position(), worldHeight, text->color);
+        if (!text->enabled() || text->canvas()) continue;
+        drawText(*text, text->rectTransform().GetWorldCorners(), text->color);
     }
 }
 
 void SceneDrawer::DrawScreenUI(Engine& e, int width, int height) {
     UISystem& ui = e.GetSystem<UISystem>();
-    ui.RefreshLayout();
-    renderer_.Begin2D();
-    const float sx = static_cast<float>(width) / std::max(1, Screen::width(e));
-    const float sy = static_cast<float>(height) / std::max(1, Screen::height(e));
+    renderer_.BeginScreenUI();
+    const float sx = static_cast<float>(width) / static_cast<float>(std::max(1, Screen::width(e)));
+    const float sy = static_cast<float>(height) / static_cast<float>(std::max(1, Screen::height(e)));
     for (const UIDrawItem& item : ui.DrawList()) {
         if (!item.canvas || !item.canvas->isScreenSpace()) continue;
-        // Corners are screen pixels from the bottom-left; the renderer wants the top-left origin.
-        float minX = item.corners[0].x, maxX = item.corners[2].x;
-        float minY = item.corners[0].y, maxY = item.corners[2].y;
-        float x = minX * sx, w = (maxX - minX) * sx;
-        float y = (static_cast<float>(Screen::height(e)) - maxY) * sy, h = (maxY - minY) * sy;
+        Quad q = item.corners;
+        for (Vector3& p : q) p = {p.x * sx, p.y * sy, 0};
+        const Vector2 size = item.graphic->rectTransform().rect().size();
+        if (size.x <= 0 || size.y <= 0) continue;
         if (auto* image = dynamic_cast<Image*>(item.graphic)) {
-            if (item.color.a <= 0.001f) continue;
-            if (image->type == ImageType::Filled)
-                renderer_.DrawRectFill(x, y, w, h, item.color, image->fillAmount());
-            else
-                renderer_.DrawRect(x, y, w, h, item.color);
+            renderer_.DrawShape(q, size, item.color, ImageStyle(*image, size, IsButtonGraphic(*image)));
+            ++stats_.uiItems;
         } else if (auto* text = dynamic_cast<Text*>(item.graphic)) {
-            TextAlign align = TextAlign::Center;
-            switch (text->alignment) {
-                case TextAlignment::TopLeft:
-                case TextAlignment::Left:
-                case TextAlignment::BottomLeft: align = TextAlign::Left; break;
-                case TextAlignment::TopRight:
-                case TextAlignment::Right:
-                case TextAlignment::BottomRight: align = TextAlign::Right; break;
-                default: break;
-            }
-            float px = text->fontSize * std::fabs(text->transform().lossyScale().y) * sy;
-            renderer_.DrawText(text->text, x, y + h * 0.5f, px, item.color, align, w);
+            const float ppu = (q[1] - q[0]).magnitude() / size.y;
+            renderer_.DrawText(q, size, TextOf(*text, item.color), ppu);
+            ++stats_.uiItems;
         }
     }
 }

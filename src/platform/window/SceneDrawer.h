@@ -1,23 +1,48 @@
 #pragma once
-// Turns what the scene holds (renderers, lines, particles, texts, the screen UI) into draw calls, seen
-// from the main camera. The game never calls this: it only fills the scene.
+// Turns what the scene holds into draw calls, seen from the main camera: mesh renderers as their
+// primitive shapes, skinned (character) renderers as little people posed by their animator's state,
+// line renderers, particle systems, world-space canvases and labels, then the screen UI in the
+// scene's order. The game never calls this: it only fills the scene.
+//
+// Conventions a scene can rely on:
+// - A renderer's colour is its slot-0 material's colour; alpha below 1 draws see-through.
+// - A character body (SkinnedMeshRenderer) fills its mesh box: feet at the bottom, head at the top;
+//   an animator state whose name holds "run"/"walk", "dance"/"win"/"victory", "die"/"dead"/"death",
+//   "shoot"/"attack"/"fire" or "idle" picks the pose.
+// - A particle system spreads over its object's scaled unit box: one-shot systems burst from the
+//   centre; a looping one fills the box with rising sparks, and a flat looping box (one side much
+//   thinner than the others) also shows as a glowing sheet (a gate's wall).
+// - An image with no sprite is a plain rectangle; a sprite whose name holds "circle", "round", "knob"
+//   or "dot" is an ellipse; any other sprite, and any button's image, is a rounded panel.
 #include "platform/window/GlRenderer.h"
 
 namespace engine {
 class Engine;
+class Camera;
 }
 
 namespace engine::gl {
+
+struct DrawStats {
+    int meshInstances = 0;
+    int drawCalls = 0;
+    int uiItems = 0;
+};
 
 class SceneDrawer {
 public:
     explicit SceneDrawer(GlRenderer& renderer) : renderer_(renderer) {}
     void Draw(Engine& e, int width, int height);
+    const DrawStats& stats() const { return stats_; }
 
 private:
-    void DrawWorld(Engine& e, int width, int height);
+    void DrawWorld(Engine& e, Camera& cam, int width, int height);
+    void DrawParticles(Engine& e);
+    void DrawWorldUI(Engine& e, int width, int height);
     void DrawScreenUI(Engine& e, int width, int height);
     GlRenderer& renderer_;
+    Mat4 viewProjection_;
+    DrawStats stats_;
 };
 
 }  // namespace engine::gl

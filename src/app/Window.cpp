@@ -1,0 +1,240 @@
+#include "app/Window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/Files.h"
+#include "app/Game.h"
+#include "app/Script.h"
+#include "app/WindowScript.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/window/FrontEnd.h"
+
+namespace app {
+namespace {
+
+// A frame never counts for more than this: after a stall (a dragged window, a breakpoint) the game
+// goes on from where it was instead of leaping ahead.
+constexpr double kMaxFrameSeconds = 0.1;
+constexpr float kScriptFrame = 1.0f / 60.0f;
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Frame times, reported at exit with --stats.
+class FrameStats {
+public:
+    void Add(double updateSeconds, double drawSeconds, double presentSeconds, int instances) {
+        update_.push_back(updateSeconds * 1000.0);
+        draw_.push_back(drawSeconds * 1000.0);
+        present_.push_back(presentSeconds * 1000.0);
+        maxInstances_ = std::max(maxInstances_, instances);
+    }
+    std::string Json(double wallSeconds) const {
+        nlohmann::ordered_json j;
+        j["frames"] = update_.size();
+        j["seconds"] = Round(wallSeconds);
+        j["fps"] = wallSeconds > 0 ? Round(static_cast<double>(update_.size()) / wallSeconds) : 0.0;
+        j["updateMeanMs"] = Round(Mean(update_));
+        j["updateP99Ms"] = Round(P99(update_));
+        j["drawMeanMs"] = Round(Mean(draw_));
+        j["drawP99Ms"] = Round(P99(draw_));
+        j["presentMeanMs"] = Round(Mean(present_));
+        j["maxMeshInstances"] = maxInstances_;
+        nlohmann::ordered_json out;
+        out["stats"] = j;
+        return out.dump();
+    }
+
+private:
+    static double Round(double v) { return std::round(v * 1000.0) / 1000.0; }
+    static double Mean(const std::vector<double>& v) {
+        if (v.empty()) return 0;
+        double sum = 0;
+        for (double x : v) sum += x;
+        return sum / static_cast<double>(v.size());
+    }
+    static double P99(std::vector<double> v) {
+        if (v.empty()) return 0;
+        const std::size_t k = std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(v.size()))) - 1);
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+        return v[k];
+    }
+    std::vector<double> update_, draw_, present_;
+    int maxInstances_ = 0;
+};
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    try {
+        std::size_t used = 0;
+        w = std::stoi(text.substr(0, x), &used);
+        if (used != x) return false;
+        const std::string rest = text.substr(x + 1);
+        h = std::stoi(rest, &used);
+        if (used != rest.size()) return false;
+    } catch (...) {
+        return false;
+    }
+    return w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
+}
+
+// One frame of the window: the engine steps (drawing in its drawing phase), the frame is shown.
+struct Frame {
+    engine::Engine& engine;
+    engine::gl::FrontEnd& frontEnd;
+    FrameStats& stats;
+
+    void Run(float dt) {
+        const double t0 = Now();
+        engine.Step(dt);
+        const double t1 = Now();
+        frontEnd.Present();
+        const double t2 = Now();
+        const double draw = frontEnd.lastDrawSeconds();
+        stats.Add(std::max(0.0, t1 - t0 - draw), draw, t2 - t1, frontEnd.drawStats().meshInstances);
+    }
+};
+
+}  // namespace
+
+WindowOptions TakeWindowOptions(std::vector<std::string>& args) {
+    WindowOptions o;
+    std::vector<std::string> rest;
+    bool sized = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--window") {
+            if (sized) throw UsageError("--window is given twice");
+            if (i + 1 >= args.size()) throw UsageError("--window needs a size, e.g. --window 540x960");
+            if (!ParseSize(args[++i], o.width, o.height))
+                throw UsageError(fmt::format("--window \"{}\" is not a size WIDTHxHEIGHT from 64 to 8192, e.g. 540x960", args[i]));
+            sized = true;
+        } else if (a == "--screenshot") {
+            if (o.screenshot) throw UsageError("--screenshot is given twice");
+            if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError("--screenshot needs a file name");
+            o.screenshot = args[++i];
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else {
+            rest.push_back(a);
+        }
+    }
+    args = std::move(rest);
+    return o;
+}
+
+int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream& out, std::ostream& err) {
+    if (window.screenshot && !play.script)
+        err << "eracrowd: --screenshot writes the last frame of a --script run; without a script it is written at exit\n";
+    // Everything that can be checked is checked before a window opens.
+    std::vector<Command> commands;
+    std::unique_ptr<GameSetup> setup;
+    try {
+        if (play.script) commands = ParseScript(ReadTextFile(*play.script), *play.script);
+        PlayOptions options = play;
+        options.headless = false;
+        setup = std::make_unique<GameSetup>(PrepareGame(options));
+    } catch (const ScriptError& e) {
+        err << "eracrowd: " << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        err << "eracrowd: " << e.what() << '\n';
+        return 1;
+    }
+
+    engine::gl::FrontEnd frontEnd;
+    engine::gl::FrontEndOptions fo;
+    fo.width = window.width;
+    fo.height = window.height;
+    fo.playerInput = !play.script;
+    fo.vsync = !play.script;  // a script runs as fast as the machine draws
+    if (!frontEnd.Open(fo)) {
+        err << "eracrowd: " << frontEnd.error() << '\n';
+        return kNoDisplayStatus;
+    }
+    for (const std::string& w : frontEnd.warnings()) err << "eracrowd: " << w << '\n';
+
+    std::unique_ptr<engine::Engine> engine;
+    try {
+        engine = StartGame(*setup);
+    } catch (const std::exception& e) {
+        err << "eracrowd: " << e.what() << '\n';
+        return 1;
+    }
+    frontEnd.Attach(*engine);
+    FrameStats stats;
+    Frame frame{*engine, frontEnd, stats};
+    const double started = Now();
+    int status = 0;
+    bool quit = false;
+
+    if (play.script) {
+        try {
+            auto target = MakeWindowScriptTarget(*engine, [&] {
+                if (!frontEnd.PumpEvents(*engine)) return false;
+                frame.Run(kScriptFrame);
+                return true;
+            });
+            quit = RunScript(commands, *target, out, *play.script);
+            quit = quit || engine->quitRequested();
+        } catch (const ScriptError& e) {
+            err << "eracrowd: " << e.what() << '\n';
+            status = 2;
+        } catch (const std::exception& e) {
+            err << "eracrowd: " << e.what() << '\n';
+            status = 1;
+        }
+    } else {
+        double last = Now();
+        while (!engine->quitRequested()) {
+            if (!frontEnd.PumpEvents(*engine)) {
+                engine->Quit();  // closing the window is the player quitting the game
+                break;
+            }
+            const double now = Now();
+            const double dt = std::min(now - last, kMaxFrameSeconds);
+            last = now;
+            frame.Run(static_cast<float>(dt));
+            // A frame rate the game asked for holds even where the display does not wait for vsync.
+            if (const int fps = engine->time().targetFrameRate; fps > 0) {
+                const double spare = 1.0 / fps - (Now() - now);
+                if (spare > 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(spare));
+            }
+        }
+        quit = true;
+    }
+
+    if (window.screenshot) {
+        // The state the run ended in, drawn once more (no game time passes) and saved.
+        frontEnd.DrawFrame(*engine);
+        std::string why;
+        if (!frontEnd.Screenshot(*window.screenshot, why)) {
+            err << "eracrowd: " << why << '\n';
+            if (status == 0) status = 1;
+        }
+    }
+    if (window.stats) out << stats.Json(Now() - started) << '\n';
+    out.flush();
+    frontEnd.Detach(*engine);
+    if (!quit) {
+        // As headless: a script that ends without `quit` leaves the game the way the system ends a
+        // game it has sent away, with only what it had already saved.
+        std::fflush(nullptr);
+        engine::Debug::SetLogFile("");
+        std::_Exit(status);
+    }
+    engine.reset();
+    engine::Debug::SetLogFile("");
+    return status;
+}
+
+}  // namespace app
