@@ -155,3 +155,36 @@ TEST(DamagedStoreFiles, AnEmptyFileIsAnEmptyStoreNotDamage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DamagedStoreFiles, DamageFoundWhileRunningSetsTheFileAsideAndGoesOnFresh) {
+    TempDir dir;
+    const auto file = dir / "save.db";
+    MakeStore(file);
+    engine::SaveStore s(file);
+    ASSERT_EQ(s.Load("key1", std::string()), std::string(500, 'b'));
+    // Something else scribbles over the data pages in place, and a second writer makes the store
+    // read them again.
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096);
+        f << std::string(static_cast<std::size_t>(std::filesystem::file_size(file)) - 4096, '\x5a');
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "CREATE TABLE poke(x)", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
+
+    engine::Debug::ClearCaptured();
+    EXPECT_EQ(s.Load("key1", std::string("gone")), "gone");
+    EXPECT_TRUE(savetest::LoggedError(file.string()));
+    ASSERT_EQ(Aside(dir, "save.db").size(), 1u) << ::testing::PrintToString(dir.Files());
+    s.Save("levelCount", 2);
+    EXPECT_EQ(s.Load("levelCount", 1), 2);
+    EXPECT_FALSE(s.KeyExists("key1"));
+    engine::SaveStore again(file);
+    EXPECT_EQ(again.Load("levelCount", 1), 2);
+}
+
+}  // namespace
