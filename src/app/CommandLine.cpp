@@ -9,6 +9,7 @@ namespace app {
 const char* UsageText() {
     return "usage:\n"
            "  eracrowd                      a short headless demo (the window comes later)\n"
+           "  eracrowd demo                 the same demo\n"
            "  eracrowd play --headless --script FILE [--data-dir DIR] [--remote-config FILE]\n"
            "                [--level FILE] [--seed N]\n"
            "  eracrowd save ...             the save store (eracrowd save --help)\n"
@@ -49,8 +50,7 @@ PlayOptions ParsePlayOptions(const std::vector<std::string>& args) {
         if (ec != std::errc() || ptr != end)
             throw UsageError(fmt::format("--seed \"{}\" is not a whole number from 0 to 18446744073709551615", *seed));
     }
-    if (!o.headless) throw UsageError("play needs --headless: the window front end is not part of this build yet");
-    if (!o.script) throw UsageError("play --headless needs --script FILE");
+    if (o.headless && !o.script) throw UsageError("play --headless needs --script FILE");
     return o;
 }
 

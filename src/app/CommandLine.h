@@ -24,7 +24,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses the arguments after "play". Throws UsageError.
+// Parses the arguments after "play". Throws UsageError. Without --headless the caller opens the window.
 PlayOptions ParsePlayOptions(const std::vector<std::string>& args);
 
 // The usage text printed for --help and after a usage error.

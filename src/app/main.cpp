@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return app::RunDemo(std::cout, std::cerr);
+    if (args.empty() || args[0] == "demo") return app::RunDemo(std::cout, std::cerr);
 
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         try {
-            return app::RunHeadless(app::ParsePlayOptions(rest), std::cout, std::cerr);
+            const app::PlayOptions options = app::ParsePlayOptions(rest);
+            if (!options.headless) throw app::UsageError("play needs --headless: this build has no window front end");
+            return app::RunHeadless(options, std::cout, std::cerr);
         } catch (const app::UsageError& e) {
             std::cerr << "eracrowd play: " << e.what() << "\n" << app::UsageText();
             return 1;
