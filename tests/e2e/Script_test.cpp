@@ -106,3 +106,23 @@ TEST(CommandLine, PlayNeedsHeadlessAndAScript) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+class ShippedScripts : public GameRun {};
+
+// The script the README points a newcomer to must keep working.
+TEST_F(ShippedScripts, TheReadmeSmokeScriptRuns) {
+    const RunResult r =
+        RunBinary({"play", "--headless", "--data-dir", dataDir_.string(), "--script",
+                   std::string(ERACROWD_TESTS_DIR) + "/scripts/smoke.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 4u);
+    EXPECT_EQ(r.dumps[2]["uiState"], "WON");
+    EXPECT_EQ(r.dumps[3]["scene"], 3);
+    EXPECT_EQ(r.dumps[3]["levelCount"], 2);
+}
+
+}  // namespace
+}  // namespace e2e
