@@ -15,6 +15,7 @@
 #include "crowd/TarnwickPoolManager.h"
 #include "evolution/BodyManager.h"
 #include "evolution/YearManager.h"
+#include "evolution/YearText.h"
 #include "framework/CameraTransition.h"
 #include "framework/GameControl.h"
 #include "framework/GameManager.h"
@@ -123,7 +124,7 @@ constexpr engine::Color kOrange{0.95f, 0.6f, 0.1f, 1};
 
 // The crowd: the runner, its members' spawner and its gate handling share the crowd centre, which
 // carries the members as children and meets the triggers; the road follower runs the centre line.
-void BuildCrowd() {
+GameObject& BuildCrowd() {
     GameObject& pools = engine::CreateGameObject("TarnwickPoolManager");
     auto& poolManager = pools.AddComponent<TarnwickPoolManager>();
     for (const char* name : {"projectiles", "effects", "characters"}) {
@@ -148,6 +149,7 @@ void BuildCrowd() {
     trigger.isTrigger = true;
     trigger.size = kCrowdTriggerSize;
     player.AddComponent<engine::Rigidbody>().isKinematic = true;
+    return player;
 }
 
 void BuildCameraRig(const LevelData& level) {
@@ -168,13 +170,23 @@ void BuildCameraRig(const LevelData& level) {
         vc.id = def.id;
         transition.cameras.push_back(TarnwickCamera{engine::Ref<engine::VirtualCamera>(vc), def.id});
     }
+}
 
-    // The year display above the crowd; it tilts toward the running view when the run starts.
+// The crowd's calendar: the year counter riding above the crowd centre. It faces the before-start view
+// and tilts toward the running view when the run starts; the finish hides it.
+void BuildYearCanvas(GameObject& player, YearManager& years, CrowdController& crowd) {
     GameObject& yearGo = engine::CreateGameObject("YearCanvas");
+    yearGo.transform().SetParent(&player.transform(), false);
+    yearGo.transform().localPosition = {0, 3.5f, 0};
     auto& yearCanvas = yearGo.AddComponent<engine::Canvas>();
     yearCanvas.renderMode = engine::RenderMode::WorldSpace;
+    engine::RectTransform::Of(yearGo).SetSizeDelta({4, 1});
     yearGo.AddComponent<LookatForYearCanvas>();
-    Label("YearText", yearGo, kCentre, {0, 0}, {4, 1}, "", 1);
+    engine::Text& label = Label("YearText", yearGo, kStretch, {0, 0}, {0, 0}, "0", 0.8f);
+    auto& counter = label.gameObject().AddComponent<YearText>();
+    counter.yearText = &label;
+    years.YearText = &counter;
+    crowd.calendar = &yearCanvas;
 }
 
 Score& BuildCanvas(const LevelData& level) {
@@ -320,7 +332,7 @@ void BuildLevelScene(const LevelData& level) {
     // they wake; the upgrade manager's money then feeds the counter on the canvas.
     engine::CreateGameObject("SaveManager").AddComponent<Save::SaveManager>();
     auto& upgrades = engine::CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
-    engine::CreateGameObject("YearManager").AddComponent<YearManager>();
+    auto& years = engine::CreateGameObject("YearManager").AddComponent<YearManager>();
 
     // The remote records read themselves on their first lookup at the latest; placed here they belong
     // to the level and are read afresh with each scene.
@@ -338,7 +350,8 @@ void BuildLevelScene(const LevelData& level) {
 
     // Every manager the level's code reaches through its accessor, so that none is made on demand
     // (one made so would outlive the scene and stand in for the next scene's own).
-    BuildCrowd();
+    GameObject& player = BuildCrowd();
+    BuildYearCanvas(player, years, *player.GetComponent<CrowdController>());
     engine::CreateGameObject("BodyManager").AddComponent<BodyManager>();
     engine::CreateGameObject("ObjectShowOnUI").AddComponent<ObjectShowOnUI>();
     engine::CreateGameObject("Tracker").AddComponent<Tracker>();
