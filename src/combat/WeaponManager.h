@@ -7,7 +7,7 @@
 #include "framework/Singleton.h"
 
 class WeaponManager : public Tarnwick::Core::Singleton<WeaponManager> {
-public:
+  public:
     // Every weapon of the game (scene content); list order decides ties.
     std::vector<std::shared_ptr<WeaponSO>> weapons;
 };

@@ -10,13 +10,13 @@
 #include "platform/Template.h"
 
 class WeaponSO : public ItemSOBase {
-public:
+  public:
     std::string displayName;
     std::string description;
     WeaponType type = WeaponType::Stone;
     // What a shot spawns.
     engine::TemplateRef projectile;
-    float waitTime = 1;          // base shot interval, seconds
+    float waitTime = 1;           // base shot interval, seconds
     float animationSpeed = 1.2f;  // base throw-animation speed
     float extraDamage = 0;
     WeaponSoundType soundType = WeaponSoundType::Arrow;

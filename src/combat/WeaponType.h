@@ -53,14 +53,14 @@ struct EnumNames;
 template <>
 struct engine::EnumNames<WeaponType> {
     static constexpr std::string_view type = "WeaponType";
+    // clang-format off
     static constexpr std::array<std::string_view, 35> names{
-        "Stone",         "StoneAxe",       "Spear",           "Shuriken",        "Bow",
-        "Rifle",         "BonusWaterGun",  "BonusLaserGun",   "BonusMiniGun",    "InvisibleGun",
-        "Revolver",      "Crossbow",       "FlameThrower",    "PowderRifle",     "Shotgun",
-        "Saw",           "M16",            "Javelin",         "ScifiRifle",      "MageStaff",
-        "TrooperGun",    "M32",            "Rocket",          "LaserPistol",     "WaterBalloon",
-        "PharoahScepter", "BonusHandGrande", "BonusThorHammer", "BonusUpgradedJavelin", "Hoop",
-        "RobotLaser",    "DraculaWeapon",  "Sword",           "Star",            "BonusSilencerPistol"};
+        "Stone", "StoneAxe", "Spear", "Shuriken", "Bow", "Rifle", "BonusWaterGun",
+        "BonusLaserGun", "BonusMiniGun", "InvisibleGun", "Revolver", "Crossbow", "FlameThrower", "PowderRifle",
+        "Shotgun", "Saw", "M16", "Javelin", "ScifiRifle", "MageStaff", "TrooperGun",
+        "M32", "Rocket", "LaserPistol", "WaterBalloon", "PharoahScepter", "BonusHandGrande", "BonusThorHammer",
+        "BonusUpgradedJavelin", "Hoop", "RobotLaser", "DraculaWeapon", "Sword", "Star", "BonusSilencerPistol"};
+    // clang-format on
 };
 
 template <>

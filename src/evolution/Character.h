@@ -10,7 +10,7 @@
 class CharacterSO;
 
 class Character : public engine::Component {
-public:
+  public:
     enum class CharacterType : std::int32_t {
         LeafSkirt = 0,
         Viking = 1,
@@ -52,10 +52,11 @@ struct EnumNames;
 template <>
 struct engine::EnumNames<Character::CharacterType> {
     static constexpr std::string_view type = "Character.CharacterType";
+    // clang-format off
     static constexpr std::array<std::string_view, 27> names{
-        "LeafSkirt",      "Viking",           "Hoplite",    "Indian",        "Crossbowman",  "Ninja",
-        "Soldier",        "Commander",        "Mafia",      "FlameThrower",  "Gangster",     "Psycho",
-        "Swat",           "ModernSoldier",    "Scifi",      "Alien",         "BonusWizard",  "BonusStormTrooper",
-        "BonusMafia",     "BonusDracula",     "BonusPharaoh", "BonusSchoolGirl", "Robot",    "FutureSoldier",
-        "Knight",         "StarGirl",         "Empty"};
+        "LeafSkirt", "Viking", "Hoplite", "Indian", "Crossbowman", "Ninja", "Soldier",
+        "Commander", "Mafia", "FlameThrower", "Gangster", "Psycho", "Swat", "ModernSoldier",
+        "Scifi", "Alien", "BonusWizard", "BonusStormTrooper", "BonusMafia", "BonusDracula", "BonusPharaoh",
+        "BonusSchoolGirl", "Robot", "FutureSoldier", "Knight", "StarGirl", "Empty"};
+    // clang-format on
 };

@@ -11,7 +11,7 @@
 class WeaponSO;
 
 class CharacterSO : public ItemSOBase {
-public:
+  public:
     // The weapon the character holds when nothing else applies.
     std::shared_ptr<WeaponSO> defaultWeaponSO;
     Character::CharacterType type = Character::CharacterType::LeafSkirt;

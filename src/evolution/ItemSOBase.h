@@ -5,7 +5,7 @@
 #include <string_view>
 
 class ItemSOBase {
-public:
+  public:
     virtual ~ItemSOBase() = default;
 
     // The asset's own name ("Bow").

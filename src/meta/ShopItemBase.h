@@ -22,7 +22,7 @@ enum class ItemState : std::int32_t {
 enum class ItemType : std::int32_t {};
 
 class ShopItemBase {
-public:
+  public:
     virtual ~ShopItemBase() = default;
 
     std::string itemName;

@@ -6,7 +6,7 @@
 #include "pets/PetType.h"
 
 class PetObject : public ItemSOBase {
-public:
+  public:
     PetType petType = PetType::Normal;
 
     std::string_view TypeName() const override { return "PetObject"; }

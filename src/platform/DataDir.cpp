@@ -20,7 +20,8 @@ std::filesystem::path HomeDir() {
     if (auto home = Env("HOME")) return *home;
     // No HOME (a service account, a bare environment): ask the user database.
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
-    throw std::runtime_error("No data directory: HOME is not set and the user has no home folder; use --data-dir DIR");
+    throw std::runtime_error(
+        "No data directory: HOME is not set and the user has no home folder; use --data-dir DIR");
 }
 
 }  // namespace
@@ -53,8 +54,10 @@ std::optional<std::string> TakeDataDirOption(std::vector<std::string>& args) {
         if (a == kOption) {
             if (i + 1 >= args.size()) throw std::invalid_argument("--data-dir needs a folder");
             value = args[i + 1];
-            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-        } else if (a.size() > kOption.size() && a.compare(0, kOption.size(), kOption) == 0 && a[kOption.size()] == '=') {
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                       args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        } else if (a.size() > kOption.size() && a.compare(0, kOption.size(), kOption) == 0 &&
+                   a[kOption.size()] == '=') {
             value = a.substr(kOption.size() + 1);
             args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
         } else {

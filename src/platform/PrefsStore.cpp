@@ -9,7 +9,8 @@ PrefsStoreSystem::PrefsStoreSystem(Engine& engine)
                                              : engine.config().dataDir / kFileName) {}
 
 PrefsStore& Prefs() {
-    if (!Engine::HasCurrent()) throw std::logic_error("the preferences need a running application (no Engine)");
+    if (!Engine::HasCurrent())
+        throw std::logic_error("the preferences need a running application (no Engine)");
     return Engine::Current().GetSystem<PrefsStoreSystem>().store();
 }
 

@@ -16,10 +16,11 @@
 namespace engine {
 
 template <typename T>
-concept PrefsValue = std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> || std::is_same_v<T, std::string>;
+concept PrefsValue =
+    std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> || std::is_same_v<T, std::string>;
 
 class PrefsStore {
-public:
+  public:
     // An empty path keeps the preferences in memory.
     explicit PrefsStore(std::filesystem::path file = {}) : store_(std::move(file), "Preferences store") {}
 
@@ -35,7 +36,9 @@ public:
     T Load(std::string_view key, const T& defaultValue) const {
         return store_.Load<T>(key, defaultValue);
     }
-    std::string Load(std::string_view key, const char* defaultValue) const { return store_.Load(key, defaultValue); }
+    std::string Load(std::string_view key, const char* defaultValue) const {
+        return store_.Load(key, defaultValue);
+    }
 
     template <PrefsValue T>
     void Save(std::string_view key, const T& value) {
@@ -48,20 +51,20 @@ public:
     std::vector<SaveStore::Entry> Entries() const { return store_.Entries(); }
     nlohmann::json ToJson() const { return store_.ToJson(); }
 
-private:
+  private:
     SaveStore store_;
 };
 
 // The running application's preferences, kept for the Engine's life.
 class PrefsStoreSystem final : public EngineSystem {
-public:
+  public:
     explicit PrefsStoreSystem(Engine& engine);
     PrefsStore& store() { return store_; }
 
     // File name of the preferences inside the data directory.
     static constexpr std::string_view kFileName = "prefs.db";
 
-private:
+  private:
     PrefsStore store_;
 };
 

@@ -15,14 +15,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
 
@@ -60,13 +59,13 @@ std::optional<E> ParseEnum(std::string_view name) {
 
 // Load without a default of a key that is not there.
 class SaveKeyNotFound : public std::out_of_range {
-public:
+  public:
     using std::out_of_range::out_of_range;
 };
 
 // A stored value that cannot be read as the type asked for (another type, or a name no enum has).
 class SaveValueError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -154,7 +153,7 @@ concept Storable = requires(const T& v, const nlohmann::json& j) {
 }  // namespace save_detail
 
 class SaveStore {
-public:
+  public:
     // One stored key: its type name ("int", "float", "bool", "string", an enum's name, "map<K,V>")
     // and its value as JSON (enums by name, maps as objects).
     struct Entry {
@@ -218,7 +217,7 @@ public:
     // Every stored key and value as one JSON object.
     nlohmann::json ToJson() const;
 
-private:
+  private:
     template <typename T>
     static T Decode(const Entry& e) {
         const std::string want = save_detail::Codec<T>::Type();
@@ -239,14 +238,14 @@ private:
 
 // The running application's save store, kept for the Engine's life.
 class SaveStoreSystem final : public EngineSystem {
-public:
+  public:
     explicit SaveStoreSystem(Engine& engine);
     SaveStore& store() { return store_; }
 
     // File name of the save store inside the data directory.
     static constexpr std::string_view kFileName = "save.db";
 
-private:
+  private:
     SaveStore store_;
 };
 

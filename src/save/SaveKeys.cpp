@@ -1,11 +1,11 @@
 #include "save/SaveKeys.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
-
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 
 namespace Save {
 namespace {
@@ -50,11 +50,12 @@ struct Parse<std::string> {
     static std::string From(std::string_view text) { return std::string(text); }
 };
 template <typename E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct Parse<E> {
     static E From(std::string_view text) {
         if (auto v = engine::ParseEnum<E>(text)) return *v;
-        throw std::invalid_argument(fmt::format("\"{}\" is not a {} (one of: {})", text, engine::EnumNames<E>::type,
+        throw std::invalid_argument(fmt::format("\"{}\" is not a {} (one of: {})", text,
+                                                engine::EnumNames<E>::type,
                                                 fmt::join(engine::EnumNames<E>::names, ", ")));
     }
 };
@@ -63,7 +64,8 @@ struct Parse<std::map<K, V>> {
     static std::map<K, V> From(std::string_view text) {
         const std::string type = Codec<std::map<K, V>>::Type();
         const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-        if (j.is_discarded()) throw std::invalid_argument(fmt::format("\"{}\" is not JSON (a {} is an object)", text, type));
+        if (j.is_discarded())
+            throw std::invalid_argument(fmt::format("\"{}\" is not JSON (a {} is an object)", text, type));
         try {
             return Codec<std::map<K, V>>::FromJson(j);
         } catch (const std::exception& err) {

@@ -24,7 +24,7 @@ class WeaponSO;
 namespace Save {
 
 class SaveManager : public Tarnwick::Core::Singleton<SaveManager> {
-public:
+  public:
     static constexpr std::string_view SavedWeaponsForCharactersSaveKey = "savedWeaponsForCharacters";
     static constexpr std::string_view rareCharOfferPercentageSaveKey = "rareCharOfferPercentage";
     static constexpr std::string_view savedPetsSaveKey = "savedPets";
@@ -94,12 +94,12 @@ public:
     // Reads the saved counter into the field and returns it.
     int GetLevelCountAfterShopClick();
 
-protected:
+  protected:
     void Awake() override { Load(); }
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
-private:
+  private:
     void Load();
     void SaveBoughtItems();
     static void InvokeQuitSave();

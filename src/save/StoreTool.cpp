@@ -23,7 +23,7 @@ const char* kUsage =
 
 // What the stores logged while the tool ran (a damaged file set aside, say) goes to the user too.
 class LogRelay {
-public:
+  public:
     explicit LogRelay(std::ostream& err) : err_(err), from_(engine::Debug::Captured().size()) {}
     ~LogRelay() {
         const auto& log = engine::Debug::Captured();
@@ -31,7 +31,7 @@ public:
             if (log[i].type != engine::LogType::Log) err_ << log[i].text << "\n";
     }
 
-private:
+  private:
     std::ostream& err_;
     std::size_t from_;
 };
@@ -69,11 +69,10 @@ int RunStoreTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
     if (set) {
         key = FindKey(which, args[2]);
         if (!key) {
-            const KeyInfo* other =
-                FindKey(prefsOnly ? KeyStore::Save : KeyStore::Prefs, args[2]);
-            return Refuse(err, "\"" + args[2] + "\" is not a key of the " +
-                                   (prefsOnly ? "preferences" : "save store") +
-                                   (other ? std::string(" (it is a ") + (prefsOnly ? "save" : "prefs") + " key)" : ""));
+            const KeyInfo* other = FindKey(prefsOnly ? KeyStore::Save : KeyStore::Prefs, args[2]);
+            return Refuse(
+                err, "\"" + args[2] + "\" is not a key of the " + (prefsOnly ? "preferences" : "save store") +
+                         (other ? std::string(" (it is a ") + (prefsOnly ? "save" : "prefs") + " key)" : ""));
         }
     }
 

@@ -1,7 +1,6 @@
 // A damaged store file is moved aside (never overwritten), named in an error, and a fresh store starts.
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <functional>
@@ -29,7 +28,8 @@ void WriteAll(const std::filesystem::path& p, const std::string& bytes) {
 // A real store with enough values to span several pages, closed cleanly.
 void MakeStore(const std::filesystem::path& file) {
     engine::SaveStore s(file);
-    for (int i = 0; i < 30; ++i) s.Save("key" + std::to_string(i), std::string(500, static_cast<char>('a' + i % 26)));
+    for (int i = 0; i < 30; ++i)
+        s.Save("key" + std::to_string(i), std::string(500, static_cast<char>('a' + i % 26)));
 }
 
 // Files in the folder whose name starts with `prefix` and contains ".damaged-".
@@ -64,7 +64,8 @@ TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreStarts) {
     ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(dir.Files());
     EXPECT_TRUE(savetest::LoggedError(file.string()));
     EXPECT_TRUE(savetest::LoggedError(aside[0]));
-    EXPECT_TRUE(ReadAll(dir / aside[0]) == original) << "the file set aside is not the damaged file as it was";
+    EXPECT_TRUE(ReadAll(dir / aside[0]) == original)
+        << "the file set aside is not the damaged file as it was";
     // The fresh store keeps what it was given, and a healthy file is left in place next time.
     engine::Debug::ClearCaptured();
     engine::SaveStore again(file);
@@ -75,38 +76,42 @@ TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DamagedStore,
-    ::testing::Values(
-        Damage{"Garbage", [](const std::filesystem::path& f) { WriteAll(f, std::string(5000, 'x') + "not a database"); }},
-        Damage{"HeaderOnly",
-               [](const std::filesystem::path& f) {
-                   MakeStore(f);
-                   std::filesystem::resize_file(f, 100);
-               }},
-        Damage{"CutInHalf",
-               [](const std::filesystem::path& f) {
-                   MakeStore(f);
-                   std::filesystem::resize_file(f, std::filesystem::file_size(f) / 2);
-               }},
-        Damage{"LastPageCut",
-               [](const std::filesystem::path& f) {
-                   MakeStore(f);
-                   std::filesystem::resize_file(f, std::filesystem::file_size(f) - 4096);
-               }},
-        Damage{"PagesOverwritten",
-               [](const std::filesystem::path& f) {
-                   MakeStore(f);
-                   std::string bytes = ReadAll(f);
-                   for (std::size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i * 31);
-                   WriteAll(f, bytes);
-               }},
-        Damage{"SomeoneElsesDatabase",
-               [](const std::filesystem::path& f) {
-                   sqlite3* db = nullptr;
-                   sqlite3_open(f.string().c_str(), &db);
-                   sqlite3_exec(db, "CREATE TABLE entries(id INTEGER); INSERT INTO entries VALUES(1);", nullptr, nullptr,
-                                nullptr);
-                   sqlite3_close(db);
-               }}),
+    ::testing::Values(Damage{"Garbage",
+                             [](const std::filesystem::path& f) {
+                                 WriteAll(f, std::string(5000, 'x') + "not a database");
+                             }},
+                      Damage{"HeaderOnly",
+                             [](const std::filesystem::path& f) {
+                                 MakeStore(f);
+                                 std::filesystem::resize_file(f, 100);
+                             }},
+                      Damage{"CutInHalf",
+                             [](const std::filesystem::path& f) {
+                                 MakeStore(f);
+                                 std::filesystem::resize_file(f, std::filesystem::file_size(f) / 2);
+                             }},
+                      Damage{"LastPageCut",
+                             [](const std::filesystem::path& f) {
+                                 MakeStore(f);
+                                 std::filesystem::resize_file(f, std::filesystem::file_size(f) - 4096);
+                             }},
+                      Damage{"PagesOverwritten",
+                             [](const std::filesystem::path& f) {
+                                 MakeStore(f);
+                                 std::string bytes = ReadAll(f);
+                                 for (std::size_t i = 4096; i < bytes.size(); i += 7)
+                                     bytes[i] = static_cast<char>(i * 31);
+                                 WriteAll(f, bytes);
+                             }},
+                      Damage{"SomeoneElsesDatabase",
+                             [](const std::filesystem::path& f) {
+                                 sqlite3* db = nullptr;
+                                 sqlite3_open(f.string().c_str(), &db);
+                                 sqlite3_exec(
+                                     db, "CREATE TABLE entries(id INTEGER); INSERT INTO entries VALUES(1);",
+                                     nullptr, nullptr, nullptr);
+                                 sqlite3_close(db);
+                             }}),
     [](const ::testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
 
 TEST(DamagedStoreFiles, AStaleLogGoesAsideWithItsFileAndNothingIsOverwritten) {
@@ -122,10 +127,12 @@ TEST(DamagedStoreFiles, AStaleLogGoesAsideWithItsFileAndNothingIsOverwritten) {
     }
     const auto aside = Aside(dir, "save.db");
     std::vector<std::string> mains, logs;
-    for (const auto& a : aside) (a.size() > 4 && a.substr(a.size() - 4) == "-wal" ? logs : mains).push_back(a);
+    for (const auto& a : aside)
+        (a.size() > 4 && a.substr(a.size() - 4) == "-wal" ? logs : mains).push_back(a);
     ASSERT_EQ(mains.size(), 2u) << ::testing::PrintToString(dir.Files());
     ASSERT_EQ(logs.size(), 2u);
-    std::vector<std::string> contents{ReadAll(dir / mains[0]).substr(0, 5), ReadAll(dir / mains[1]).substr(0, 5)};
+    std::vector<std::string> contents{ReadAll(dir / mains[0]).substr(0, 5),
+                                      ReadAll(dir / mains[1]).substr(0, 5)};
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"first", "secon"}));
     for (const auto& m : mains) EXPECT_EQ(ReadAll(dir / (m + "-wal")).substr(0, 7), "log of ");
@@ -173,7 +180,8 @@ TEST(DamagedStoreFiles, DamageFoundWhileRunningSetsTheFileAsideAndGoesOnFresh) {
     }
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.string().c_str(), &other), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(other, "CREATE TABLE poke(x)", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    EXPECT_EQ(sqlite3_exec(other, "CREATE TABLE poke(x)", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
     sqlite3_close(other);
 
     engine::Debug::ClearCaptured();

@@ -3,11 +3,10 @@
 // returned; it is killed with SIGKILL at random moments, 200 times. After every kill the store's files
 // as the kill left them open cleanly and hold every reported value.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -30,23 +29,37 @@ using Inventory = std::map<ItemCategory, std::map<std::string, ItemState>>;
 
 constexpr int kKeys = 6;
 
-std::string KeyOf(std::uint32_t n) { return "k" + std::to_string(n % kKeys); }
+std::string KeyOf(std::uint32_t n) {
+    return "k" + std::to_string(n % kKeys);
+}
 
 // Save number n writes one key of one kind; a few are large enough to span several pages.
 void Write(engine::SaveStore& s, std::uint32_t n) {
     const std::string key = KeyOf(n);
     switch (n % kKeys) {
-        case 0: s.Save(key, static_cast<std::int32_t>(n)); break;
-        case 1: s.Save(key, static_cast<float>(n) * 0.5f); break;
-        case 2: s.Save(key, std::string((n % 50) * 4000, 'x') + std::to_string(n)); break;
+        case 0:
+            s.Save(key, static_cast<std::int32_t>(n));
+            break;
+        case 1:
+            s.Save(key, static_cast<float>(n) * 0.5f);
+            break;
+        case 2:
+            s.Save(key, std::string((n % 50) * 4000, 'x') + std::to_string(n));
+            break;
         case 3: {
             std::map<std::string, std::int32_t> m;
-            for (std::uint32_t i = 0; i < 400; ++i) m["entry" + std::to_string(i)] = static_cast<std::int32_t>(n + i);
+            for (std::uint32_t i = 0; i < 400; ++i)
+                m["entry" + std::to_string(i)] = static_cast<std::int32_t>(n + i);
             s.Save(key, m);
             break;
         }
-        case 4: s.Save(key, Inventory{{ItemCategory::Pet, {{"PetObject_" + std::to_string(n), ItemState::Equipped}}}}); break;
-        default: s.Save(key, n % 2 == 0); break;
+        case 4:
+            s.Save(key,
+                   Inventory{{ItemCategory::Pet, {{"PetObject_" + std::to_string(n), ItemState::Equipped}}}});
+            break;
+        default:
+            s.Save(key, n % 2 == 0);
+            break;
     }
 }
 
@@ -55,15 +68,20 @@ bool Holds(const engine::SaveStore& s, std::uint32_t n) {
     const std::string key = KeyOf(n);
     try {
         switch (n % kKeys) {
-            case 0: return s.Load<std::int32_t>(key) == static_cast<std::int32_t>(n);
-            case 1: return s.Load<float>(key) == static_cast<float>(n) * 0.5f;
-            case 2: return s.Load<std::string>(key) == std::string((n % 50) * 4000, 'x') + std::to_string(n);
+            case 0:
+                return s.Load<std::int32_t>(key) == static_cast<std::int32_t>(n);
+            case 1:
+                return s.Load<float>(key) == static_cast<float>(n) * 0.5f;
+            case 2:
+                return s.Load<std::string>(key) == std::string((n % 50) * 4000, 'x') + std::to_string(n);
             case 3: {
                 const auto m = s.Load<std::map<std::string, std::int32_t>>(key);
                 return m.size() == 400 && m.at("entry0") == static_cast<std::int32_t>(n) &&
                        m.at("entry399") == static_cast<std::int32_t>(n + 399);
             }
-            case 4: return s.Load<Inventory>(key).at(ItemCategory::Pet).count("PetObject_" + std::to_string(n)) == 1;
+            case 4:
+                return s.Load<Inventory>(key).at(ItemCategory::Pet).count("PetObject_" + std::to_string(n)) ==
+                       1;
             default: {
                 // A bool cannot tell saves apart; the other keys carry the proof.
                 return s.Load<bool>(key) == (n % 2 == 0);
@@ -126,7 +144,8 @@ TEST(SaveStoreKill, KilledWritersLoseAtMostTheSaveInFlight) {
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself: " << status;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer ended by itself: " << status;
         while (::read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) take();
         ::close(fds[0]);
         if (count > 0) ++withSaves;
@@ -147,7 +166,8 @@ TEST(SaveStoreKill, KilledWritersLoseAtMostTheSaveInFlight) {
                 ASSERT_TRUE(ok) << "round " << round << ": key " << key << " lost save " << last;
             }
         }
-        ASSERT_EQ(savetest::ErrorCount(), 0) << "round " << round << ": " << engine::Debug::Captured().back().text;
+        ASSERT_EQ(savetest::ErrorCount(), 0)
+            << "round " << round << ": " << engine::Debug::Captured().back().text;
         for (const auto& name : dir.Files()) ASSERT_EQ(name.find(".damaged-"), std::string::npos) << name;
     }
     EXPECT_GE(withSaves, 100);

@@ -1,4 +1,6 @@
 // The saved inventory: item states, pets, weapons per character, rare progress and flags, across restarts.
+#include "save/SaveManager.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,7 +17,6 @@
 #include "platform/Engine.h"
 #include "platform/SaveStore.h"
 #include "save/SaveKeys.h"
-#include "save/SaveManager.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ std::shared_ptr<WeaponSO> Weapon(const std::string& name, CT who) {
     return w;
 }
 
-std::shared_ptr<ShopItemBase> Item(const std::string& name, ItemCategory category, std::shared_ptr<ItemSOBase> so) {
+std::shared_ptr<ShopItemBase> Item(const std::string& name, ItemCategory category,
+                                   std::shared_ptr<ItemSOBase> so) {
     auto item = std::make_shared<ShopItemBase>();
     item->itemName = name;
     item->itemCategory = category;
@@ -47,7 +49,7 @@ std::shared_ptr<ShopItemBase> Item(const std::string& name, ItemCategory categor
 // A level scene's worth of inventory: the shop's tabs, the weapon catalogue and the save manager, on a
 // data folder that outlives each application so a test can restart.
 class Inventory : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::unique_ptr<engine::Engine> app;
 
@@ -79,7 +81,8 @@ protected:
         auto& shop = app->CreateGameObject("Shop").AddComponent<ShopManager>();
         shop.tabs = {TabProperties{ItemCategory::Age, {{ageItem, {}}}},
                      TabProperties{ItemCategory::Weapon, {{axeItem, {}}, {bowItem, {}}, {spearItem, {}}}},
-                     TabProperties{ItemCategory::Pet, {{dragonItem, {}}, {ufoItem, {}}}}, TabProperties{ItemCategory::Rare, {}}};
+                     TabProperties{ItemCategory::Pet, {{dragonItem, {}}, {ufoItem, {}}}},
+                     TabProperties{ItemCategory::Rare, {}}};
         app->CreateGameObject("Weapons").AddComponent<WeaponManager>().weapons = {axe, nullptr, bow, spear};
         app->CreateGameObject("Save").AddComponent<SaveManager>();
     }
@@ -87,7 +90,9 @@ protected:
     void Restart() { Start(); }
 
     SaveManager& M() { return SaveManager::I(); }
-    std::map<ItemCategory, std::map<std::string, ItemState>> Stored() { return Save::Load(Save::Keys::boughtItems); }
+    std::map<ItemCategory, std::map<std::string, ItemState>> Stored() {
+        return Save::Load(Save::Keys::boughtItems);
+    }
 };
 
 TEST_F(Inventory, AFreshStoreOwnsNothing) {
@@ -101,7 +106,8 @@ TEST_F(Inventory, AFreshStoreOwnsNothing) {
     EXPECT_FALSE(M().LoadPetClaimed(PetType::Dragon));
     EXPECT_EQ(M().LoadInUsePet(), PetType::Normal);
     EXPECT_FALSE(M().isFirstRareUnlocked || M().isSecondRareUnlocked || M().isThirdRareUnlocked);
-    for (const auto* key : {&Save::Keys::isFourthRareUnlocked, &Save::Keys::isFifthRareUnlocked, &Save::Keys::isSixthRareUnlocked})
+    for (const auto* key : {&Save::Keys::isFourthRareUnlocked, &Save::Keys::isFifthRareUnlocked,
+                            &Save::Keys::isSixthRareUnlocked})
         EXPECT_FALSE(Save::Load(*key));
     EXPECT_EQ(M().rareCharOfferPercentage, 0.0f);
     EXPECT_EQ(M().GetLevelCountAfterShopClick(), 0);
@@ -208,9 +214,12 @@ TEST_F(Inventory, EachRareFlagHasItsOwnKeyAndTheFirstThreeAreCopiedAtCreation) {
         bool SaveManager::*field;  // null: no copy on the manager
     };
     const Flag flags[] = {
-        {&SaveManager::SaveFirstRareUnlocked, &Save::Keys::isFirstRareUnlocked, &SaveManager::isFirstRareUnlocked},
-        {&SaveManager::SaveSecondRareUnlocked, &Save::Keys::isSecondRareUnlocked, &SaveManager::isSecondRareUnlocked},
-        {&SaveManager::SaveThirdRareUnlocked, &Save::Keys::isThirdRareUnlocked, &SaveManager::isThirdRareUnlocked},
+        {&SaveManager::SaveFirstRareUnlocked, &Save::Keys::isFirstRareUnlocked,
+         &SaveManager::isFirstRareUnlocked},
+        {&SaveManager::SaveSecondRareUnlocked, &Save::Keys::isSecondRareUnlocked,
+         &SaveManager::isSecondRareUnlocked},
+        {&SaveManager::SaveThirdRareUnlocked, &Save::Keys::isThirdRareUnlocked,
+         &SaveManager::isThirdRareUnlocked},
         {&SaveManager::SaveFourthRareUnlocked, &Save::Keys::isFourthRareUnlocked, nullptr},
         {&SaveManager::SaveFifthRareUnlocked, &Save::Keys::isFifthRareUnlocked, nullptr},
         {&SaveManager::SaveSixthRareUnlocked, &Save::Keys::isSixthRareUnlocked, nullptr},
@@ -243,7 +252,8 @@ TEST_F(Inventory, LevelsSinceTheShopAreReadFromTheStore) {
 }
 
 TEST_F(Inventory, TheSavedWeaponMapIsLoadedAsStored) {
-    engine::Saves().Save("savedWeaponsForCharacters", Save::WeaponsForCharacters{{CT::Viking, WeaponType::Bow}});
+    engine::Saves().Save("savedWeaponsForCharacters",
+                         Save::WeaponsForCharacters{{CT::Viking, WeaponType::Bow}});
     Restart();
     EXPECT_EQ(M().savedWeaponsForCharacters, (Save::WeaponsForCharacters{{CT::Viking, WeaponType::Bow}}));
 }
@@ -257,7 +267,8 @@ TEST_F(Inventory, AnItemWithoutItsAssetIsNeitherOwnedNorFiled) {
     EXPECT_TRUE(savetest::LoggedError("\"Broken\""));
     EXPECT_EQ(M().GetItemState(*broken), ItemState::NotBought);
     // The other pets were left as they were.
-    EXPECT_EQ(Stored(), (Save::BoughtItems{{ItemCategory::Pet, {{"PetObject_Dragon", ItemState::Equipped}}}}));
+    EXPECT_EQ(Stored(),
+              (Save::BoughtItems{{ItemCategory::Pet, {{"PetObject_Dragon", ItemState::Equipped}}}}));
 }
 
 TEST_F(Inventory, TheQuitHookRunsOnQuitAndOnPauseOnly) {

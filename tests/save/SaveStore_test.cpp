@@ -1,4 +1,6 @@
 // The typed save store, the preferences store, the data directory and the engine binding.
+#include "platform/SaveStore.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "TestDir.h"
@@ -17,7 +20,6 @@
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/PrefsStore.h"
-#include "platform/SaveStore.h"
 
 namespace {
 
@@ -27,11 +29,14 @@ using Inventory = std::map<ItemCategory, std::map<std::string, ItemState>>;
 TEST(SaveStore, EveryTypeSurvivesAReopen) {
     TempDir dir;
     const auto file = dir / "save.db";
-    const Inventory inventory{{ItemCategory::Pet, {{"PetObject_Dragon", ItemState::Equipped}}},
-                              {ItemCategory::Weapon, {{"WeaponSO_Bow", ItemState::Unequipped}, {"WeaponSO_Axe", ItemState::NotBought}}},
-                              {ItemCategory::Age, {}}};
-    const std::map<Character::CharacterType, WeaponType> weapons{{Character::CharacterType::Viking, WeaponType::StoneAxe},
-                                                                 {Character::CharacterType::Empty, WeaponType::BonusSilencerPistol}};
+    const Inventory inventory{
+        {ItemCategory::Pet, {{"PetObject_Dragon", ItemState::Equipped}}},
+        {ItemCategory::Weapon,
+         {{"WeaponSO_Bow", ItemState::Unequipped}, {"WeaponSO_Axe", ItemState::NotBought}}},
+        {ItemCategory::Age, {}}};
+    const std::map<Character::CharacterType, WeaponType> weapons{
+        {Character::CharacterType::Viking, WeaponType::StoneAxe},
+        {Character::CharacterType::Empty, WeaponType::BonusSilencerPistol}};
     {
         engine::SaveStore s(file);
         EXPECT_FALSE(s.inMemory());
@@ -53,10 +58,37 @@ TEST(SaveStore, EveryTypeSurvivesAReopen) {
     EXPECT_EQ(s.Load<std::string>("string"), "naïve 'quoted' \"text\"");
     EXPECT_EQ(s.Load("literal", "x"), "plain");
     EXPECT_EQ(s.Load<PetType>("enum"), PetType::Robot);
-    EXPECT_EQ((s.Load<std::map<PetType, bool>>("pets")), (std::map<PetType, bool>{{PetType::Dragon, true}, {PetType::Ufo, false}}));
+    EXPECT_EQ((s.Load<std::map<PetType, bool>>("pets")),
+              (std::map<PetType, bool>{{PetType::Dragon, true}, {PetType::Ufo, false}}));
     EXPECT_EQ(s.Load<Inventory>("inventory"), inventory);
     EXPECT_EQ((s.Load<std::map<Character::CharacterType, WeaponType>>("weapons")), weapons);
     EXPECT_TRUE((s.Load<std::map<std::string, float>>("emptyMap").empty()));
+}
+
+// The name tables of the saved enums: one distinct name per value, and no value shifted.
+template <typename E>
+void ExpectNameTable(E last, std::string_view lastName) {
+    const auto& names = engine::EnumNames<E>::names;
+    std::set<std::string_view> seen;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_FALSE(names[i].empty()) << engine::EnumNames<E>::type << " " << i;
+        EXPECT_TRUE(seen.insert(names[i]).second) << names[i];
+        EXPECT_EQ(engine::ParseEnum<E>(names[i]), static_cast<E>(i));
+    }
+    EXPECT_EQ(static_cast<std::size_t>(last) + 1, names.size());
+    EXPECT_EQ(engine::EnumName(last), lastName);
+    EXPECT_EQ(engine::ParseEnum<E>("nothing"), std::nullopt);
+}
+
+TEST(SaveStore, EnumNameTables) {
+    ExpectNameTable(Character::CharacterType::Empty, "Empty");
+    EXPECT_EQ(engine::EnumName(Character::CharacterType::BonusMafia), "BonusMafia");
+    ExpectNameTable(WeaponType::BonusSilencerPistol, "BonusSilencerPistol");
+    EXPECT_EQ(engine::EnumName(WeaponType::PharoahScepter), "PharoahScepter");
+    ExpectNameTable(WeaponSoundType::Laser, "Laser");
+    ExpectNameTable(PetType::Robot, "Robot");
+    ExpectNameTable(ItemCategory::Rare, "Rare");
+    ExpectNameTable(ItemState::NotBought, "NotBought");
 }
 
 TEST(SaveStore, AbsentKeysGiveTheDefaultOrThrow) {
@@ -98,7 +130,8 @@ TEST(SaveStore, AValueOfAnotherTypeIsReportedNotMisread) {
 TEST(SaveStore, EnumValuesOutsideTheirEnumAreRefused) {
     engine::SaveStore s;
     EXPECT_THROW(s.Save("inUsePet", static_cast<PetType>(5)), std::out_of_range);
-    EXPECT_THROW(s.Save("pets", std::map<PetType, bool>{{static_cast<PetType>(-1), true}}), std::out_of_range);
+    EXPECT_THROW(s.Save("pets", std::map<PetType, bool>{{static_cast<PetType>(-1), true}}),
+                 std::out_of_range);
     EXPECT_FALSE(s.KeyExists("inUsePet"));
     EXPECT_FALSE(s.KeyExists("pets"));
 }
@@ -159,18 +192,22 @@ TEST(PrefsStore, KeepsItsOwnFileApartFromTheSaveStore) {
 
 // The environment for one test; restored afterwards.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "TestDir.h"
-#include "save/StoreTool.h"
 #include "pets/PetType.h"
 #include "platform/SaveStore.h"
 #include "save/SaveKeys.h"
+#include "save/StoreTool.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct ToolRun {
 };
 
 class StoreTool : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
 
     ToolRun Tool(std::vector<std::string> args) {
@@ -69,7 +69,8 @@ TEST_F(StoreTool, SetWritesEachKeyAsItsOwnTypeAndListShowsThemAll) {
     engine::SaveStore s(dir / "save.db");
     EXPECT_EQ(s.Load<PetType>("inUsePet"), PetType::Dragon);
     EXPECT_EQ(s.Load<float>("Money"), 12.5f);
-    EXPECT_EQ(s.Load<Save::BoughtItems>("boughtItems").at(ItemCategory::Pet).at("PetObject_Dragon"), ItemState::Equipped);
+    EXPECT_EQ(s.Load<Save::BoughtItems>("boughtItems").at(ItemCategory::Pet).at("PetObject_Dragon"),
+              ItemState::Equipped);
     // A key the game wrote that the tool has no entry for is listed too.
     s.Save("somethingElse", std::string("x"));
     EXPECT_EQ(List("save")["somethingElse"], "x");
@@ -122,9 +123,12 @@ TEST_F(StoreTool, PreferencesAreTheirOwnStore) {
 }
 
 TEST_F(StoreTool, BadCommandLinesAreRefusedWithTheUsage) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"save"}, {"save", "list", "extra"}, {"save", "set", "levelCount"}, {"save", "get", "levelCount"},
-             {"store", "list"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"save"},
+                                               {"save", "list", "extra"},
+                                               {"save", "set", "levelCount"},
+                                               {"save", "get", "levelCount"},
+                                               {"store", "list"}}) {
         const ToolRun r = Tool(args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(r.err.find("usage"), std::string::npos);

@@ -1,5 +1,6 @@
 #pragma once
 // A fresh, empty folder per test, removed afterwards.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,18 +8,17 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "platform/Debug.h"
 
 namespace savetest {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("eracrowd-save-") + std::to_string(::getpid()) + "-" +
-                           (info ? std::string(info->test_suite_name()) + "." + info->name() : std::string("x"));
+        std::string name =
+            std::string("eracrowd-save-") + std::to_string(::getpid()) + "-" +
+            (info ? std::string(info->test_suite_name()) + "." + info->name() : std::string("x"));
         for (char& c : name)
             if (c == '/') c = '_';
         path_ = std::filesystem::temp_directory_path() / name;
@@ -35,12 +35,13 @@ public:
     // Names of the files in the folder, sorted.
     std::vector<std::string> Files() const {
         std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(path_)) out.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(path_))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
