@@ -86,12 +86,11 @@ TEST_F(ScriptErrors, UnusableInputExitsOneNamingIt) {
     }
 }
 
-TEST(CommandLine, PlayNeedsHeadlessAndAScript) {
+TEST(CommandLine, HeadlessPlayNeedsAScript) {
     struct Case {
         std::vector<std::string> args;
         const char* expect;
     } cases[] = {
-        {{"play", "--script", "x.txt"}, "play needs --headless"},
         {{"play", "--headless"}, "needs --script FILE"},
         {{"play", "--headless", "--script"}, "--script needs a value"},
         {{"fly"}, "unknown command \"fly\""},
