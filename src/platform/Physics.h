@@ -1,0 +1,208 @@
+#pragma once
+// Colliders, rigid bodies and the physics world of one Engine.
+//
+// Each fixed step, after the fixed updates, the world moves the non-kinematic bodies by their velocity,
+// pushes overlapping bodies apart on the ground plane, then reports trigger entries:
+//   - a pair of colliders reports once, in the step it starts to overlap, when at least one of the two is
+//     a trigger; no rigid body is needed (objects moved by code are seen every step);
+//   - both objects hear it: OnTriggerEnter(other collider) on every enabled component of each, the
+//     older collider's object first; a pair is one contact, so the second object hears it even when the
+//     first one's handler hid or destroyed its own collider (an object no longer active hears nothing);
+//   - two colliders on one object, or on one rigid body, never report each other;
+//   - a collider disabled, deactivated or destroyed by a handler takes part in no later pair that step;
+//     enabling it again (or reusing its object from a pool) makes its overlaps new entries again.
+// Pushing apart acts between solid (non-trigger) colliders of two different rigid bodies, at least one
+// of them non-kinematic; kinematic bodies hold their place, colliders without a body are scenery and
+// push nothing. The push is positional and runs to rest within the step, so a crowd that is pulled
+// together every step still settles into a disc.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/PhysicsGeometry.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+
+class Collider : public Component {
+public:
+    Vector3 center;  // in the object's local space
+    bool isTrigger = false;
+
+    // The rigid body this collider moves with: one on its own object, else on the nearest ancestor.
+    Rigidbody* attachedRigidbody() const;
+    // The shape as it stands in the world now, and its world bounds.
+    geometry::WorldShape Shape() const { return ComputeShape(transform()); }
+    geometry::Aabb bounds() const { return Shape().bounds; }
+    // Taking part in the world: enabled, on an active object, not destroyed.
+    bool isRegistered() const { return world_ != nullptr; }
+
+protected:
+    Collider() = default;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    virtual geometry::WorldShape ComputeShape(const Transform& t) const = 0;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* world_ = nullptr;
+    std::uint32_t id_ = 0;  // a fresh id each time it joins the world
+    int slot_ = -1;
+    // Cached attached body and the hierarchy it was found in.
+    mutable Rigidbody* bodyCache_ = nullptr;
+    mutable std::uint64_t bodyCacheEpoch_ = 0;
+    mutable std::uint64_t bodyCacheChain_ = 0;
+};
+
+class BoxCollider final : public Collider {
+public:
+    Vector3 size{1, 1, 1};
+
+protected:
+    geometry::WorldShape ComputeShape(const Transform& t) const override;
+};
+
+class SphereCollider final : public Collider {
+public:
+    float radius = 0.5f;
+
+protected:
+    geometry::WorldShape ComputeShape(const Transform& t) const override;
+};
+
+// Upright along the object's local Y axis; `height` is the whole length, caps included.
+class CapsuleCollider final : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2.0f;
+
+protected:
+    geometry::WorldShape ComputeShape(const Transform& t) const override;
+};
+
+class Rigidbody final : public Component {
+public:
+    Vector3 velocity;          // world units per second
+    bool isKinematic = false;  // moved only by code; holds its place when pushed
+    // Off by default: nothing in the game falls. With it on, the body falls to the ground plane.
+    bool useGravity = false;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend class PhysicsWorld;
+    friend class Collider;
+    PhysicsWorld* world_ = nullptr;
+    int slot_ = -1;
+    std::uint64_t stepStamp_ = 0;  // the step that last gave it a slot in the push
+    int stepIndex_ = -1;
+};
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vector3 point;
+    Vector3 normal;
+    float distance = 0;
+    Transform* transform() const { return collider ? &collider->transform() : nullptr; }
+};
+
+enum class QueryTriggers { Collide, Ignore };
+inline constexpr int kAllLayers = ~0;
+
+class PhysicsWorld final : public EngineSystem {
+public:
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    Vector3 gravity{0, -9.81f, 0};
+    float groundHeight = 0;           // bodies with gravity rest on this plane
+    float cellSize = 2.0f;            // side of a broad-phase cell on the ground plane
+    // Pair pushes a step may spend (a pass over the pairs in touch costs one each, and at least eight
+    // passes are allowed); the push stops earlier once at rest.
+    long long separationBudget = 300000;
+    float separationTolerance = 0.005f;  // overlap left in place, world units
+
+    // Results stay valid until the end of the frame (destruction is deferred until then).
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
+                 float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = kAllLayers,
+                 QueryTriggers triggers = QueryTriggers::Collide) const;
+    std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask = kAllLayers,
+                                         QueryTriggers triggers = QueryTriggers::Collide) const;
+
+    struct StepStats {
+        int colliders = 0;
+        int triggerPairs = 0;     // overlapping pairs with a trigger
+        int contactPairs = 0;     // solid pairs close enough to be pushed
+        int contactSearches = 0;  // broad-phase searches for them (more when pushes carry bodies far)
+        int separationPasses = 0;
+        float residualOverlap = 0;  // deepest overlap left after the push
+        int entered = 0;          // trigger entries reported
+    };
+    const StepStats& lastStep() const { return stats_; }
+    int colliderCount() const { return static_cast<int>(colliders_.size()); }
+
+    void OnFixedStep(float dt) override;
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    struct Proxy;
+    struct Event;
+    struct Scratch;
+
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    void Add(Rigidbody& b);
+    void Remove(Rigidbody& b);
+    Rigidbody* FindBody(const Collider& c) const;
+
+    // The step, in order.
+    void Integrate(float dt);
+    void Gather();
+    void FindContacts();
+    void BuildGroups();
+    void Spread();
+    void Relax(long long& budget);
+    bool NeedsNewSearch();
+    void Bake();
+    void WriteBack();
+    void FindTriggerCandidates();
+    void FindTriggers();
+    void Dispatch();
+
+    Engine& engine_;
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::uint32_t nextId_ = 1;
+    std::uint64_t bodyEpoch_ = 1;
+    std::uint64_t stepCount_ = 0;
+    std::vector<std::uint64_t> previous_;  // trigger pairs overlapping after the last step, sorted
+    std::unique_ptr<Scratch> s_;
+    StepStats stats_;
+};
+
+// Queries on the running Engine's world.
+class Physics {
+public:
+    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
+                        float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = kAllLayers,
+                        QueryTriggers triggers = QueryTriggers::Collide);
+    static bool Raycast(Vector3 origin, Vector3 direction,
+                        float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = kAllLayers,
+                        QueryTriggers triggers = QueryTriggers::Collide);
+    static std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask = kAllLayers,
+                                                QueryTriggers triggers = QueryTriggers::Collide);
+};
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+
+using namespace engine;
+
+namespace {
+
+// A crowd member as the game drives it: every fixed step its velocity is cleared and it is pulled 15%
+// of the way to the centre; the physics step then pushes the members apart.
+struct Puller : Component {
+    Transform* centre = nullptr;
+    Rigidbody* rb = nullptr;
+    void Awake() override { rb = GetComponent<Rigidbody>(); }
+    void FixedUpdate() override {
+        rb->velocity = Vector3::zero();
+        const Vector3 p = transform().position();
+        const Vector3 c = centre->position();
+        transform().SetPosition(Vector3::Lerp(p, Vector3{c.x, 0, c.z}, 0.15f));
+    }
+};
+
+struct Pack {
+    Engine engine;
+    GameObject* centre = nullptr;
+    std::vector<GameObject*> members;
+    static constexpr float kRadius = 0.3f;
+
+    explicit Pack(int n, Vector3 at = {5, 0, 100}) {
+        centre = &engine.CreateGameObject("centre");
+        centre->transform().SetPosition(at);
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> angle(0, 2 * Mathf::PI);
+        for (int i = 0; i < n; ++i) {
+            GameObject& m = engine.CreateGameObject("member");
+            m.transform().SetParent(&centre->transform(), false);
+            const float a = angle(rng);
+            // Members join on a circle of 1.5 around the centre, as the spawner places them.
+            m.transform().localPosition = i == 0 ? Vector3{} : Vector3{1.5f * std::cos(a), 0, 1.5f * std::sin(a)};
+            auto& cap = m.AddComponent<CapsuleCollider>();
+            cap.radius = kRadius;
+            cap.height = 1.8f;
+            cap.center = {0, 0.9f, 0};
+            m.AddComponent<Rigidbody>();
+            m.AddComponent<Puller>().centre = &centre->transform();
+            members.push_back(&m);
+        }
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) engine.Step(0.02f);
+    }
+    float DeepestOverlap() const {
+        float worst = 0;
+        for (std::size_t i = 0; i < members.size(); ++i)
+            for (std::size_t j = i + 1; j < members.size(); ++j) {
+                const Vector3 a = members[i]->transform().position(), b = members[j]->transform().position();
+                worst = std::max(worst, 2 * kRadius - std::hypot(a.x - b.x, a.z - b.z));
+            }
+        return worst;
+    }
+    // The radius of the disc the members fill: a uniform disc of radius R has a mean squared distance
+    // from its centre of R^2 / 2.
+    float Radius() const {
+        double sum = 0;
+        const Vector3 c = centre->transform().position();
+        for (auto* m : members) {
+            const Vector3 p = m->transform().position();
+            sum += (p.x - c.x) * (p.x - c.x) + (p.z - c.z) * (p.z - c.z);
+        }
+        return static_cast<float>(std::sqrt(2 * sum / static_cast<double>(members.size()))) + kRadius;
+    }
+};
+
+TEST(CrowdSeparation, PackSettlesIntoDiscThatGrowsWithSquareRootOfCount) {
+    float radius[2];
+    const int counts[2] = {50, 200};
+    for (int k = 0; k < 2; ++k) {
+        Pack pack(counts[k]);
+        // Everyone joins on one small circle, far too tight; within two steps they stand apart.
+        pack.Steps(2);
+        EXPECT_LT(pack.DeepestOverlap(), 0.05f * Pack::kRadius) << counts[k] << " members, second step";
+        pack.Steps(148);
+        radius[k] = pack.Radius();
+        // Not denser than discs can pack, and not loose either.
+        const float tight = Pack::kRadius * std::sqrt(counts[k] / 0.9069f);
+        EXPECT_GT(radius[k], tight) << counts[k];
+        EXPECT_LT(radius[k], 1.25f * tight) << counts[k];
+        // Settled: every step's pull is undone within that step, and the disc holds its size.
+        for (int step = 0; step < 5; ++step) {
+            pack.Steps(1);
+            EXPECT_LT(pack.DeepestOverlap(), 0.05f * Pack::kRadius) << counts[k] << " members, settled";
+        }
+        pack.Steps(45);
+        EXPECT_NEAR(pack.Radius(), radius[k], 0.03f * radius[k]) << counts[k];
+    }
+    // The disc's radius, less the boundary layer of one member, grows with the square root of the count.
+    EXPECT_NEAR((radius[1] - Pack::kRadius) / (radius[0] - Pack::kRadius), 2.0f, 0.15f);
+}
+
+TEST(CrowdSeparation, GapLeftByRemovedMembersClosesUp) {
+    Pack pack(120);
+    pack.Steps(150);
+    // Take the 40 in the middle away (a subtracting gate takes the oldest, who stand there).
+    const Vector3 c = pack.centre->transform().position();
+    auto fromCentre = [&](GameObject* m) {
+        const Vector3 p = m->transform().position();
+        return std::hypot(p.x - c.x, p.z - c.z);
+    };
+    std::sort(pack.members.begin(), pack.members.end(),
+              [&](GameObject* a, GameObject* b) { return fromCentre(a) < fromCentre(b); });
+    for (int i = 0; i < 40; ++i) pack.members[static_cast<std::size_t>(i)]->SetActive(false);
+    pack.members.erase(pack.members.begin(), pack.members.begin() + 40);
+    pack.Steps(150);
+    Pack reference(80);
+    reference.Steps(150);
+    EXPECT_LT(pack.DeepestOverlap(), 0.05f * Pack::kRadius);
+    EXPECT_LT(pack.Radius(), 1.1f * reference.Radius());
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+
+using namespace engine;
+
+namespace {
+
+// Writes down every trigger entry its object hears, as the name of the other object.
+struct Listener : Component {
+    std::vector<std::string> heard;
+    std::function<void(Listener&, Collider&)> react;
+    void OnTriggerEnter(Collider& other) override {
+        heard.push_back(other.gameObject().name);
+        if (react) react(*this, other);
+    }
+};
+
+struct World : ::testing::Test {
+    Engine engine;
+
+    GameObject& Sphere(const std::string& name, Vector3 at, float radius, bool trigger) {
+        GameObject& go = engine.CreateGameObject(name);
+        go.transform().SetPosition(at);
+        auto& c = go.AddComponent<SphereCollider>();
+        c.radius = radius;
+        c.isTrigger = trigger;
+        go.AddComponent<Listener>();
+        return go;
+    }
+    GameObject& Box(const std::string& name, Vector3 at, Vector3 size, bool trigger) {
+        GameObject& go = engine.CreateGameObject(name);
+        go.transform().SetPosition(at);
+        auto& c = go.AddComponent<BoxCollider>();
+        c.size = size;
+        c.isTrigger = trigger;
+        go.AddComponent<Listener>();
+        return go;
+    }
+    static std::vector<std::string>& Heard(GameObject& go) { return go.GetComponent<Listener>()->heard; }
+    void Step() { engine.Step(0.02f); }  // exactly one fixed step
+};
+
+using Triggers = World;
+using Names = std::vector<std::string>;
+
+TEST_F(Triggers, BothSidesHearEachEntryOnceUntilTheyPartAndMeetAgain) {
+    GameObject& gate = Box("gate", {0, 1, 10}, {6, 2, 0.5f}, true);
+    GameObject& runner = Sphere("runner", {0, 1, 0}, 0.5f, false);
+    Step();
+    EXPECT_TRUE(Heard(gate).empty());
+
+    runner.transform().SetPosition({1, 1, 9.8f});
+    Step();
+    Step();
+    runner.transform().SetPosition({-1, 1, 10.1f});  // still inside
+    Step();
+    EXPECT_EQ(Heard(gate), Names{"runner"});
+    EXPECT_EQ(Heard(runner), Names{"gate"});
+
+    runner.transform().SetPosition({0, 1, 20});
+    Step();
+    runner.transform().SetPosition({0, 1, 10});
+    Step();
+    EXPECT_EQ(Heard(gate), (Names{"runner", "runner"}));
+    EXPECT_EQ(Heard(runner), (Names{"gate", "gate"}));
+}
+
+// Which pairs report: at least one trigger, not one object, not one rigid body.
+struct PairCase {
+    const char* what;
+    bool triggerA, triggerB;
+    bool bodyA, bodyB;
+    bool kinematicA;
+    bool sameBody;  // B is a child of A with no body of its own
+    bool reports;
+};
+
+class PairRule : public World, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(PairRule, ReportsOnlyPairsWithATriggerOnDifferentBodies) {
+    const PairCase& c = GetParam();
+    GameObject& a = Sphere("a", {0, 0, 0}, 1, c.triggerA);
+    GameObject& b = Sphere("b", {0.5f, 0, 0}, 1, c.triggerB);
+    if (c.bodyA) a.AddComponent<Rigidbody>().isKinematic = c.kinematicA;
+    if (c.bodyB) b.AddComponent<Rigidbody>();
+    if (c.sameBody) b.transform().SetParent(&a.transform());
+    Step();
+    EXPECT_EQ(Heard(a).size(), c.reports ? 1u : 0u) << c.what;
+    EXPECT_EQ(Heard(b).size(), c.reports ? 1u : 0u) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PairRule,
+    ::testing::Values(PairCase{"trigger and scenery, no bodies", true, false, false, false, false, false, true},
+                      PairCase{"two triggers", true, true, false, false, false, false, true},
+                      PairCase{"trigger on a kinematic body and a free body", true, false, true, true, true, false, true},
+                      PairCase{"two solid bodies push, they do not report", false, false, true, true, false, false, false},
+                      PairCase{"two solid colliders without bodies", false, false, false, false, false, false, false},
+                      PairCase{"trigger and solid of one rigid body", true, false, true, false, false, true, false}));
+
+TEST_F(Triggers, TwoCollidersOnOneObjectNeverReportEachOther) {
+    GameObject& go = Sphere("one", {0, 0, 0}, 1, true);
+    go.AddComponent<BoxCollider>();
+    Step();
+    EXPECT_TRUE(Heard(go).empty());
+}
+
+TEST_F(Triggers, DisabledCollidersStaySilentAndEnablingMakesANewEntry) {
+    GameObject& trap = Box("trap", {0, 0, 0}, {2, 2, 2}, true);
+    GameObject& body = Sphere("body", {0, 0, 0}, 0.5f, false);
+    trap.GetComponent<BoxCollider>()->SetEnabled(false);
+    Step();
+    Step();
+    EXPECT_TRUE(Heard(body).empty());
+
+    trap.GetComponent<BoxCollider>()->SetEnabled(true);
+    Step();
+    Step();
+    EXPECT_EQ(Heard(body), Names{"trap"});
+
+    // A pooled object hidden and shown again on the same spot enters afresh.
+    body.SetActive(false);
+    Step();
+    body.SetActive(true);
+    Step();
+    EXPECT_EQ(Heard(body), (Names{"trap", "trap"}));
+    EXPECT_EQ(Heard(trap), (Names{"body", "body"}));
+}
+
+TEST_F(Triggers, ChildColliderFollowsItsParent) {
+    GameObject& crowd = engine.CreateGameObject("crowd");
+    GameObject& member = Sphere("member", {0, 0, 0}, 0.5f, false);
+    member.transform().SetParent(&crowd.transform());
+    GameObject& gate = Box("gate", {0, 0, 5}, {4, 2, 0.2f}, true);
+    Step();
+    crowd.transform().SetPosition({0, 0, 5});
+    Step();
+    EXPECT_EQ(Heard(gate), Names{"member"});
+}
+
+TEST_F(Triggers, GrowingAColliderReportsWhatItNowReaches) {
+    // A rocket's trigger box widened to its blast size catches the enemies around it.
+    GameObject& rocket = Box("rocket", {0, 1, 0}, {0.3f, 0.3f, 1}, true);
+    GameObject& near = Box("near", {2, 1, 0}, {1, 2, 1}, false);
+    GameObject& far = Box("far", {6, 1, 0}, {1, 2, 1}, false);
+    Step();
+    EXPECT_TRUE(Heard(rocket).empty());
+    rocket.GetComponent<BoxCollider>()->size = {5, 3, 5};
+    Step();
+    EXPECT_EQ(Heard(rocket), Names{"near"});
+    EXPECT_EQ(Heard(near), Names{"rocket"});
+    EXPECT_TRUE(Heard(far).empty());
+}
+
+TEST_F(Triggers, AColliderHiddenByAHandlerTakesPartInNoLaterPair) {
+    // A fireball overlapping two enemies at once kills the first and is gone.
+    GameObject& e1 = Box("enemy1", {-0.4f, 1, 5}, {1, 2, 1}, false);
+    GameObject& e2 = Box("enemy2", {0.4f, 1, 5}, {1, 2, 1}, false);
+    GameObject& ball = Sphere("fireball", {0, 1, 5}, 0.3f, true);
+    ball.GetComponent<Listener>()->react = [](Listener& self, Collider&) { self.gameObject().SetActive(false); };
+    Step();
+    EXPECT_EQ(Heard(ball), Names{"enemy1"});
+    EXPECT_EQ(Heard(e1), Names{"fireball"});  // the pair was one contact: the enemy hears it too
+    EXPECT_TRUE(Heard(e2).empty());
+
+    // An enemy whose hit volume is switched off by the first shot is not hit by the second.
+    GameObject& target = Box("target", {10, 1, 5}, {1, 2, 1}, false);
+    auto hitsAndKills = [](Listener&, Collider& other) { other.SetEnabled(false); };
+    GameObject& shot1 = Sphere("shot1", {10, 1, 5}, 0.2f, true);
+    GameObject& shot2 = Sphere("shot2", {10, 1, 5.6f}, 0.2f, true);  // apart from shot1
+    shot1.GetComponent<Listener>()->react = hitsAndKills;
+    shot2.GetComponent<Listener>()->react = hitsAndKills;
+    Step();
+    EXPECT_EQ(Heard(target), Names{"shot1"});
+    EXPECT_EQ(Heard(shot1), Names{"target"});
+    EXPECT_TRUE(Heard(shot2).empty());
+}
+
+TEST_F(Triggers, ObjectsDestroyedInAHandlerOrBetweenStepsDoNotCrash) {
+    GameObject& trap = Box("trap", {0, 0, 0}, {4, 2, 4}, true);
+    Sphere("a", {-1, 0, 0}, 0.5f, false);
+    Sphere("b", {1, 0, 0}, 0.5f, false);
+    // The trap destroys whatever walks in, and itself with the second victim.
+    int victims = 0;
+    trap.GetComponent<Listener>()->react = [&](Listener& self, Collider& other) {
+        Destroy(other.gameObject());
+        if (++victims == 2) Destroy(self.gameObject());
+    };
+    Step();
+    EXPECT_EQ(victims, 2);
+    EXPECT_EQ(engine.GetSystem<PhysicsWorld>().colliderCount(), 0);
+
+    // Destroyed outside any handler, between two steps, while overlapping.
+    GameObject& c = Sphere("c", {20, 0, 0}, 0.5f, true);
+    GameObject& d = Sphere("d", {20, 0, 0}, 0.5f, false);
+    Step();
+    EXPECT_EQ(Heard(c), Names{"d"});
+    Destroy(d);
+    Step();
+    Step();
+    EXPECT_EQ(engine.GetSystem<PhysicsWorld>().colliderCount(), 1);
+}
+
+}  // namespace
