@@ -22,11 +22,11 @@
 #include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/SaveStore.h"
 #include "platform/UIEvents.h"
-#include "platform/Debug.h"
-#include "platform/Engine.h"
 
 namespace app {
 namespace {
