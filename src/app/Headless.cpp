@@ -145,6 +145,13 @@ public:
         j["scoreInLevel"] = score ? nlohmann::ordered_json(score->scoreInLevel) : nlohmann::ordered_json(nullptr);
         auto* crowd = FindAny<Spawner>();
         j["crowdCount"] = crowd ? nlohmann::ordered_json(crowd->GetCount()) : nlohmann::ordered_json(nullptr);
+        if (crowd) {
+            const engine::Vector3 p = crowd->transform().position();
+            const auto r = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
+            j["crowdPosition"] = {r(p.x), r(p.y), r(p.z)};
+        } else {
+            j["crowdPosition"] = nullptr;
+        }
         auto* years = FindAny<YearManager>();
         j["year"] = years ? nlohmann::ordered_json(years->year) : nlohmann::ordered_json(nullptr);
         j["age"] = years ? nlohmann::ordered_json(std::string(engine::EnumName(years->currentAge)))

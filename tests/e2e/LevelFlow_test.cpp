@@ -71,6 +71,23 @@ TEST_F(LevelFlow, AFreshStartLandsInTheFirstLevelBeforeTheStartAndTheTapStartsTh
     EXPECT_EQ(CountEvents("level_started"), 1);
 }
 
+// The crowd holds still before the tap, then runs forward on its own; a drag steers it sideways.
+TEST_F(LevelFlow, TheCrowdRunsAfterTheTapAndTheDragSteersIt) {
+    const RunResult r = Play("wait 0.2\ndrag 300 0.3\nwait 0.5\ndump\ntap\nwait 0.5\ndump\ndrag 100 0.3\ndump\n"
+                             "drag -200 0.3\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 4u);
+    const auto x = [&](int i) { return r.dumps[i]["crowdPosition"][0].get<double>(); };
+    const auto z = [&](int i) { return r.dumps[i]["crowdPosition"][2].get<double>(); };
+    EXPECT_EQ(r.dumps[0]["crowdCount"], 1);
+    EXPECT_EQ(x(0), 0.0) << "no steering before the start";
+    EXPECT_EQ(z(0), 0.0);
+    EXPECT_GT(z(1), 0.0);
+    EXPECT_GT(x(2), x(1)) << "a drag to the right moves the crowd right";
+    EXPECT_LT(x(3), x(2));
+    EXPECT_GT(z(3), z(2));
+}
+
 TEST_F(LevelFlow, FirstStartSettingsAreSavedAndTogglesAreRememberedAcrossRuns) {
     // No remote record: sound off (so all audio is paused), haptics on, both saved at once.
     RunResult r = Play("wait 0.2\ndump\nclick SettingsButton\nwait 0.5\nclick SoundToggle\nclick HapticToggle\n"
