@@ -70,11 +70,11 @@ GameObject& UiObject(const std::string& name, GameObject& parent, const Anchor& 
 }
 
 // A full-screen panel; hidden until its UI state shows it.
-GameObject& Panel(const std::string& name, GameObject& parent, engine::Color colour, bool active = false) {
+GameObject& Panel(const std::string& name, GameObject& parent, engine::Color colour) {
     GameObject& go = UiObject(name, parent, kStretch, {0, 0}, {0, 0});
     auto& image = go.AddComponent<engine::Image>();
     image.color = colour;
-    go.SetActive(active);
+    go.SetActive(false);
     return go;
 }
 
