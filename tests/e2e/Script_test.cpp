@@ -93,6 +93,8 @@ TEST(CommandLine, HeadlessPlayNeedsAScript) {
     } cases[] = {
         {{"play", "--headless"}, "needs --script FILE"},
         {{"play", "--headless", "--script"}, "--script needs a value"},
+        {{"play", "--headless", "--data-dir", "/dev/null/data", "--script", ERACROWD_TESTS_DIR "/scripts/smoke.txt"},
+         "/dev/null/data"},
         {{"fly"}, "unknown command \"fly\""},
     };
     for (const Case& c : cases) {
