@@ -1,4 +1,5 @@
 // eracrowd: the game's one executable.
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,10 +8,25 @@
 #include "app/Demo.h"
 #include "app/Headless.h"
 #include "app/SaveTool.h"
+#include "app/Window.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "demo") return app::RunDemo(std::cout, std::cerr);
+    if (!args.empty() && args[0] == "demo") return app::RunDemo(std::cout, std::cerr);
+    // The game in a window: no arguments, options straight away, or `play` without --headless.
+    const auto has = [&](const char* flag) { return std::find(args.begin(), args.end(), flag) != args.end(); };
+    const bool optionsFirst = !args.empty() && args[0].rfind("--", 0) == 0 && args[0] != "--help";
+    const bool playWindowed = !args.empty() && args[0] == "play" && !has("--headless") && !has("--help") && !has("-h");
+    if (args.empty() || (optionsFirst && !has("--headless")) || playWindowed) {
+        std::vector<std::string> options(args.begin() + (playWindowed ? 1 : 0), args.end());
+        try {
+            const app::WindowOptions window = app::TakeWindowOptions(options);
+            return app::RunWindow(app::ParsePlayOptions(options), window, std::cout, std::cerr);
+        } catch (const app::UsageError& e) {
+            std::cerr << "eracrowd: " << e.what() << "\n" << app::UsageText();
+            return 1;
+        }
+    }
 
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -26,7 +42,6 @@ int main(int argc, char** argv) {
         }
         try {
             const app::PlayOptions options = app::ParsePlayOptions(rest);
-            if (!options.headless) throw app::UsageError("play needs --headless: this build has no window front end");
             return app::RunHeadless(options, std::cout, std::cerr);
         } catch (const app::UsageError& e) {
             std::cerr << "eracrowd play: " << e.what() << "\n" << app::UsageText();

@@ -184,6 +184,47 @@ ShapeStyle ImageStyle(const Image& image, Vector2 size, bool isButton) {
     return style;
 }
 
+// A symbol drawn for a sprite name, or null when the sprite is a plain shape.
+const char* IconGlyph(const std::string& sprite) {
+    static const struct {
+        const char* word;
+        const char* glyph;
+    } kIcons[] = {{"star", "\u2605"},  {"heart", "\u2665"}, {"check", "\u2713"}, {"tick", "\u2713"},
+                  {"close", "\u2715"}, {"cross", "\u2715"}, {"arrow", "\u2192"}, {"next", "\u2192"},
+                  {"hand", "\u21c6"},  {"drag", "\u21c6"},  {"swipe", "\u21c6"}, {"gesture", "\u21c6"}};
+    for (const auto& i : kIcons)
+        if (sprite.find(i.word) != std::string::npos) return i.glyph;
+    return nullptr;
+}
+
+bool IsCoin(const std::string& sprite) { return Has(sprite, {"coin", "money", "gold", "cash"}); }
+
+// An image as the player sees it: a shape, a coin, or a symbol.
+void DrawImage(GlRenderer& r, const Quad& q, Vector2 size, const Image& image, Color color, bool isButton, float ppu) {
+    const std::string sprite = Lower(image.sprite);
+    if (IsCoin(sprite) && image.type != ImageType::Filled) {
+        const bool plain = color.r > 0.95f && color.g > 0.95f && color.b > 0.95f;
+        const Color gold = plain ? Color{1.0f, 0.78f, 0.15f, color.a} : color;
+        ShapeStyle coin;
+        coin.kind = ShapeKind::Ellipse;
+        coin.outline = std::min(size.x, size.y) * 0.12f;
+        coin.gradient = 1.0f;
+        r.DrawShape(q, size, gold, coin);
+        return;
+    }
+    if (const char* glyph = IconGlyph(sprite); glyph && image.type != ImageType::Filled) {
+        TextSpec spec;
+        spec.text = glyph;
+        spec.fontSize = std::min(size.x, size.y) * 0.9f;
+        spec.color = color;
+        spec.richText = false;
+        spec.wordWrap = false;
+        r.DrawText(q, size, spec, ppu);
+        return;
+    }
+    r.DrawShape(q, size, color, ImageStyle(image, size, isButton));
+}
+
 TextSpec TextOf(const Text& text, Color color) {
     TextSpec spec;
     spec.text = text.text;
@@ -360,7 +401,11 @@ void SceneDrawer::DrawWorldUI(Engine& e, int width, int height) {
         if (!item.canvas || item.canvas->isScreenSpace()) continue;
         if (auto* image = dynamic_cast<Image*>(item.graphic)) {
             const Vector2 size = image->rectTransform().rect().size();
-            renderer_.DrawShape(item.corners, size, item.color, ImageStyle(*image, size, IsButtonGraphic(*image)));
+            bool v0 = false, v1 = false;
+            const Vector2 a = Project(viewProjection_, item.corners[0], width, height, v0);
+            const Vector2 b = Project(viewProjection_, item.corners[1], width, height, v1);
+            const float ppu = v0 && v1 && size.y > 0 ? (b - a).magnitude() / size.y : 1.0f;
+            DrawImage(renderer_, item.corners, size, *image, item.color, IsButtonGraphic(*image), std::max(0.05f, ppu));
             ++stats_.uiItems;
         } else if (auto* text = dynamic_cast<Text*>(item.graphic)) {
             drawText(*text, item.corners, item.color);
@@ -385,7 +430,7 @@ void SceneDrawer::DrawScreenUI(Engine& e, int width, int height) {
         const Vector2 size = item.graphic->rectTransform().rect().size();
         if (size.x <= 0 || size.y <= 0) continue;
         if (auto* image = dynamic_cast<Image*>(item.graphic)) {
-            renderer_.DrawShape(q, size, item.color, ImageStyle(*image, size, IsButtonGraphic(*image)));
+            DrawImage(renderer_, q, size, *image, item.color, IsButtonGraphic(*image), (q[1] - q[0]).magnitude() / size.y);
             ++stats_.uiItems;
         } else if (auto* text = dynamic_cast<Text*>(item.graphic)) {
             const float ppu = (q[1] - q[0]).magnitude() / size.y;

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <string>
 
 namespace engine::gl {
 
@@ -23,6 +24,14 @@ bool Window::Open(int width, int height, const std::string& title, bool vsync) {
         return false;
     }
     videoStarted_ = true;
+    // With no display SDL falls back to drawing off screen, where nobody would see the game; that
+    // only counts when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        error_ = "no display could be opened (no X11 or Wayland display; set DISPLAY, or run under xvfb-run)";
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
