@@ -37,6 +37,25 @@ std::vector<CameraDef> ReadCameras(const json_fields::Reader& r, const nlohmann:
     return out;
 }
 
+CameraBlendDef ReadBlend(const json_fields::Reader& r, const nlohmann::json& value) {
+    r.RequireObject(value, {"style", "seconds"});
+    CameraBlendDef blend;
+    if (value.contains("style")) {
+        const std::string style = r.Member("style").String(value["style"], false);
+        if (style == "cut") {
+            blend.style = CameraBlendDef::Style::Cut;
+        } else if (style == "easeInOut") {
+            blend.style = CameraBlendDef::Style::EaseInOut;
+        } else if (style == "linear") {
+            blend.style = CameraBlendDef::Style::Linear;
+        } else {
+            r.Member("style").Fail(fmt::format("unknown style \"{}\" (use \"cut\", \"easeInOut\" or \"linear\")", style));
+        }
+    }
+    if (value.contains("seconds")) blend.seconds = r.Member("seconds").Float(value["seconds"], 0, 60);
+    return blend;
+}
+
 bool HasCamera(const std::vector<CameraDef>& cams, const std::string& id) {
     for (const auto& c : cams)
         if (c.id == id) return true;
@@ -49,7 +68,7 @@ LevelData ParseLevel(std::string_view text, const std::string& origin) {
     const nlohmann::json doc = json_fields::Parse(text, origin);
     const json_fields::Reader root(origin, "");
     root.RequireObject(doc, {"winUIDelay", "failUIDelay", "eventSystemTemplate", "initialCameraId", "cameras",
-                             "settingsPageOpenX", "settingsPageClosedX"});
+                             "settingsPageOpenX", "settingsPageClosedX", "cameraBlend"});
 
     LevelData level;
     level.origin = origin;
@@ -66,6 +85,7 @@ LevelData ParseLevel(std::string_view text, const std::string& origin) {
         level.settingsPageOpenX = root.Member("settingsPageOpenX").Float(doc["settingsPageOpenX"], -maxX, maxX);
     if (doc.contains("settingsPageClosedX"))
         level.settingsPageClosedX = root.Member("settingsPageClosedX").Float(doc["settingsPageClosedX"], -maxX, maxX);
+    if (doc.contains("cameraBlend")) level.cameraBlend = ReadBlend(root.Member("cameraBlend"), doc["cameraBlend"]);
     if (doc.contains("cameras")) level.cameras = ReadCameras(root.Member("cameras"), doc["cameras"]);
 
     // The run and the finish switch to these two by id; without them every camera goes dark.

@@ -10,11 +10,19 @@
 
 namespace content {
 
-// One virtual camera of the level's rig; `rotation` is Euler degrees.
+// One virtual camera of the level's rig: `position` is its offset from the crowd centre, which it
+// follows; `rotation` its fixed angle, Euler degrees.
 struct CameraDef {
     std::string id;
     engine::Vector3 position;
     engine::Vector3 rotation;
+};
+
+// How the real camera moves to a newly live virtual camera.
+struct CameraBlendDef {
+    enum class Style { Cut, EaseInOut, Linear };
+    Style style = Style::EaseInOut;
+    float seconds = 1.0f;
 };
 
 struct LevelData {
@@ -27,6 +35,7 @@ struct LevelData {
     // The camera live before the start tap; empty leaves the rig as the scene placed it.
     std::string initialCameraId = "StartCam";
     std::vector<CameraDef> cameras = DefaultCameras();
+    CameraBlendDef cameraBlend;
     // World x of the settings page when open and when slid out to the left (screen units).
     float settingsPageOpenX = 0;
     float settingsPageClosedX = -280;

@@ -152,11 +152,17 @@ GameObject& BuildCrowd() {
     return player;
 }
 
-void BuildCameraRig(const LevelData& level) {
+void BuildCameraRig(const LevelData& level, engine::Transform& crowdCentre) {
     GameObject& camGo = engine::CreateGameObject("Main Camera");
     camGo.tag = "MainCamera";
     camGo.AddComponent<engine::Camera>();
-    camGo.AddComponent<engine::CameraBrain>();
+    auto& brain = camGo.AddComponent<engine::CameraBrain>();
+    switch (level.cameraBlend.style) {
+        case CameraBlendDef::Style::Cut: brain.defaultBlend.style = engine::CameraBlend::Style::Cut; break;
+        case CameraBlendDef::Style::EaseInOut: brain.defaultBlend.style = engine::CameraBlend::Style::EaseInOut; break;
+        case CameraBlendDef::Style::Linear: brain.defaultBlend.style = engine::CameraBlend::Style::Linear; break;
+    }
+    brain.defaultBlend.time = level.cameraBlend.seconds;
 
     GameObject& rig = engine::CreateGameObject("CameraRig");
     auto& transition = rig.AddComponent<CameraTransition>();
@@ -164,10 +170,13 @@ void BuildCameraRig(const LevelData& level) {
     for (const CameraDef& def : level.cameras) {
         GameObject& vcGo = engine::CreateGameObject(def.id);
         vcGo.transform().SetParent(&rig.transform(), false);
-        vcGo.transform().localPosition = def.position;
+        vcGo.transform().localPosition = crowdCentre.position() + def.position;
         vcGo.transform().SetLocalEulerAngles(def.rotation);
+        // Every view rides with the crowd at its offset and keeps its own angle.
         auto& vc = vcGo.AddComponent<engine::VirtualCamera>();
         vc.id = def.id;
+        vc.follow = &crowdCentre;
+        vc.followOffset = def.position;
         transition.cameras.push_back(TarnwickCamera{engine::Ref<engine::VirtualCamera>(vc), def.id});
     }
 }
@@ -364,7 +373,7 @@ void BuildLevelScene(const LevelData& level) {
     confetti.SetActive(false);
     levelEndEnemies.confetti = &confetti;
 
-    BuildCameraRig(level);
+    BuildCameraRig(level, player.transform());
     upgrades.score = &BuildCanvas(level);
 }
 

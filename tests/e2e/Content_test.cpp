@@ -87,6 +87,8 @@ TEST(LevelFile, MembersAreCheckedAndDefaultsFillTheRest) {
          "l.json: cameras[0].position: expected an array of three numbers"},
         {R"({"cameras": [{"id": "MainCam", "fov": 60}]})", "l.json: cameras[0]: unknown member \"fov\""},
         {R"({"road": 100})", "l.json: unknown member \"road\""},
+        {R"({"cameraBlend": {"style": "wipe"}})", "l.json: cameraBlend.style: unknown style \"wipe\""},
+        {R"({"cameraBlend": {"seconds": -1}})", "l.json: cameraBlend.seconds: -1 is outside 0 to 60"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -14,6 +14,7 @@
 #include "framework/Score.h"
 #include "framework/UIManager.h"
 #include "meta/UpgradeManager.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/UIEvents.h"
 #include "save/SaveManager.h"
@@ -112,6 +113,22 @@ TEST_F(LevelScene, TheLevelFileSetsTheLevelControlAndTheCameraRig) {
         ids.push_back(cam.cameraID);
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"StartCam", "MainCam", "LevelEndCam"}));
+}
+
+// After the start tap the running view goes live and, like every view, rides with the crowd.
+TEST_F(LevelScene, TheCamerasFollowTheCrowdAndTheRunSwitchesToTheMainView) {
+    engine_.RunSeconds(0.2f);
+    auto* brain = Find<engine::CameraBrain>();
+    ASSERT_NE(brain, nullptr);
+    ASSERT_NE(brain->activeVirtualCamera(), nullptr);
+    EXPECT_EQ(brain->activeVirtualCamera()->cameraId(), "MainCam") << "the level file's initial camera";
+    GameControl* control = Find<GameControl>();
+    control->BeforeStartButton();
+    const engine::Vector3 before = brain->transform().position();
+    engine_.RunSeconds(3.0f);
+    const engine::Vector3 after = brain->transform().position();
+    EXPECT_GT(after.z, before.z + 5.0f) << "the crowd ran forward and the camera came along";
+    EXPECT_NEAR(brain->transform().position().y, 10.0f, 0.01f) << "MainCam's offset height";
 }
 
 TEST_F(LevelScene, TheSaveUpgradeAndYearManagersComeFirstInThatOrder) {
