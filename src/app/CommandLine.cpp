@@ -8,12 +8,14 @@ namespace app {
 
 const char* UsageText() {
     return "usage:\n"
-           "  eracrowd                      a short headless demo (the window comes later)\n"
-           "  eracrowd demo                 the same demo\n"
-           "  eracrowd play --headless --script FILE [--data-dir DIR] [--remote-config FILE]\n"
-           "                [--level FILE] [--seed N]\n"
+           "  eracrowd [play] [OPTIONS] [--window WxH] [--screenshot FILE] [--stats]\n"
+           "                                the game in a window (with --script FILE: the script plays)\n"
+           "  eracrowd play --headless --script FILE [OPTIONS]\n"
+           "                                the game with no window, on a simulated clock\n"
+           "  eracrowd demo                 one level played headless, printed as it happens\n"
            "  eracrowd save ...             the save store (eracrowd save --help)\n"
-           "  eracrowd prefs ...            the preference store (eracrowd prefs --help)\n";
+           "  eracrowd prefs ...            the preference store (eracrowd prefs --help)\n"
+           "OPTIONS: [--data-dir DIR] [--remote-config FILE] [--level FILE] [--seed N]\n";
 }
 
 PlayOptions ParsePlayOptions(const std::vector<std::string>& args) {

@@ -35,7 +35,7 @@ int RunDemo(std::ostream& out, std::ostream& err) {
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("eracrowd-demo-" + std::to_string(getpid()) + "-" + std::to_string(stamp));
-    out << "eracrowd: the window front end is not built yet; here is a headless demo of one level.\n"
+    out << "eracrowd demo: one level played headless; the game's log goes to standard error.\n"
         << "(Play your own: eracrowd play --headless --script FILE; see docs/scripting.md.)\n\n";
     PlayOptions options;
     options.headless = true;
