@@ -217,12 +217,15 @@ Score& BuildCanvas(const LevelData& level) {
     engine::Text& startText =
         Label("StartText", beforeStart, kCentre, {0, -300}, {900, 120}, "Tap to start", 64);
     ui.startText = &startText.gameObject();
-    GameObject& drag = UiObject("DragGesture", beforeStart, kCentre, {0, -500}, {300, 150});
-    drag.AddComponent<engine::Image>().raycastTarget = false;
+    GameObject& drag = UiObject("DragGesture", beforeStart, kCentre, {0, -480}, {520, 110});
+    auto& dragBg = drag.AddComponent<engine::Image>();
+    dragBg.color = engine::Color{0, 0, 0, 0.35f};
+    dragBg.raycastTarget = false;
+    Label("DragHint", drag, kStretch, {0, 0}, {0, 0}, "<  drag to steer  >", 44);
     ui.dragGesture = &drag;
 
     auto shopButton = [&](GameObject& parent) -> engine::Button& {
-        engine::Button& b = MakeButton("ShopButton", parent, kTopRight, {-40, -220}, {180, 180}, "Shop", kOrange);
+        engine::Button& b = MakeButton("ShopButton", parent, kTopRight, {-40, -180}, {170, 170}, "Shop", kOrange);
         b.onClick.Add(&ui, [uiRef] {
             if (uiRef) uiRef->OpenShop();
         });
@@ -234,13 +237,19 @@ Score& BuildCanvas(const LevelData& level) {
     alert.SetActive(false);
     ui.shopAlertIcon = &alert;
 
-    // The money counter stays on screen in every state but the shop.
-    GameObject& scoreUi = UiObject("ScoreUI", canvasGo, kTop, {0, -40}, {600, 120});
+    // The money counter stays on screen in every state but the shop: the coin and the money at the
+    // top right, the level label at the top centre.
+    GameObject& scoreUi = UiObject("ScoreUI", canvasGo, kTopRight, {-40, -40}, {380, 110});
+    auto& scoreBg = scoreUi.AddComponent<engine::Image>();
+    scoreBg.color = engine::Color{0, 0, 0, 0.35f};
+    scoreBg.raycastTarget = false;
     auto& score = scoreUi.AddComponent<Score>();
-    score.scoreText = &Label("ScoreText", scoreUi, kCentre, {60, 0}, {400, 100}, "0", 56);
-    score.levelText = &Label("LevelText", canvasGo, kTopLeft, {40, -60}, {400, 80}, "", 48);
-    GameObject& icon = UiObject("ScoreIcon", scoreUi, kCentre, {-200, 0}, {90, 90});
-    icon.AddComponent<engine::Image>().raycastTarget = false;
+    score.scoreText = &Label("ScoreText", scoreUi, kCentre, {45, 0}, {270, 100}, "0", 56);
+    score.levelText = &Label("LevelText", canvasGo, kTop, {0, -50}, {360, 90}, "", 52);
+    GameObject& icon = UiObject("ScoreIcon", scoreUi, kCentre, {-135, 0}, {80, 80});
+    auto& coin = icon.AddComponent<engine::Image>();
+    coin.color = engine::Color{1.0f, 0.82f, 0.2f, 1};
+    coin.raycastTarget = false;
     score.scoreImgTr = &icon.transform();
     ui.scoreUI = &scoreUi;
 
@@ -290,7 +299,7 @@ Score& BuildCanvas(const LevelData& level) {
     // In the before-start screen, so the tap that starts the run takes it away too; the page slides in
     // from the left edge.
     engine::Button& settings =
-        MakeButton("SettingsButton", beforeStart, kTopLeft, {40, -200}, {160, 160}, "Settings", kOrange);
+        MakeButton("SettingsButton", beforeStart, kTopLeft, {40, -180}, {170, 170}, "Settings", kOrange);
     settings.onClick.Add(&ui, [uiRef] {
         if (uiRef) uiRef->OpenSettings();
     });
