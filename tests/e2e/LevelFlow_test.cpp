@@ -257,6 +257,20 @@ TEST_F(LevelFlow, AnOpenInterstitialPausesTheGameUntilItCloses) {
     EXPECT_GE(CountLog("Showing Interstitial"), 1);
 }
 
+TEST_F(LevelFlow, NoInterstitialOpensWhileTheScriptSaysNoneIsReady) {
+    const std::string remote =
+        WriteFile("ads.json", R"({"InterstitialTimerCountDown": 0, "InterstitialMinStartingLevel": 0})");
+    const RunResult r = Play("ad interstitial-ready off\nwait 0.2\ntap\nwait 0.5\ndebug fail\nwait 0.6\ndump\n"
+                             "wait 1\ndump\n",
+                             {"--remote-config", remote});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["advertOpen"], nullptr);
+    EXPECT_EQ(r.dumps[0]["timeScale"], 1);
+    EXPECT_EQ(r.dumps[1]["uiState"], "LOST");
+    EXPECT_EQ(CountLog("Attempt to Show Interstitial"), 1);
+    EXPECT_EQ(CountLog("Showing Interstitial"), 0);
+}
+
 TEST_F(LevelFlow, ARestartResumesAtTheSavedSceneAndLevel) {
     RunResult r = Play(std::string("wait 0.2\n") + kWinAndNext + kWinAndNext + "quit\n");
     ASSERT_EQ(r.status, 0) << r.err;

@@ -113,6 +113,15 @@ namespace {
 
 class ShippedScripts : public GameRun {};
 
+// Comments, blank lines, indentation and Windows line ends are all just layout.
+TEST_F(ShippedScripts, LayoutDoesNotMatter) {
+    const RunResult r = Play("# a comment line\r\n\r\n   wait 0.2   # trailing comment\r\n\tdump\r\n#dump\r\nbuttons");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u);
+    EXPECT_EQ(r.dumps[0]["scene"], 2);
+    EXPECT_EQ(r.buttons.size(), 1u) << "the last line needs no line end";
+}
+
 // The script the README points a newcomer to must keep working.
 TEST_F(ShippedScripts, TheReadmeSmokeScriptRuns) {
     const RunResult r =
