@@ -44,7 +44,17 @@ void StartScene::OnSceneLoaded(engine::Scene scene) {
 }
 
 void LevelHandler::Awake() {
-    engine::SceneManager::LoadScene(Save::Load(Save::Keys::sceneToLoadAtStartUp));
+    int scene = Save::Load(Save::Keys::sceneToLoadAtStartUp);
+    // A save from a longer build (or edited by hand) may name a scene this build lacks; staying in the
+    // hand-over scene would leave the player on an empty screen for good.
+    const int count = engine::SceneManager::sceneCountInBuildSettings();
+    if (scene < 2 || scene >= count) {
+        engine::Debug::LogWarning(fmt::format(
+            "Saved scene {} is not a level scene of this build (levels are 2 to {}); loading scene 2", scene,
+            count - 1));
+        scene = 2;
+    }
+    engine::SceneManager::LoadScene(scene);
 }
 
 void LevelTracker::Start() {

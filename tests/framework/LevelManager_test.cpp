@@ -213,6 +213,18 @@ TEST_F(StartupChain, ARestartThroughTheHandOverSceneResumesTheSavedScene) {
     EXPECT_NE(e.Find("LevelTracker(Clone)"), nullptr);
 }
 
+TEST_F(StartupChain, ASavedSceneThisBuildLacksFallsBackToTheFirstLevel) {
+    for (int saved : {99, 1, 0, -3}) {
+        engine::Engine fresh;
+        Build(1);
+        engine::Saves().Save("sceneToLoad", saved);
+        fresh.LoadSceneImmediate(0);
+        fresh.RunFrames(3);
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 2) << "saved " << saved;
+        EXPECT_TRUE(engine::Debug::Contains(fmt::format("Saved scene {} is not a level scene", saved)));
+    }
+}
+
 TEST_F(StartupChain, DefaultsSkipPastTheHandOverAndNonPositiveMeansTheNextScene) {
     Build(2);
     e.LoadSceneImmediate(0);
