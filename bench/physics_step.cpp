@@ -58,7 +58,7 @@ struct Scene {
             s.isTrigger = true;
             shots.push_back(&p.transform());
         }
-        for (int i = 0; i < 150; ++i) Step();  // the crowd settles
+        for (int i = 0; i < 300; ++i) Step();  // the crowd settles
     }
 
     // What the game does between physics steps: the pull and the projectile flight.
@@ -80,13 +80,14 @@ struct Scene {
 void BM_PhysicsStep(benchmark::State& state) {
     const int total = static_cast<int>(state.range(0));
     Scene scene(total);
-    double passes = 0, contacts = 0, searches = 0, entered = 0;
+    double seconds = 0, passes = 0, contacts = 0, searches = 0, entered = 0;
     for (auto _ : state) {
         scene.Move();
         const auto start = std::chrono::steady_clock::now();
         scene.world.OnFixedStep(0.02f);
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(took);
+        seconds += took;
         const auto& s = scene.world.lastStep();
         passes += s.separationPasses;
         contacts += s.contactPairs;
@@ -95,15 +96,15 @@ void BM_PhysicsStep(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["colliders"] = scene.world.colliderCount();
+    state.counters["ns_per_collider"] = seconds / n / total * 1e9;
     state.counters["passes"] = passes / n;
     state.counters["contacts"] = contacts / n;
     state.counters["searches"] = searches / n;
     state.counters["entries"] = entered / n;
-    state.counters["per_collider"] =
-        benchmark::Counter(n * total, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetComplexityN(total);
 }
-BENCHMARK(BM_PhysicsStep)->Arg(250)->Arg(1000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Complexity();
+// 1,600 is the unscaled mix: 1,000 crowd members.
+BENCHMARK(BM_PhysicsStep)->Arg(250)->Arg(1000)->Arg(1600)->Arg(4000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Complexity();
 
 }  // namespace
 

@@ -21,7 +21,10 @@ std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
 int CellOf(float v, float inv) { return static_cast<int>(std::floor(v * inv)); }
 
 std::uint32_t CellHash(int cx, int cz) {
-    return static_cast<std::uint32_t>(cx) * 73856093u ^ static_cast<std::uint32_t>(cz) * 19349663u;
+    std::uint32_t h = static_cast<std::uint32_t>(cx) * 0x9E3779B1u ^ static_cast<std::uint32_t>(cz) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    return h ^ (h >> 13);
 }
 
 // Of two free bodies pushed apart, the one nearer its group's middle moves by this weight against 1
@@ -597,6 +600,7 @@ void PhysicsWorld::Relax(long long& budget) {
     const auto size = static_cast<long long>(s.pairs.size());
     const long long passes = std::max<long long>(kMinPasses, size > 0 ? budget / size : 0);
     int pass = 0;
+    float last = 0;  // the deepest overlap the last pass met
     while (pass < passes) {
         ++pass;
         float deepest = 0;
@@ -631,17 +635,12 @@ void PhysicsWorld::Relax(long long& budget) {
             sa -= Vector3{nx, 0, nz} * (depth * c.shareA);
             sb += Vector3{nx, 0, nz} * (depth * c.shareB);
         }
+        last = deepest;
         if (deepest <= separationTolerance) break;
     }
     budget -= static_cast<long long>(pass) * size;
     stats_.separationPasses += pass;
-    float residual = 0;
-    for (const std::uint64_t key : s.contacts) {
-        float nx, nz, depth;
-        if (geometry::Penetration(s.FootAt(s.proxies[key >> 32]), s.FootAt(s.proxies[key & 0xffffffffu]), nx, nz, depth))
-            residual = std::max(residual, depth);
-    }
-    stats_.residualOverlap = residual;
+    stats_.residualOverlap = last;
 }
 
 bool PhysicsWorld::NeedsNewSearch() {

@@ -39,8 +39,6 @@ public:
     // The shape as it stands in the world now, and its world bounds.
     geometry::WorldShape Shape() const { return ComputeShape(transform()); }
     geometry::Aabb bounds() const { return Shape().bounds; }
-    // Taking part in the world: enabled, on an active object, not destroyed.
-    bool isRegistered() const { return world_ != nullptr; }
 
 protected:
     Collider() = default;
@@ -146,7 +144,7 @@ public:
         int contactPairs = 0;     // solid pairs close enough to be pushed
         int contactSearches = 0;  // broad-phase searches for them (more when pushes carry bodies far)
         int separationPasses = 0;
-        float residualOverlap = 0;  // deepest overlap left after the push
+        float residualOverlap = 0;  // deepest overlap the last push pass met
         int entered = 0;          // trigger entries reported
     };
     const StepStats& lastStep() const { return stats_; }
