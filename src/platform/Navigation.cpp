@@ -55,12 +55,38 @@ float NavMeshAgent::remainingDistance() const {
 
 // ---- walkable ground ----
 
+void WalkableArea::OnEnable() {
+    NavMesh& mesh = gameObject().engine().GetSystem<NavMesh>();
+    mesh_ = &mesh;
+    mesh.sceneAreas_.push_back(this);
+}
+
+void WalkableArea::OnDisable() {
+    if (!mesh_) return;
+    auto& list = mesh_->sceneAreas_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    mesh_ = nullptr;
+}
+
 NavMesh::NavMesh(Engine& /*engine*/) {}
 
 NavMesh::~NavMesh() {
     for (NavMeshAgent* a : agents_) {
         a->mesh_ = nullptr;
         a->slot_ = -1;
+    }
+    for (WalkableArea* w : sceneAreas_) w->mesh_ = nullptr;
+}
+
+template <typename F>
+void NavMesh::ForEachArea(F&& f) const {
+    for (const Area& a : areas_) f(a);
+    for (const WalkableArea* w : sceneAreas_) {
+        // Read where the object stands now, so an area moved with its road piece stays right.
+        const Vector3 p = w->transform().position();
+        const float hx = std::fabs(w->size.x) * 0.5f, hz = std::fabs(w->size.y) * 0.5f;
+        const float cx = p.x + w->center.x, cz = p.z + w->center.y;
+        f(Area{0, cx - hx, cz - hz, cx + hx, cz + hz});
     }
 }
 
@@ -81,23 +107,24 @@ bool NavMesh::RemoveWalkableArea(int id) {
 void NavMesh::ClearWalkableAreas() { areas_.clear(); }
 
 bool NavMesh::IsWalkable(Vector3 p) const {
-    if (areas_.empty()) return true;
-    return std::any_of(areas_.begin(), areas_.end(),
-                       [&](const Area& a) { return p.x >= a.minX && p.x <= a.maxX && p.z >= a.minZ && p.z <= a.maxZ; });
+    if (areas_.empty() && sceneAreas_.empty()) return true;
+    bool inside = false;
+    ForEachArea([&](const Area& a) { inside = inside || (p.x >= a.minX && p.x <= a.maxX && p.z >= a.minZ && p.z <= a.maxZ); });
+    return inside;
 }
 
 Vector3 NavMesh::ClosestWalkablePoint(Vector3 p) const {
     if (IsWalkable(p)) return p;
     Vector3 best = p;
     float bestD = std::numeric_limits<float>::infinity();
-    for (const Area& a : areas_) {
+    ForEachArea([&](const Area& a) {
         const Vector3 q{std::clamp(p.x, a.minX, a.maxX), p.y, std::clamp(p.z, a.minZ, a.maxZ)};
         const float d = FlatDistance(p, q);
         if (d < bestD) {
             bestD = d;
             best = q;
         }
-    }
+    });
     return best;
 }
 

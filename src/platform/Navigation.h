@@ -1,7 +1,8 @@
 #pragma once
 // Navigation on the ground plane. Agents walk straight toward their destination, each fixed step, over
-// the walkable ground: the union of the rectangles the level registers (the road), or the whole plane
-// while none are registered. An agent off the walkable ground stays where it is.
+// the walkable ground: the union of the rectangles the level lays down (the road), as WalkableArea
+// components or registered directly, or the whole plane while there are none. An agent off the
+// walkable ground stays where it is.
 #include <vector>
 
 #include "platform/Engine.h"
@@ -46,6 +47,22 @@ private:
     Vector3 velocity_;
 };
 
+// A walkable rectangle of the scene: `size` (x, z) centred on the object plus `center`, axis-aligned
+// (the object's rotation is not applied). Walkable while enabled; it goes with its scene.
+class WalkableArea final : public Component {
+public:
+    Vector2 size{8, 8};
+    Vector2 center;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class NavMesh;
+    NavMesh* mesh_ = nullptr;
+};
+
 class NavMesh final : public EngineSystem {
 public:
     explicit NavMesh(Engine& engine);
@@ -57,7 +74,7 @@ public:
     int AddWalkableArea(Vector2 cornerA, Vector2 cornerB);
     bool RemoveWalkableArea(int id);
     void ClearWalkableAreas();
-    int walkableAreaCount() const { return static_cast<int>(areas_.size()); }
+    int walkableAreaCount() const { return static_cast<int>(areas_.size() + sceneAreas_.size()); }
 
     bool IsWalkable(Vector3 p) const;
     // `p` itself when walkable, else the nearest point of the walkable ground (same height as `p`).
@@ -67,15 +84,19 @@ public:
 
 private:
     friend class NavMeshAgent;
+    friend class WalkableArea;
     struct Area {
         int id;
         float minX, minZ, maxX, maxZ;
     };
+    template <typename F>
+    void ForEachArea(F&& f) const;
     void Add(NavMeshAgent& a);
     void Remove(NavMeshAgent& a);
     void Move(NavMeshAgent& a, float dt);
 
     std::vector<Area> areas_;
+    std::vector<WalkableArea*> sceneAreas_;
     std::vector<NavMeshAgent*> agents_;
     int nextAreaId_ = 1;
 };

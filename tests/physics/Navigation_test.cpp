@@ -73,6 +73,27 @@ TEST_F(Navigation, WalkableAreasKeepAgentsOnTheRoad) {
     EXPECT_FALSE(mesh().RemoveWalkableArea(corner));
 }
 
+TEST_F(Navigation, SceneAreasAreWalkableWhileTheyLiveAndWhereTheyStand) {
+    GameObject& road = engine.CreateGameObject("road");
+    road.transform().SetPosition({0, 0, 50});
+    auto& area = road.AddComponent<WalkableArea>();
+    area.size = {8, 100};
+    EXPECT_TRUE(mesh().IsWalkable({3.9f, 0, 99}));
+    EXPECT_FALSE(mesh().IsWalkable({4.1f, 0, 50}));
+    EXPECT_FALSE(mesh().IsWalkable({0, 0, 101}));
+
+    road.transform().SetPosition({0, 0, 60});  // the road piece moved: its area with it
+    EXPECT_TRUE(mesh().IsWalkable({0, 0, 109}));
+
+    area.SetEnabled(false);
+    EXPECT_TRUE(mesh().IsWalkable({40, 0, 0}));  // nothing laid down: the whole plane
+    area.SetEnabled(true);
+    EXPECT_FALSE(mesh().IsWalkable({40, 0, 0}));
+    Destroy(road);
+    engine.Step(0.02f);
+    EXPECT_EQ(mesh().walkableAreaCount(), 0);
+}
+
 TEST_F(Navigation, DisabledAgentStandsStillAndForgetsItsDestination) {
     NavMeshAgent& a = Agent({0, 0, 0}, 5);
     ASSERT_TRUE(a.SetDestination({0, 0, 20}));
