@@ -13,11 +13,11 @@ namespace engine {
 class NavMesh;
 
 class NavMeshAgent final : public Component {
-public:
-    float speed = 3.5f;           // world units per second
-    float stoppingDistance = 0;   // stops this close to the destination
-    bool updateRotation = true;   // turns to face the way it walks
-    bool isStopped = false;       // keeps its destination but does not move
+  public:
+    float speed = 3.5f;          // world units per second
+    float stoppingDistance = 0;  // stops this close to the destination
+    bool updateRotation = true;  // turns to face the way it walks
+    bool isStopped = false;      // keeps its destination but does not move
 
     // Heads for the walkable point nearest `target`. False (and nothing changes) when the agent is
     // disabled, on an inactive object or off the walkable ground.
@@ -33,12 +33,12 @@ public:
     Vector3 velocity() const { return velocity_; }  // of the last step
     bool isOnNavMesh() const;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class NavMesh;
     NavMesh* mesh_ = nullptr;
     int slot_ = -1;
@@ -50,21 +50,21 @@ private:
 // A walkable rectangle of the scene: `size` (x, z) centred on the object plus `center`, axis-aligned
 // (the object's rotation is not applied). Walkable while enabled; it goes with its scene.
 class WalkableArea final : public Component {
-public:
+  public:
     Vector2 size{8, 8};
     Vector2 center;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class NavMesh;
     NavMesh* mesh_ = nullptr;
 };
 
 class NavMesh final : public EngineSystem {
-public:
+  public:
     explicit NavMesh(Engine& engine);
     ~NavMesh() override;
     NavMesh(const NavMesh&) = delete;
@@ -82,7 +82,7 @@ public:
 
     void OnFixedStep(float dt) override;
 
-private:
+  private:
     friend class NavMeshAgent;
     friend class WalkableArea;
     struct Area {

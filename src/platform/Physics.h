@@ -30,7 +30,7 @@ class PhysicsWorld;
 class Rigidbody;
 
 class Collider : public Component {
-public:
+  public:
     Vector3 center;  // in the object's local space
     bool isTrigger = false;
 
@@ -40,14 +40,14 @@ public:
     geometry::WorldShape Shape() const { return ComputeShape(transform()); }
     geometry::Aabb bounds() const { return Shape().bounds; }
 
-protected:
+  protected:
     Collider() = default;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
     virtual geometry::WorldShape ComputeShape(const Transform& t) const = 0;
 
-private:
+  private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
     std::uint32_t id_ = 0;  // a fresh id each time it joins the world
@@ -59,44 +59,44 @@ private:
 };
 
 class BoxCollider final : public Collider {
-public:
+  public:
     Vector3 size{1, 1, 1};
 
-protected:
+  protected:
     geometry::WorldShape ComputeShape(const Transform& t) const override;
 };
 
 class SphereCollider final : public Collider {
-public:
+  public:
     float radius = 0.5f;
 
-protected:
+  protected:
     geometry::WorldShape ComputeShape(const Transform& t) const override;
 };
 
 // Upright along the object's local Y axis; `height` is the whole length, caps included.
 class CapsuleCollider final : public Collider {
-public:
+  public:
     float radius = 0.5f;
     float height = 2.0f;
 
-protected:
+  protected:
     geometry::WorldShape ComputeShape(const Transform& t) const override;
 };
 
 class Rigidbody final : public Component {
-public:
+  public:
     Vector3 velocity;          // world units per second
     bool isKinematic = false;  // moved only by code; holds its place when pushed
     // Off by default: nothing in the game falls. With it on, the body falls to the ground plane.
     bool useGravity = false;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     friend class Collider;
     PhysicsWorld* world_ = nullptr;
@@ -117,15 +117,15 @@ enum class QueryTriggers { Collide, Ignore };
 inline constexpr int kAllLayers = ~0;
 
 class PhysicsWorld final : public EngineSystem {
-public:
+  public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     Vector3 gravity{0, -9.81f, 0};
-    float groundHeight = 0;           // bodies with gravity rest on this plane
-    float cellSize = 2.0f;            // side of a broad-phase cell on the ground plane
+    float groundHeight = 0;  // bodies with gravity rest on this plane
+    float cellSize = 2.0f;   // side of a broad-phase cell on the ground plane
     // Pair pushes a step may spend (a pass over the pairs in touch costs one each, and at least eight
     // passes are allowed); the push stops earlier once at rest.
     long long separationBudget = 300000;
@@ -145,14 +145,14 @@ public:
         int contactSearches = 0;  // broad-phase searches for them (more when pushes carry bodies far)
         int separationPasses = 0;
         float residualOverlap = 0;  // deepest overlap the last push pass met
-        int entered = 0;          // trigger entries reported
+        int entered = 0;            // trigger entries reported
     };
     const StepStats& lastStep() const { return stats_; }
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
 
     void OnFixedStep(float dt) override;
 
-private:
+  private:
     friend class Collider;
     friend class Rigidbody;
     struct Proxy;
@@ -192,13 +192,13 @@ private:
 
 // Queries on the running Engine's world.
 class Physics {
-public:
+  public:
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
-                        float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = kAllLayers,
-                        QueryTriggers triggers = QueryTriggers::Collide);
+                        float maxDistance = std::numeric_limits<float>::infinity(),
+                        int layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
     static bool Raycast(Vector3 origin, Vector3 direction,
-                        float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = kAllLayers,
-                        QueryTriggers triggers = QueryTriggers::Collide);
+                        float maxDistance = std::numeric_limits<float>::infinity(),
+                        int layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
     static std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask = kAllLayers,
                                                 QueryTriggers triggers = QueryTriggers::Collide);
 };

@@ -7,7 +7,9 @@
 namespace engine::geometry {
 namespace {
 
-float Dot(Vector3 a, Vector3 b) { return Vector3::Dot(a, b); }
+float Dot(Vector3 a, Vector3 b) {
+    return Vector3::Dot(a, b);
+}
 
 Vector3 ClosestPointOnBox(const WorldShape& box, Vector3 p) {
     Vector3 d = p - box.center;
@@ -19,7 +21,9 @@ Vector3 ClosestPointOnBox(const WorldShape& box, Vector3 p) {
     return q;
 }
 
-float BoxPointDistanceSq(const WorldShape& box, Vector3 p) { return (ClosestPointOnBox(box, p) - p).sqrMagnitude(); }
+float BoxPointDistanceSq(const WorldShape& box, Vector3 p) {
+    return (ClosestPointOnBox(box, p) - p).sqrMagnitude();
+}
 
 // Squared distance from a segment to a box. The distance to a convex set is convex along a line, so a
 // golden-section search over the segment finds its minimum.
@@ -203,23 +207,29 @@ bool Overlap(const WorldShape& s, const WorldShape& t) {
     switch (s.kind) {
         case ShapeKind::Box:
             switch (t.kind) {
-                case ShapeKind::Box: return BoxBoxOverlap(s, t);
-                case ShapeKind::Sphere: return BoxPointDistanceSq(s, t.center) < t.radius * t.radius;
-                case ShapeKind::Capsule: return BoxSegmentDistanceSq(s, t.a, t.b) < t.radius * t.radius;
+                case ShapeKind::Box:
+                    return BoxBoxOverlap(s, t);
+                case ShapeKind::Sphere:
+                    return BoxPointDistanceSq(s, t.center) < t.radius * t.radius;
+                case ShapeKind::Capsule:
+                    return BoxSegmentDistanceSq(s, t.a, t.b) < t.radius * t.radius;
             }
             break;
         case ShapeKind::Sphere:
             if (t.kind == ShapeKind::Sphere) return (s.center - t.center).sqrMagnitude() < rr;
             return (ClosestPointOnSegment(s.center, t.a, t.b) - s.center).sqrMagnitude() < rr;
-        case ShapeKind::Capsule: return SegmentSegmentDistanceSq(s.a, s.b, t.a, t.b) < rr;
+        case ShapeKind::Capsule:
+            return SegmentSegmentDistanceSq(s.a, s.b, t.a, t.b) < rr;
     }
     return false;
 }
 
 bool Contains(const WorldShape& s, Vector3 p) {
     switch (s.kind) {
-        case ShapeKind::Sphere: return (p - s.center).sqrMagnitude() < s.radius * s.radius;
-        case ShapeKind::Capsule: return (ClosestPointOnSegment(p, s.a, s.b) - p).sqrMagnitude() < s.radius * s.radius;
+        case ShapeKind::Sphere:
+            return (p - s.center).sqrMagnitude() < s.radius * s.radius;
+        case ShapeKind::Capsule:
+            return (ClosestPointOnSegment(p, s.a, s.b) - p).sqrMagnitude() < s.radius * s.radius;
         case ShapeKind::Box: {
             const Vector3 d = p - s.center;
             for (int i = 0; i < 3; ++i)
@@ -230,7 +240,8 @@ bool Contains(const WorldShape& s, Vector3 p) {
     return false;
 }
 
-bool Raycast(const WorldShape& s, Vector3 o, Vector3 dir, float maxDistance, float& distance, Vector3& normal) {
+bool Raycast(const WorldShape& s, Vector3 o, Vector3 dir, float maxDistance, float& distance,
+             Vector3& normal) {
     if (Contains(s, o)) return false;
     float best = std::numeric_limits<float>::infinity();
     switch (s.kind) {
@@ -377,7 +388,8 @@ bool BoxBox2D(const Footprint& a, const Footprint& b, float& nx, float& nz, floa
     depth = std::numeric_limits<float>::infinity();
     for (const auto& ax : axes) {
         auto radius = [&](const Footprint& f) {
-            return f.hu * std::fabs(f.ux * ax[0] + f.uz * ax[1]) + f.hv * std::fabs(-f.uz * ax[0] + f.ux * ax[1]);
+            return f.hu * std::fabs(f.ux * ax[0] + f.uz * ax[1]) +
+                   f.hv * std::fabs(-f.uz * ax[0] + f.ux * ax[1]);
         };
         const float dist = dx * ax[0] + dz * ax[1];
         const float o = radius(a) + radius(b) - std::fabs(dist);

@@ -21,10 +21,10 @@ enum class ShapeKind : std::uint8_t { Box, Sphere, Capsule };
 struct WorldShape {
     ShapeKind kind = ShapeKind::Sphere;
     Vector3 center;
-    float radius = 0;                    // sphere, capsule
-    Vector3 a, b;                        // capsule: the segment the radius sweeps
+    float radius = 0;  // sphere, capsule
+    Vector3 a, b;      // capsule: the segment the radius sweeps
     Vector3 axis[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};  // box: unit world axes
-    Vector3 half;                        // box: half extents along those axes
+    Vector3 half;  // box: half extents along those axes
     Aabb bounds;
 
     static WorldShape Sphere(Vector3 c, float r);
@@ -40,15 +40,16 @@ bool Contains(const WorldShape& s, Vector3 p);
 
 // First entry of a ray (unit `dir`) into the shape within `maxDistance`. A ray that starts inside the
 // shape does not hit it, so a query from an object's own centre does not report that object.
-bool Raycast(const WorldShape& s, Vector3 origin, Vector3 dir, float maxDistance, float& distance, Vector3& normal);
+bool Raycast(const WorldShape& s, Vector3 origin, Vector3 dir, float maxDistance, float& distance,
+             Vector3& normal);
 
 // The ground-plane outline of a shape (x, z) with its height range; boxes keep their yaw.
 struct Footprint {
     bool isBox = false;
     float cx = 0, cz = 0;
-    float r = 0;              // circle
-    float ux = 1, uz = 0;     // box: unit first axis; the second is (-uz, ux)
-    float hu = 0, hv = 0;     // box: half extents along the two axes
+    float r = 0;           // circle
+    float ux = 1, uz = 0;  // box: unit first axis; the second is (-uz, ux)
+    float hu = 0, hv = 0;  // box: half extents along the two axes
     float minY = 0, maxY = 0;
 };
 Footprint FootprintOf(const WorldShape& s);

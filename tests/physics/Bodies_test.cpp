@@ -31,7 +31,7 @@ struct Bodies : ::testing::Test {
 struct PushCase {
     const char* what;
     Kind a, b;
-    float bHeight;     // b stands this high above a
+    float bHeight;       // b stands this high above a
     float moveA, moveB;  // along x, after one step
 };
 
@@ -45,16 +45,18 @@ TEST_P(PushRule, OverlappingBodiesArePushedApartInOneStep) {
     EXPECT_NEAR(a.transform().position().x, 0 + c.moveA, 0.01f) << c.what;
     EXPECT_NEAR(b.transform().position().x, 0.4f + c.moveB, 0.01f) << c.what;
     EXPECT_NEAR(a.transform().position().z, 0, 1e-4f) << c.what;
-    EXPECT_NEAR(b.transform().position().y, c.bHeight, 1e-5f) << c.what;  // the push stays on the ground plane
+    EXPECT_NEAR(b.transform().position().y, c.bHeight, 1e-5f)
+        << c.what;  // the push stays on the ground plane
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PushRule,
-                         ::testing::Values(PushCase{"two free bodies share the push", Kind::Free, Kind::Free, 0, -0.3f, 0.3f},
-                                           PushCase{"a kinematic body holds its place", Kind::Kinematic, Kind::Free, 0, 0, 0.6f},
-                                           PushCase{"scenery pushes nothing", Kind::Scenery, Kind::Free, 0, 0, 0},
-                                           PushCase{"a trigger pushes nothing", Kind::TriggerBody, Kind::Free, 0, 0, 0},
-                                           PushCase{"two kinematic bodies stay", Kind::Kinematic, Kind::Kinematic, 0, 0, 0},
-                                           PushCase{"bodies at different heights pass", Kind::Free, Kind::Free, 2.5f, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PushRule,
+    ::testing::Values(PushCase{"two free bodies share the push", Kind::Free, Kind::Free, 0, -0.3f, 0.3f},
+                      PushCase{"a kinematic body holds its place", Kind::Kinematic, Kind::Free, 0, 0, 0.6f},
+                      PushCase{"scenery pushes nothing", Kind::Scenery, Kind::Free, 0, 0, 0},
+                      PushCase{"a trigger pushes nothing", Kind::TriggerBody, Kind::Free, 0, 0, 0},
+                      PushCase{"two kinematic bodies stay", Kind::Kinematic, Kind::Kinematic, 0, 0, 0},
+                      PushCase{"bodies at different heights pass", Kind::Free, Kind::Free, 2.5f, 0, 0}));
 
 TEST_F(Bodies, BodiesOnOneSpotSplitApart) {
     GameObject& a = Make(Kind::Free, {3, 0, 3});

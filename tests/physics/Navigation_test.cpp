@@ -1,9 +1,10 @@
+#include "platform/Navigation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/Engine.h"
-#include "platform/Navigation.h"
 
 using namespace engine;
 
@@ -24,7 +25,7 @@ struct Navigation : ::testing::Test {
 TEST_F(Navigation, AgentWalksAtItsSpeedAndStopsAtTheStoppingDistance) {
     NavMeshAgent& a = Agent({0, 0.5f, 0}, 2);
     a.stoppingDistance = 1;
-    ASSERT_TRUE(a.isOnNavMesh());  // no walkable areas registered: the whole plane is walkable
+    ASSERT_TRUE(a.isOnNavMesh());              // no walkable areas registered: the whole plane is walkable
     ASSERT_TRUE(a.SetDestination({6, 0, 8}));  // 10 away
     engine.RunSeconds(2, 50);
     EXPECT_NEAR(a.remainingDistance(), 6, 0.05f);

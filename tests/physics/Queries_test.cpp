@@ -46,12 +46,12 @@ TEST_F(Queries, RayFindsTheFirstHitOfEachShapeWithPointAndNormal) {
         {{0, 0, 0}, {0, 0, 1}, 100, "box", 9, {0, 0, -1}},
         {{0, 0, 15}, {0, 0, 1}, 100, "sphere", 4, {0, 0, -1}},
         {{0, 0, 25}, {0, 0, 1}, 100, "capsule", 4.5f, {0, 0, -1}},
-        {{0, 5, 30}, {0, -1, 0}, 100, "capsule", 3.5f, {0, 1, 0}},  // onto the upper cap
+        {{0, 5, 30}, {0, -1, 0}, 100, "capsule", 3.5f, {0, 1, 0}},     // onto the upper cap
         {{5, 1.0f, 30}, {-1, 0, 0}, 100, "capsule", 4.5f, {1, 0, 0}},  // onto the side
         {{0, 0, 0}, {0, 0, 1}, 8.9f, nullptr, 0, {}},                  // too short
         {{0, 0, 0}, {0, 0, -1}, 100, nullptr, 0, {}},                  // the other way
-        {{0, 0, 10}, {0, 0, 1}, 100, "sphere", 9, {0, 0, -1}},         // from inside the box: passes out of it
-        {{3, 0, 0}, {0, 0, 1}, 100, nullptr, 0, {}},                   // beside everything
+        {{0, 0, 10}, {0, 0, 1}, 100, "sphere", 9, {0, 0, -1}},  // from inside the box: passes out of it
+        {{3, 0, 0}, {0, 0, 1}, 100, nullptr, 0, {}},            // beside everything
     };
     for (const Case& c : cases) {
         RaycastHit hit;
@@ -100,9 +100,9 @@ TEST_F(Queries, RayHonoursLayersTriggersAndDisabledColliders) {
 
 TEST_F(Queries, OverlapSphereFindsEveryShapeItTouchesInCreationOrder) {
     auto& near = Make<SphereCollider>("near", {3, 0, 0});
-    near.radius = 1.1f;  // reaches to 1.9 from the centre
-    Make<BoxCollider>("box", {0, 0, -2.4f}).size = {1, 1, 1};       // face at 1.9
-    auto& cap = Make<CapsuleCollider>("capsule", {0, 3, 0});          // lower cap's lowest point at 2
+    near.radius = 1.1f;                                        // reaches to 1.9 from the centre
+    Make<BoxCollider>("box", {0, 0, -2.4f}).size = {1, 1, 1};  // face at 1.9
+    auto& cap = Make<CapsuleCollider>("capsule", {0, 3, 0});   // lower cap's lowest point at 2
     cap.height = 2;
     cap.radius = 0.5f;
     Make<SphereCollider>("far", {0, 0, 5}).radius = 0.5f;
@@ -126,8 +126,8 @@ TEST_F(Queries, ScaleAndParentsShapeTheWorldCollider) {
     auto& s = Make<SphereCollider>("child", {0, 0, 0});
     s.transform().SetParent(&root.transform(), false);
     s.transform().localPosition = {1, 0, 0};  // world (12, 0, 0)
-    s.radius = 0.5f;                           // world radius 1
-    s.center = {0, 0, 0.5f};                   // world centre (12, 0, 1)
+    s.radius = 0.5f;                          // world radius 1
+    s.center = {0, 0, 0.5f};                  // world centre (12, 0, 1)
     EXPECT_EQ(NamesOf(Physics::OverlapSphere({12, 0, 2.95f}, 1)).size(), 1u);
     EXPECT_TRUE(Physics::OverlapSphere({12, 0, 3.05f}, 1).empty());
 }

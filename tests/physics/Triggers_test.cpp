@@ -97,12 +97,13 @@ TEST_P(PairRule, ReportsOnlyPairsWithATriggerOnDifferentBodies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PairRule,
-    ::testing::Values(PairCase{"trigger and scenery, no bodies", true, false, false, false, false, false, true},
-                      PairCase{"two triggers", true, true, false, false, false, false, true},
-                      PairCase{"trigger on a kinematic body and a free body", true, false, true, true, true, false, true},
-                      PairCase{"two solid bodies push, they do not report", false, false, true, true, false, false, false},
-                      PairCase{"two solid colliders without bodies", false, false, false, false, false, false, false},
-                      PairCase{"trigger and solid of one rigid body", true, false, true, false, false, true, false}));
+    ::testing::Values(
+        PairCase{"trigger and scenery, no bodies", true, false, false, false, false, false, true},
+        PairCase{"two triggers", true, true, false, false, false, false, true},
+        PairCase{"trigger on a kinematic body and a free body", true, false, true, true, true, false, true},
+        PairCase{"two solid bodies push, they do not report", false, false, true, true, false, false, false},
+        PairCase{"two solid colliders without bodies", false, false, false, false, false, false, false},
+        PairCase{"trigger and solid of one rigid body", true, false, true, false, false, true, false}));
 
 TEST_F(Triggers, TwoCollidersOnOneObjectNeverReportEachOther) {
     GameObject& go = Sphere("one", {0, 0, 0}, 1, true);
@@ -163,7 +164,9 @@ TEST_F(Triggers, AColliderHiddenByAHandlerTakesPartInNoLaterPair) {
     GameObject& e1 = Box("enemy1", {-0.4f, 1, 5}, {1, 2, 1}, false);
     GameObject& e2 = Box("enemy2", {0.4f, 1, 5}, {1, 2, 1}, false);
     GameObject& ball = Sphere("fireball", {0, 1, 5}, 0.3f, true);
-    ball.GetComponent<Listener>()->react = [](Listener& self, Collider&) { self.gameObject().SetActive(false); };
+    ball.GetComponent<Listener>()->react = [](Listener& self, Collider&) {
+        self.gameObject().SetActive(false);
+    };
     Step();
     EXPECT_EQ(Heard(ball), Names{"enemy1"});
     EXPECT_EQ(Heard(e1), Names{"fireball"});  // the pair was one contact: the enemy hears it too
