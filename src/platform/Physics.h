@@ -13,8 +13,10 @@
 //     enabling it again (or reusing its object from a pool) makes its overlaps new entries again.
 // Pushing apart acts between solid (non-trigger) colliders of two different rigid bodies, at least one
 // of them non-kinematic; kinematic bodies hold their place, colliders without a body are scenery and
-// push nothing. The push is positional and runs to rest within the step, so a crowd that is pulled
-// together every step still settles into a disc.
+// push nothing. The push is positional and strong: a group squeezed as a whole (the crowd, pulled to its
+// centre every step) is first spread back as a whole, then pairs are pushed apart from the group's middle
+// outward until at rest, so a pulled crowd settles into a disc within the step. A pile far beyond that
+// (hundreds of members dropped on one spot) takes a few steps within the step's budget.
 #include <cstdint>
 #include <limits>
 #include <memory>
