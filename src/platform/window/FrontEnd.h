@@ -63,6 +63,8 @@ public:
     // Seconds the last engine frame spent drawing (inside Engine::Step).
     double lastDrawSeconds() const { return lastDrawSeconds_; }
     const DrawStats& drawStats() const { return drawer_->stats(); }
+    int soundVoices() const { return mixer_.voiceCount(); }
+    bool hasSound() const { return mixer_.isOpen(); }
 
     // Called by the engine's drawing phase.
     void DrawFrame(Engine& e);

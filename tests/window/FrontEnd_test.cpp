@@ -1,0 +1,291 @@
+// The window front end in this process: what a press, a drag or a touch does to the game, how an
+// advert's controls answer the advert service, what reaches the mixer, what lands on screen. Needs
+// the front end library linked in (ERACROWD_WINDOW_LINKED) and a display.
+#ifdef ERACROWD_WINDOW_LINKED
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "WindowRun.h"
+#include "platform/Ads.h"
+#include "platform/Audio.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
+#include "platform/UI.h"
+#include "platform/UIEvents.h"
+#include "platform/window/AudioMixer.h"
+#include "platform/window/FrontEnd.h"
+#include "platform/window/TextRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+class FrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!windowtest::HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        gl::FrontEndOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.vsync = false;
+        if (!front.Open(o)) GTEST_SKIP() << "no window here: " << front.error();
+        engine = std::make_unique<Engine>();
+        front.Attach(*engine);
+        GameObject& cam = CreateGameObject("Main Camera");
+        cam.tag = "MainCamera";
+        cam.AddComponent<Camera>();
+        CreateGameObject("EventSystem").AddComponent<EventSystem>();
+        canvas = &CreateGameObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        // Let the display's own events (the window appearing under the pointer) go by first.
+        for (int i = 0; i < 5; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            Pump();
+        }
+    }
+    void TearDown() override {
+        if (engine) front.Detach(*engine);
+    }
+
+    Button& MakeButton(const std::string& name, Vector2 size) {
+        GameObject& go = CreateGameObject(name);
+        go.transform().SetParent(&canvas->transform(), false);
+        go.AddComponent<Image>();
+        RectTransform::Of(go).SetSizeDelta(size);
+        auto& b = go.AddComponent<Button>();
+        b.onClick.Add(this, [this, name] { clicks.push_back(name); });
+        return b;
+    }
+
+    // Window events as SDL delivers them, then one frame.
+    void Mouse(Uint32 type, int x, int y) {
+        SDL_Event ev{};
+        ev.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            ev.motion.x = x;
+            ev.motion.y = y;
+            ev.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            ev.button.button = SDL_BUTTON_LEFT;
+            ev.button.x = x;
+            ev.button.y = y;
+        }
+        SDL_PushEvent(&ev);
+        Pump();
+    }
+    void Touch(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.tfinger.fingerId = id;
+        ev.tfinger.x = x;
+        ev.tfinger.y = y;
+        SDL_PushEvent(&ev);
+        Pump();
+    }
+    void Pump() {
+        ASSERT_TRUE(front.PumpEvents(*engine));
+        Step();
+    }
+    void Step(float dt = 1.0f / 60.0f) { engine->Step(dt); }
+    AdMediation& Ads() { return engine->GetSystem<AdSystem>().service(); }
+    windowtest::Image Shot() {
+        std::string why;
+        EXPECT_TRUE(front.Screenshot((dir.path() / "shot.png").string(), why)) << why;
+        return windowtest::ReadPng(dir.path() / "shot.png");
+    }
+
+    gl::FrontEnd front;
+    std::unique_ptr<Engine> engine;
+    GameObject* canvas = nullptr;
+    std::vector<std::string> clicks;
+    windowtest::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(FrontEndTest, MouseIsFingerZeroFromTheBottomAndTouchesCountFromOne) {
+    Mouse(SDL_MOUSEBUTTONDOWN, 100, 200);
+    const Finger* mouse = Input::Current().FindFinger(0);
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_FLOAT_EQ(mouse->screenPosition.x, 100);
+    EXPECT_FLOAT_EQ(mouse->screenPosition.y, kH - 200) << "screen points count from the bottom";
+    Mouse(SDL_MOUSEMOTION, 160, 200);
+    EXPECT_FLOAT_EQ(Input::Current().FindFinger(0)->screenPosition.x, 160);
+
+    Touch(SDL_FINGERDOWN, 77, 0.5f, 0.25f);
+    Touch(SDL_FINGERDOWN, 12, 0.1f, 0.9f);
+    const Finger* first = Input::Current().FindFinger(1);
+    const Finger* second = Input::Current().FindFinger(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FLOAT_EQ(first->screenPosition.x, kW * 0.5f);
+    EXPECT_FLOAT_EQ(first->screenPosition.y, kH * 0.75f);
+    Touch(SDL_FINGERUP, 77, 0.5f, 0.25f);
+    Step();
+    Touch(SDL_FINGERDOWN, 99, 0.3f, 0.3f);
+    EXPECT_NE(Input::Current().FindFinger(1), nullptr) << "a freed finger number is used again";
+    Mouse(SDL_MOUSEBUTTONUP, 160, 200);
+    Step();
+    EXPECT_EQ(Input::Current().FindFinger(0), nullptr);
+}
+
+TEST_F(FrontEndTest, ATapPressesTheButtonUnderItADragOrAPressThatEndsElsewhereDoesNot) {
+    MakeButton("Go", {400, 200});  // the middle of the screen: window pixels 70..470 x 380..580
+    Step();
+    const struct {
+        const char* what;
+        int downX, downY, moveX, upX, upY;
+        bool clicked;
+    } cases[] = {{"a tap", 270, 480, 272, 272, 480, true},
+                 {"a drag that comes back", 270, 480, 420, 270, 480, false},
+                 {"ends outside", 270, 480, 270, 270, 700, false},
+                 {"starts outside", 270, 700, 270, 270, 480, false}};
+    for (const auto& c : cases) {
+        clicks.clear();
+        Mouse(SDL_MOUSEBUTTONDOWN, c.downX, c.downY);
+        Mouse(SDL_MOUSEMOTION, c.moveX, c.downY);
+        Mouse(SDL_MOUSEBUTTONUP, c.upX, c.upY);
+        EXPECT_EQ(clicks.size(), c.clicked ? 1u : 0u) << c.what;
+        Step();
+    }
+    // A finger on a button still reaches the game, marked as begun over the UI.
+    Touch(SDL_FINGERDOWN, 5, 0.5f, 0.5f);
+    ASSERT_NE(Input::Current().FindFinger(1), nullptr);
+    EXPECT_TRUE(Input::Current().FindFinger(1)->startedOverGui);
+    Touch(SDL_FINGERUP, 5, 0.5f, 0.5f);
+    EXPECT_EQ(clicks.size(), 1u) << "a touch taps like the mouse";
+}
+
+TEST_F(FrontEndTest, AnAdvertTakesEveryPressAndItsControlsAnswerTheService) {
+    std::vector<RewardedResult> results;
+    Ads().rewardedResult.Add(this, [&](RewardedResult r) { results.push_back(r); });
+    int interstitialsClosed = 0;
+    Ads().onInterstitialClosed.Add(this, [&] { ++interstitialsClosed; });
+    Button& b = MakeButton("Behind", {kW * 2.0f, kH * 2.0f});  // covers the whole screen
+    (void)b;
+
+    // Skip during the video: skipped. The skip control sits at the bottom right.
+    ASSERT_TRUE(Ads().ShowRewardedVideo());
+    Mouse(SDL_MOUSEBUTTONDOWN, kW - 110, kH - 72);
+    EXPECT_EQ(Input::Current().FindFinger(0), nullptr) << "the game never sees a press on an advert";
+    Mouse(SDL_MOUSEBUTTONUP, kW - 110, kH - 72);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], RewardedResult::Skipped);
+    EXPECT_TRUE(clicks.empty());
+
+    // Watched to the end, then closed: finished. The close mark is at the top right.
+    ASSERT_TRUE(Ads().ShowRewardedVideo());
+    Mouse(SDL_MOUSEBUTTONDOWN, kW - 48, 52);
+    Mouse(SDL_MOUSEBUTTONUP, kW - 48, 52);
+    EXPECT_EQ(results.size(), 1u) << "no close mark before the video has played";
+    for (int i = 0; i < 11 * 60; ++i) Step();
+    Mouse(SDL_MOUSEBUTTONDOWN, kW - 48, 52);
+    Mouse(SDL_MOUSEBUTTONUP, kW - 48, 52);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1], RewardedResult::Finished);
+
+    // An interstitial closes once its countdown is over.
+    ASSERT_TRUE(Ads().ShowInterstitial());
+    Mouse(SDL_MOUSEBUTTONDOWN, kW - 48, 52);
+    Mouse(SDL_MOUSEBUTTONUP, kW - 48, 52);
+    EXPECT_TRUE(Ads().IsAdvertOpen());
+    for (int i = 0; i < 6 * 60; ++i) Step();
+    Mouse(SDL_MOUSEBUTTONDOWN, kW - 48, 52);
+    Mouse(SDL_MOUSEBUTTONUP, kW - 48, 52);
+    EXPECT_FALSE(Ads().IsAdvertOpen());
+    EXPECT_EQ(interstitialsClosed, 1);
+    EXPECT_TRUE(clicks.empty()) << "the button behind the advert never heard a press";
+}
+
+TEST_F(FrontEndTest, DrawsMeshesInTheirColourAndImagesByTheirFill) {
+    GameObject& cube = CreateGameObject("Cube");
+    cube.transform().SetPosition({0, 0, 6});
+    auto& mr = cube.AddComponent<MeshRenderer>();
+    mr.mesh.size = {2, 2, 2};
+    mr.SetSharedMaterial(Material::Create("Red", {0.9f, 0.1f, 0.1f}));
+
+    GameObject& bar = CreateGameObject("Bar");
+    bar.transform().SetParent(&canvas->transform(), false);
+    auto& image = bar.AddComponent<Image>();
+    image.color = {0.1f, 0.9f, 0.1f};
+    image.type = ImageType::Filled;
+    image.fillMethod = FillMethod::Horizontal;
+    image.SetFillAmount(0.5f);
+    auto& rt = RectTransform::Of(bar);
+    rt.SetSizeDelta({800, 100});
+    rt.SetAnchoredPosition({0, -700});  // canvas units: 1080 x 1920, so half size on this screen
+    Step();
+    const windowtest::Image img = Shot();
+    ASSERT_EQ(img.width, kW);
+    const unsigned char* centre = img.At(kW / 2, kH / 2);
+    EXPECT_GT(centre[0], 150);
+    EXPECT_LT(centre[1], 80);
+    // The bar spans window x 70..470 at y 830; filled from the left to its middle.
+    const unsigned char* left = img.At(120, 830);
+    const unsigned char* right = img.At(420, 830);
+    EXPECT_GT(left[1], 180);
+    EXPECT_LT(left[0], 80);
+    EXPECT_LT(right[1], 180) << "past the fill amount the sky shows";
+}
+
+TEST_F(FrontEndTest, PlayingSoundsReachTheMixerAndStopWithTheirSource) {
+    if (!front.hasSound()) GTEST_SKIP() << "no audio device";
+    auto& audio = engine->GetSystem<AudioSystem>();
+    GameObject& go = CreateGameObject("Music");
+    auto& source = go.AddComponent<AudioSource>();
+    source.clip = audio.RegisterClip("Theme music", 4.0f);
+    source.loop = true;
+    source.Play();
+    Step();
+    EXPECT_EQ(front.soundVoices(), 1);
+    source.Stop();
+    Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(front.soundVoices(), 0) << "a stopped source fades out";
+}
+
+TEST(SynthesisedClips, EachNameSoundsItsOwnWayAndKeepsTheClipLength) {
+    const int rate = 8000;
+    std::set<std::vector<float>> distinct;
+    for (const char* name : {"Shoot", "Shoot2", "Coin", "LevelUp", "Gate", "Win", "Lose", "ButtonClick", "Hit", "Mystery"}) {
+        const std::vector<float> s = gl::SynthesiseClip(name, 0, false, rate);
+        ASSERT_FALSE(s.empty()) << name;
+        float peak = 0;
+        for (float v : s) peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(peak, 0.05f) << name << " is audible";
+        EXPECT_LE(peak, 1.0f) << name;
+        distinct.insert(s);
+    }
+    EXPECT_EQ(distinct.size(), 10u);
+    EXPECT_EQ(gl::SynthesiseClip("Shoot", 0.05f, false, rate).size(), 400u) << "trimmed to a shorter clip";
+    EXPECT_EQ(gl::SynthesiseClip("Theme", 3.0f, true, rate).size(), 24000u) << "a loop lasts its clip";
+}
+
+TEST(RichText, RunsCarryTheirStylesAndUnknownTagsStayText) {
+    const auto runs = gl::ParseRichText("a<b>b<color=#ff0000>c</color></b><size=150%>d</size><x>e<br>f", true);
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[0].text, "a");
+    EXPECT_FALSE(runs[0].bold);
+    EXPECT_EQ(runs[1].text, "b");
+    EXPECT_TRUE(runs[1].bold);
+    EXPECT_EQ(runs[2].text, "c");
+    EXPECT_TRUE(runs[2].bold && runs[2].hasColor);
+    EXPECT_EQ(runs[2].color, Color(1, 0, 0, 1));
+    EXPECT_EQ(runs[3].text, "d");
+    EXPECT_FLOAT_EQ(runs[3].sizeScale, 1.5f);
+    EXPECT_EQ(runs[4].text, "<x>e\nf");
+    EXPECT_EQ(gl::ParseRichText("<b>raw</b>", false).front().text, "<b>raw</b>");
+}
+
+#endif  // ERACROWD_WINDOW_LINKED

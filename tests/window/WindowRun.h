@@ -1,0 +1,48 @@
+#pragma once
+// Runs the real executable in a window, reads its screenshots, and tells whether a display is there.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace windowtest {
+
+struct Run {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs ERACROWD_BINARY with `args`. `env` entries set variables; an entry with no value removes one.
+// Software OpenGL and a silent audio device are the defaults, so runs repeat on any machine.
+Run RunBinary(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env = {});
+
+// Whether this process can reach an X11 or Wayland display.
+bool HaveDisplay();
+// Whether the executable can open its window here (asked once, then remembered).
+bool WindowOpens();
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* At(int x, int y) const { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+};
+// Reads a PNG; an empty image when it cannot.
+Image ReadPng(const std::filesystem::path& path);
+
+// A fresh folder under the system's temporary folder, removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path Write(const std::string& name, const std::string& text) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace windowtest
