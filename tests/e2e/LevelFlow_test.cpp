@@ -283,6 +283,17 @@ TEST_F(LevelFlow, ARestartResumesAtTheSavedSceneAndLevel) {
     EXPECT_EQ(CountLog("Skipping to scene number 1"), 2);
 }
 
+// A save from a longer build names a scene this one lacks: the first level, not an empty screen.
+TEST_F(LevelFlow, ASavedSceneThisBuildLacksFallsBackToTheFirstLevel) {
+    const RunResult set = RunBinary({"save", "set", "sceneToLoad", "99", "--data-dir", dataDir_.string()});
+    ASSERT_EQ(set.status, 0) << set.err;
+    const RunResult r = Play("wait 0.2\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["scene"], 2);
+    EXPECT_EQ(r.dumps[0]["uiState"], "BEFORESTART");
+    EXPECT_EQ(CountLog("Saved scene 99 is not a level scene of this build (levels are 2 to 19); loading scene 2"), 1);
+}
+
 TEST_F(LevelFlow, ALevelFileGivenOnTheCommandLineIsPlayedFirstWhateverTheSave) {
     RunResult r = Play(std::string("wait 0.2\n") + kWinAndNext + "quit\n");
     ASSERT_EQ(r.status, 0) << r.err;
