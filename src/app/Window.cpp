@@ -13,7 +13,7 @@
 #include "app/Files.h"
 #include "app/Game.h"
 #include "app/Script.h"
-#include "app/WindowScript.h"
+#include "app/Headless.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/window/FrontEnd.h"
@@ -24,7 +24,6 @@ namespace {
 // A frame never counts for more than this: after a stall (a dragged window, a breakpoint) the game
 // goes on from where it was instead of leaping ahead.
 constexpr double kMaxFrameSeconds = 0.1;
-constexpr float kScriptFrame = 1.0f / 60.0f;
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -179,10 +178,13 @@ int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream
 
     if (play.script) {
         try {
-            auto target = MakeWindowScriptTarget(*engine, [&] {
-                if (!frontEnd.PumpEvents(*engine)) return false;
-                frame.Run(kScriptFrame);
-                return true;
+            // The headless commands, with a frame that also shows itself; closing the window quits.
+            auto target = MakeScriptTarget(*engine, [&](engine::Engine& e, float dt) {
+                if (!frontEnd.PumpEvents(e)) {
+                    e.Quit();
+                    return;
+                }
+                frame.Run(dt);
             });
             quit = RunScript(commands, *target, out, *play.script);
             quit = quit || engine->quitRequested();
