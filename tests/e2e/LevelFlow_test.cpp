@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "Harness.h"
 
@@ -303,6 +304,27 @@ TEST_F(LevelFlow, ALevelFileGivenOnTheCommandLineIsPlayedFirstWhateverTheSave) {
     EXPECT_EQ(r.dumps[0]["scene"], 2);
     EXPECT_EQ(r.dumps[0]["levelCount"], 2) << "the level number still comes from the save";
     EXPECT_EQ(r.dumps[1]["uiState"], "LOST") << "the file's 0.25 s fail delay";
+}
+
+// The same script, seed and starting state give the same run: the replays QA relies on.
+TEST_F(LevelFlow, ARunRepeatsExactly) {
+    const std::string script = std::string("wait 0.2\ntap\ndrag 150 0.4\nwait 1\ndump\n") + kWinAndNext +
+                               "tap\nwait 0.7\ndebug fail\nwait 2\ndump\nquit\n";
+    const auto once = [&] {
+        TearDown();
+        SetUp();
+        const RunResult r = Play(script, {"--seed", "7"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string events;
+        for (const json& e : Events()) events += e.dump() + "\n";
+        return std::make_tuple(r.out, events, LogLines());
+    };
+    const auto first = once();
+    const auto second = once();
+    EXPECT_FALSE(std::get<0>(first).empty());
+    EXPECT_EQ(std::get<0>(first), std::get<0>(second));
+    EXPECT_EQ(std::get<1>(first), std::get<1>(second));
+    EXPECT_EQ(std::get<2>(first), std::get<2>(second));
 }
 
 // Every screen and button of a level, the pause notifications and a restart: nothing the scenes reach
