@@ -1,5 +1,8 @@
 #include "content/LevelFile.h"
 
+#include <cstdint>
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "content/JsonFields.h"
@@ -68,7 +71,7 @@ LevelData ParseLevel(std::string_view text, const std::string& origin) {
     const nlohmann::json doc = json_fields::Parse(text, origin);
     const json_fields::Reader root(origin, "");
     root.RequireObject(doc, {"winUIDelay", "failUIDelay", "eventSystemTemplate", "initialCameraId", "cameras",
-                             "settingsPageOpenX", "settingsPageClosedX", "cameraBlend"});
+                             "settingsPageOpenX", "settingsPageClosedX", "cameraBlend", "startingYear"});
 
     LevelData level;
     level.origin = origin;
@@ -85,6 +88,10 @@ LevelData ParseLevel(std::string_view text, const std::string& origin) {
         level.settingsPageOpenX = root.Member("settingsPageOpenX").Float(doc["settingsPageOpenX"], -maxX, maxX);
     if (doc.contains("settingsPageClosedX"))
         level.settingsPageClosedX = root.Member("settingsPageClosedX").Float(doc["settingsPageClosedX"], -maxX, maxX);
+    if (doc.contains("startingYear"))
+        level.startingYear = root.Member("startingYear")
+                                 .Int(doc["startingYear"], std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max());
     if (doc.contains("cameraBlend")) level.cameraBlend = ReadBlend(root.Member("cameraBlend"), doc["cameraBlend"]);
     if (doc.contains("cameras")) level.cameras = ReadCameras(root.Member("cameras"), doc["cameras"]);
 

@@ -36,6 +36,8 @@ struct LevelData {
     std::string initialCameraId = "StartCam";
     std::vector<CameraDef> cameras = DefaultCameras();
     CameraBlendDef cameraBlend;
+    // The crowd's year when the level starts, before the year upgrade is added.
+    int startingYear = 0;
     // World x of the settings page when open and when slid out to the left (screen units).
     float settingsPageOpenX = 0;
     float settingsPageClosedX = -280;

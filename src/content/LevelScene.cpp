@@ -351,6 +351,7 @@ void BuildLevelScene(const LevelData& level) {
     engine::CreateGameObject("SaveManager").AddComponent<Save::SaveManager>();
     auto& upgrades = engine::CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
     auto& years = engine::CreateGameObject("YearManager").AddComponent<YearManager>();
+    years.year = level.startingYear;
 
     // The remote records read themselves on their first lookup at the latest; placed here they belong
     // to the level and are read afresh with each scene.

@@ -88,6 +88,8 @@ TEST(LevelFile, MembersAreCheckedAndDefaultsFillTheRest) {
         {R"({"cameras": [{"id": "MainCam", "fov": 60}]})", "l.json: cameras[0]: unknown member \"fov\""},
         {R"({"road": 100})", "l.json: unknown member \"road\""},
         {R"({"cameraBlend": {"style": "wipe"}})", "l.json: cameraBlend.style: unknown style \"wipe\""},
+        {R"({"startingYear": 1.5})", "l.json: startingYear: expected a whole number"},
+        {R"({"startingYear": 3000000000})", "l.json: startingYear: 3000000000 is outside -2147483648 to 2147483647"},
         {R"({"cameraBlend": {"seconds": -1}})", "l.json: cameraBlend.seconds: -1 is outside 0 to 60"},
     };
     for (const Case& c : cases) {

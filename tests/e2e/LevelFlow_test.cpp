@@ -298,11 +298,13 @@ TEST_F(LevelFlow, ASavedSceneThisBuildLacksFallsBackToTheFirstLevel) {
 TEST_F(LevelFlow, ALevelFileGivenOnTheCommandLineIsPlayedFirstWhateverTheSave) {
     RunResult r = Play(std::string("wait 0.2\n") + kWinAndNext + "quit\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string level = WriteFile("quick.json", R"({"winUIDelay": 0.5, "failUIDelay": 0.25})");
+    const std::string level = WriteFile("quick.json", R"({"winUIDelay": 0.5, "failUIDelay": 0.25, "startingYear": 150})");
     r = Play("wait 0.2\ndump\ntap\nwait 0.2\ndebug fail\nwait 0.3\ndump\n", {"--level", level});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.dumps[0]["scene"], 2);
     EXPECT_EQ(r.dumps[0]["levelCount"], 2) << "the level number still comes from the save";
+    EXPECT_EQ(r.dumps[0]["year"], 150);
+    EXPECT_EQ(r.dumps[0]["age"], "SecondAge") << "100 is the second age's first year";
     EXPECT_EQ(r.dumps[1]["uiState"], "LOST") << "the file's 0.25 s fail delay";
 }
 

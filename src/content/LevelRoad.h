@@ -1,0 +1,108 @@
+#pragma once
+// The road of a level file and everything placed on it by distance: the road's pieces, gate rows,
+// upgrade gates, bridges, the stop-shooting mark and the finish line. Distances run along the road
+// follower's path from the start (the crowd's path when it keeps to the centre line), so a corner's
+// turn counts with the length of its arc. docs/levels.md describes the members.
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crowd/RoadBuilder.h"
+#include "evolution/Gate.h"
+#include "evolution/UpgradeGate.h"
+
+namespace content {
+
+namespace json_fields {
+class Reader;
+}
+
+// Where a gate stands across the road: the whole width, or the left or right half.
+enum class GateSide { Full, Left, Right };
+
+struct GateDef {
+    Gate::GateType type = Gate::GateType::Math;
+    Gate::TimeGateType unit = Gate::TimeGateType::Year;
+    Gate::MathOperation mathOperation = Gate::MathOperation::Add;
+    Gate::YearOperation yearOperation = Gate::YearOperation::Add;
+    Gate::DayOperation dayOperation = Gate::DayOperation::Add;
+    int value = 0;
+};
+
+// One gate across the road, or two side by side (left, then right): the crowd takes one of them.
+struct GateRowDef {
+    float at = 0;
+    std::vector<GateDef> gates;  // one (Full) or two (Left, Right)
+};
+
+struct UpgradeGateDef {
+    float at = 0;
+    GateSide side = GateSide::Full;
+    UpgradeGate::Upgrades upgrade = UpgradeGate::Upgrades::FireRate;
+    float multiplier = 1;
+};
+
+// A gap in the road, `length` long from `at`, crossed on a plank; crowd bodies off the plank fall. A
+// moving plank slides 12 units toward world +x and back, 2 s each way, starting at `offset`.
+struct BridgeDef {
+    float at = 0;
+    float length = 6;
+    bool moving = false;
+    float plankWidth = 4;
+    float offset = 0;  // the plank's centre from the road's centre line, positive to the right
+};
+
+// The road's shape, as the level file gives it.
+struct RoadDef {
+    float width = 10.0f;
+    float kerbWidth = 0.6f;
+    float kerbHeight = 0.4f;
+    std::vector<RoadPiece> pieces;
+    engine::Color surfaceColour{0.36f, 0.38f, 0.42f, 1};
+    engine::Color turnColour{0.42f, 0.44f, 0.48f, 1};
+    engine::Color kerbColour{0.92f, 0.92f, 0.9f, 1};
+};
+
+// The path the road follower runs, measured without building the road: where each corner's turn
+// starts and ends and where the road ends. It matches BuildRoad's layout for the same pieces and speed.
+struct RoadMeasure {
+    struct Turn {
+        float start = 0, end = 0;  // distances along the path
+        std::size_t piece = 0;     // index in the pieces
+    };
+    std::vector<Turn> turns;
+    float length = 0;
+    // The heading on a straight stretch at `distance` (the one before a turn while it is turning).
+    MovementController::Direction HeadingAt(float distance) const;
+    // The turn whose arc holds `distance`, or null.
+    const Turn* TurnAt(float from, float to) const;
+
+    static RoadMeasure Of(const RoadDef& road, float forwardSpeed);
+};
+
+// Everything on the road. `road` is empty for a level without one (the crowd runs on open ground).
+struct CourseDef {
+    std::optional<RoadDef> road;
+    RoadMeasure measure;
+    std::vector<GateRowDef> gates;
+    std::vector<UpgradeGateDef> upgradeGates;
+    std::vector<BridgeDef> bridges;
+    float stopShootingAt = 0;
+    float finishAt = 0;
+    int finishSpots = 100;  // level-end places for the members, in rows past the finish line
+};
+
+// The finish's level-end places: rows of this many across, this far apart, from this far past the line.
+inline constexpr int kSpotsPerRow = 10;
+inline constexpr float kSpotSpacing = 0.9f;
+inline constexpr float kSpotsFrom = 2.0f;
+// How close to the start anything may stand: the crowd's box must not touch it before the run.
+inline constexpr float kNearestToStart = 3.0f;
+
+// Reads the road members of a level file's root object `doc` (each optional) and checks them against
+// one another. Throws ContentError naming the file and member.
+CourseDef ReadCourse(const json_fields::Reader& root, const nlohmann::json& doc, float forwardSpeed);
+
+}  // namespace content
