@@ -71,7 +71,9 @@ LevelData ParseLevel(std::string_view text, const std::string& origin) {
     const nlohmann::json doc = json_fields::Parse(text, origin);
     const json_fields::Reader root(origin, "");
     root.RequireObject(doc, {"winUIDelay", "failUIDelay", "eventSystemTemplate", "initialCameraId", "cameras",
-                             "settingsPageOpenX", "settingsPageClosedX", "cameraBlend", "startingYear"});
+                             "settingsPageOpenX", "settingsPageClosedX", "cameraBlend", "startingYear",
+                             "forwardSpeed", "horizontalSensitivity", "road", "gates", "upgradeGates", "bridges",
+                             "stopShooting", "finish"});
 
     LevelData level;
     level.origin = origin;
@@ -92,6 +94,12 @@ LevelData ParseLevel(std::string_view text, const std::string& origin) {
         level.startingYear = root.Member("startingYear")
                                  .Int(doc["startingYear"], std::numeric_limits<std::int32_t>::min(),
                                       std::numeric_limits<std::int32_t>::max());
+    // The corner triggers are placed for the runner's speed; they are checked for 6 to 12.
+    if (doc.contains("forwardSpeed")) level.forwardSpeed = root.Member("forwardSpeed").Float(doc["forwardSpeed"], 6, 12);
+    if (doc.contains("horizontalSensitivity"))
+        level.horizontalSensitivity =
+            root.Member("horizontalSensitivity").Float(doc["horizontalSensitivity"], 0.001f, 0.2f);
+    level.course = ReadCourse(root, doc, level.forwardSpeed);
     if (doc.contains("cameraBlend")) level.cameraBlend = ReadBlend(root.Member("cameraBlend"), doc["cameraBlend"]);
     if (doc.contains("cameras")) level.cameras = ReadCameras(root.Member("cameras"), doc["cameras"]);
 

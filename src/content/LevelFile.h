@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/LevelRoad.h"
 #include "platform/Math.h"
 
 namespace content {
@@ -38,6 +39,12 @@ struct LevelData {
     CameraBlendDef cameraBlend;
     // The crowd's year when the level starts, before the year upgrade is added.
     int startingYear = 0;
+    // The runner: world units a second forward (the road's corners are laid for it) and world units
+    // sideways per screen pixel of the drag.
+    float forwardSpeed = 8.0f;
+    float horizontalSensitivity = 0.02f;
+    // The road and everything on it; without a road the crowd runs on open ground.
+    CourseDef course;
     // World x of the settings page when open and when slid out to the left (screen units).
     float settingsPageOpenX = 0;
     float settingsPageClosedX = -280;

@@ -51,7 +51,11 @@ struct BridgeDef {
     float length = 6;
     bool moving = false;
     float plankWidth = 4;
-    float offset = 0;  // the plank's centre from the road's centre line, positive to the right
+    // Where the plank's centre starts, from the road's centre line, positive to the crowd's right. A
+    // moving plank starts on the side it slides away from (world +x is the right running Forward, the
+    // left running Back): by default 6 off the centre line, so it sweeps across the road. A fixed
+    // plank stands in the middle by default.
+    float offset = 0;
 };
 
 // The road's shape, as the level file gives it.
@@ -71,12 +75,16 @@ struct RoadMeasure {
     struct Turn {
         float start = 0, end = 0;  // distances along the path
         std::size_t piece = 0;     // index in the pieces
+        MovementController::Direction turn = MovementController::Direction::Right;
+        // How far the turn starts past the end of the previous turn (or the start); below 0 the
+        // straight before the corner is too short for the follower to turn onto the next centre line.
+        float approach = 0;
     };
     std::vector<Turn> turns;
     float length = 0;
     // The heading on a straight stretch at `distance` (the one before a turn while it is turning).
     MovementController::Direction HeadingAt(float distance) const;
-    // The turn whose arc holds `distance`, or null.
+    // The first turn whose arc meets the stretch from `from` to `to`, or null.
     const Turn* TurnAt(float from, float to) const;
 
     static RoadMeasure Of(const RoadDef& road, float forwardSpeed);

@@ -5,6 +5,7 @@
 #include "ads/Tracker.h"
 #include "config/AdRemoteConfig.h"
 #include "config/RemoteConfigData.h"
+#include "content/CourseAssembly.h"
 #include "content/Prefabs.h"
 #include "combat/LevelEndController.h"
 #include "combat/LevelEndEnemyManager.h"
@@ -124,7 +125,7 @@ constexpr engine::Color kOrange{0.95f, 0.6f, 0.1f, 1};
 
 // The crowd: the runner, its members' spawner and its gate handling share the crowd centre, which
 // carries the members as children and meets the triggers; the road follower runs the centre line.
-GameObject& BuildCrowd() {
+GameObject& BuildCrowd(const LevelData& level) {
     GameObject& pools = engine::CreateGameObject("TarnwickPoolManager");
     auto& poolManager = pools.AddComponent<TarnwickPoolManager>();
     for (const char* name : {"projectiles", "effects", "characters"}) {
@@ -140,7 +141,9 @@ GameObject& BuildCrowd() {
     followTrigger.size = kCrowdTriggerSize;
 
     GameObject& player = engine::CreateGameObject("Player");
-    player.AddComponent<Tarnwick::RunnerTemplate::MovementController>();
+    auto& runner = player.AddComponent<Tarnwick::RunnerTemplate::MovementController>();
+    runner.forwardSpeed = level.forwardSpeed;
+    runner.horizontalSensitivity = level.horizontalSensitivity;
     auto& spawner = player.AddComponent<Spawner>();
     spawner.stickmanTemplate = Prefabs::Find("StickMan");
     spawner.roadFollow = &roadFollow;
@@ -369,19 +372,20 @@ void BuildLevelScene(const LevelData& level) {
 
     // Every manager the level's code reaches through its accessor, so that none is made on demand
     // (one made so would outlive the scene and stand in for the next scene's own).
-    GameObject& player = BuildCrowd();
+    GameObject& player = BuildCrowd(level);
     BuildYearCanvas(player, years, *player.GetComponent<CrowdController>());
     engine::CreateGameObject("BodyManager").AddComponent<BodyManager>();
     engine::CreateGameObject("ObjectShowOnUI").AddComponent<ObjectShowOnUI>();
     engine::CreateGameObject("Tracker").AddComponent<Tracker>();
     engine::CreateGameObject("SoundManager").AddComponent<SoundManager>();
-    engine::CreateGameObject("LevelEndController").AddComponent<LevelEndController>();
+    auto& levelEndSpots = engine::CreateGameObject("LevelEndController").AddComponent<LevelEndController>();
     GameObject& levelEnd = engine::CreateGameObject("LevelEndEnemyManager");
     auto& levelEndEnemies = levelEnd.AddComponent<LevelEndEnemyManager>();
     GameObject& confetti = engine::CreateGameObject("Confetti");
     confetti.transform().SetParent(&levelEnd.transform(), false);
     confetti.SetActive(false);
     levelEndEnemies.confetti = &confetti;
+    BuildCourse(level.course, level.forwardSpeed, levelEndSpots);
 
     BuildCameraRig(level, player.transform());
     upgrades.score = &BuildCanvas(level);
