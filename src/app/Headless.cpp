@@ -13,6 +13,8 @@
 #include "app/Game.h"
 #include "app/Script.h"
 #include "content/ContentError.h"
+#include "crowd/CrowdController.h"
+#include "crowd/MovementController.h"
 #include "crowd/Spawner.h"
 #include "evolution/YearManager.h"
 #include "framework/GameControl.h"
@@ -38,6 +40,16 @@ constexpr float kFrame = static_cast<float>(1.0 / kFps);
 constexpr int kFingerId = 1;
 
 long FramesFor(double seconds) { return std::lround(seconds * kFps); }
+
+const char* HeadingName(MovementController::Direction d) {
+    switch (d) {
+        case MovementController::Direction::Forward: return "Forward";
+        case MovementController::Direction::Right: return "Right";
+        case MovementController::Direction::Left: return "Left";
+        case MovementController::Direction::Back: return "Back";
+    }
+    return "unknown";
+}
 
 // The first live component of that type in the loaded scenes, on an active object or not (the money
 // panel is hidden while the shop is open).
@@ -156,6 +168,16 @@ public:
         j["year"] = years ? nlohmann::ordered_json(years->year) : nlohmann::ordered_json(nullptr);
         j["age"] = years ? nlohmann::ordered_json(std::string(engine::EnumName(years->currentAge)))
                          : nlohmann::ordered_json(nullptr);
+        auto* runner = FindAny<MovementController>();
+        j["heading"] = runner ? nlohmann::ordered_json(HeadingName(runner->currentDir)) : nlohmann::ordered_json(nullptr);
+        j["isLeftWall"] = runner ? nlohmann::ordered_json(runner->isLeftWall) : nlohmann::ordered_json(nullptr);
+        j["isRightWall"] = runner ? nlohmann::ordered_json(runner->isRightWall) : nlohmann::ordered_json(nullptr);
+        auto* crowdControl = FindAny<CrowdController>();
+        j["crowdLevelEnd"] =
+            crowdControl ? nlohmann::ordered_json(crowdControl->isLevelEnd) : nlohmann::ordered_json(nullptr);
+        auto* brain = FindAny<engine::CameraBrain>();
+        const engine::VirtualCamera* live = brain ? brain->activeVirtualCamera() : nullptr;
+        j["liveCamera"] = live ? nlohmann::ordered_json(live->cameraId()) : nlohmann::ordered_json(nullptr);
         j["timeScale"] = engine_.time().timeScale;
         j["audioPaused"] = engine::AudioListener::pause();
         const auto& open = engine::AdMediation::Current().openAdvert();
