@@ -86,7 +86,7 @@ TEST(LevelFile, MembersAreCheckedAndDefaultsFillTheRest) {
         {R"({"cameras": [{"id": "MainCam", "position": [1, 2]}]})",
          "l.json: cameras[0].position: expected an array of three numbers"},
         {R"({"cameras": [{"id": "MainCam", "fov": 60}]})", "l.json: cameras[0]: unknown member \"fov\""},
-        {R"({"road": 100})", "l.json: unknown member \"road\""},
+        {R"({"roads": 100})", "l.json: unknown member \"roads\""},
         {R"({"cameraBlend": {"style": "wipe"}})", "l.json: cameraBlend.style: unknown style \"wipe\""},
         {R"({"startingYear": 1.5})", "l.json: startingYear: expected a whole number"},
         {R"({"startingYear": 3000000000})", "l.json: startingYear: 3000000000 is outside -2147483648 to 2147483647"},
