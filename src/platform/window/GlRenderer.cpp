@@ -55,10 +55,10 @@ void main() {
     vec3 l = -normalize(uLight);
     float diffuse = max(dot(n, l), 0.0);
     // Sky above, warm ground bounce below: a flat, friendly look.
-    vec3 ambient = mix(vec3(0.42, 0.38, 0.36), vec3(0.66, 0.70, 0.80), 0.5 + 0.5 * n.y);
+    vec3 ambient = mix(vec3(0.40, 0.37, 0.35), vec3(0.56, 0.58, 0.64), 0.5 + 0.5 * n.y);
     vec3 v = normalize(uEye - vWorld);
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
-    vec3 c = vColor.rgb * (ambient + 0.55 * diffuse) + vec3(rim);
+    vec3 c = vColor.rgb * (ambient + 0.5 * diffuse) + vec3(rim);
     if (uFog.y > uFog.x) {
         float f = clamp((distance(vWorld, uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         c = mix(c, uFogColor.rgb, f * f);
@@ -222,6 +222,19 @@ Vector3 SphereNormal(float t, float a) {
     return {s * std::cos(a), -std::cos(Mathf::PI * t), s * std::sin(a)};
 }
 
+// Radius 0.5, 2 tall: two half spheres joined by a straight band.
+void Capsule(std::vector<float>& v, std::vector<unsigned>& idx, int ringsPerHalf, int segments) {
+    auto half = [&](float from, float centreY) {
+        Revolve(v, idx, ringsPerHalf, segments, [from](float t) { return 0.5f * std::sin(Mathf::PI * (from + 0.5f * t)); },
+                [from, centreY](float t) { return centreY - 0.5f * std::cos(Mathf::PI * (from + 0.5f * t)); },
+                [from](float t, float a) { return SphereNormal(from + 0.5f * t, a); });
+    };
+    half(0.0f, -0.5f);
+    Revolve(v, idx, 1, segments, [](float) { return 0.5f; }, [](float t) { return -0.5f + t; },
+            [](float, float a) { return Vector3{std::cos(a), 0, std::sin(a)}; });
+    half(0.5f, 0.5f);
+}
+
 }  // namespace
 
 GlRenderer::GlRenderer() = default;
@@ -334,17 +347,28 @@ void GlRenderer::BuildMeshes() {
     {
         std::vector<float> v;
         std::vector<unsigned> idx;
-        // Radius 0.5, 2 tall: two half spheres joined by a straight band.
-        auto half = [&](float from, float centreY) {
-            Revolve(v, idx, 7, 18, [from](float t) { return 0.5f * std::sin(Mathf::PI * (from + 0.5f * t)); },
-                    [from, centreY](float t) { return centreY - 0.5f * std::cos(Mathf::PI * (from + 0.5f * t)); },
-                    [from](float t, float a) { return SphereNormal(from + 0.5f * t, a); });
-        };
-        half(0.0f, -0.5f);
-        Revolve(v, idx, 1, 18, [](float) { return 0.5f; }, [](float t) { return -0.5f + t; },
-                [](float, float a) { return Vector3{std::cos(a), 0, std::sin(a)}; });
-        half(0.5f, 0.5f);
+        Capsule(v, idx, 7, 18);
         meshes_[static_cast<int>(Mesh::Capsule)] = Upload(v, idx);
+    }
+    {
+        std::vector<float> v;
+        std::vector<unsigned> idx;
+        Capsule(v, idx, 2, 6);
+        meshes_[static_cast<int>(Mesh::LowCapsule)] = Upload(v, idx);
+    }
+    {
+        std::vector<float> v;
+        std::vector<unsigned> idx;
+        Revolve(v, idx, 4, 7, [](float t) { return 0.5f * std::sin(Mathf::PI * t); },
+                [](float t) { return -0.5f * std::cos(Mathf::PI * t); }, SphereNormal);
+        meshes_[static_cast<int>(Mesh::LowSphere)] = Upload(v, idx);
+    }
+    {
+        std::vector<float> v;
+        std::vector<unsigned> idx;
+        Cap(v, idx, 0.0f, 0.5f, 12);
+        for (std::size_t i = 4; i < v.size(); i += 6) v[i] = 1.0f;  // faces up
+        meshes_[static_cast<int>(Mesh::Disc)] = Upload(v, idx);
     }
     {
         std::vector<float> v;

@@ -16,7 +16,9 @@
 
 namespace engine::gl {
 
-enum class Mesh { Cube, Sphere, Capsule, Cylinder, Plane, Quad, Cone, Count };
+// The Low* shapes are cheap versions for things drawn by the hundred (crowd bodies); Disc is a flat
+// round shape of diameter 1 lying in the XZ plane (shadows).
+enum class Mesh { Cube, Sphere, Capsule, Cylinder, Plane, Quad, Cone, LowSphere, LowCapsule, Disc, Count };
 
 using Quad = std::array<Vector3, 4>;
 

@@ -78,7 +78,7 @@ Pose PoseOf(const Animator* a) {
 
 // A little person standing in a box of `size` whose base frame is `frame` (centre of the box).
 void DrawPerson(GlRenderer& r, const Mat4& frame, Vector3 size, Color body, const Animator* anim, float seed,
-                float clock) {
+                float clock, float pixelsTall) {
     const float H = std::max(0.05f, size.y);
     const float slim = std::clamp(size.x / (0.4f * H), 0.5f, 1.6f);
     const Pose pose = PoseOf(anim);
@@ -116,8 +116,15 @@ void DrawPerson(GlRenderer& r, const Mat4& frame, Vector3 size, Color body, cons
     Mat4 root = frame * Translate({0, -0.5f * H, 0}) *
                 Mat4::TRS({0, bob, 0}, Quaternion::Euler(lean - 88.0f * fall, 0, 0), Vector3::one()) *
                 Translate({0, 0.5f * H, 0});
+    const float head = 0.23f * H;
+    if (pixelsTall < 24.0f) {
+        // Too small to show limbs: a body and a head.
+        r.DrawMesh(Mesh::LowCapsule, root * Mat4::TRS({0, -0.11f * H, 0}, Quaternion::identity(), {0.3f * H * slim, 0.39f * H, 0.24f * H}), shirt);
+        r.DrawMesh(Mesh::LowSphere, root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), {head, head, head}), skin);
+        return;
+    }
     auto limb = [&](Vector3 joint, Quaternion rot, float length, float radius, Color c) {
-        r.DrawMesh(Mesh::Capsule,
+        r.DrawMesh(Mesh::LowCapsule,
                    root * Mat4::TRS(joint, rot, Vector3::one()) *
                        Mat4::TRS({0, -length * 0.5f, 0}, Quaternion::identity(), {2 * radius, length * 0.5f, 2 * radius}),
                    c);
@@ -128,14 +135,13 @@ void DrawPerson(GlRenderer& r, const Mat4& frame, Vector3 size, Color body, cons
     limb({0.07f * H * slim, hip, 0}, Quaternion::Euler(-legSwing, 0, 0), legLen, legR, legs);
     // Torso: a capsule from the hip to the neck.
     const float torsoLen = 0.38f * H;
-    r.DrawMesh(Mesh::Capsule,
+    r.DrawMesh(Mesh::LowCapsule,
                root * Mat4::TRS({0, hip + torsoLen * 0.5f, 0}, Quaternion::identity(), {2 * torsoR, torsoLen * 0.5f, 2 * torsoR * 0.8f}),
                shirt);
     const float ax = torsoR + armR * 0.8f;
     limb({-ax, shoulder, 0}, Quaternion::Euler(armSwing + armForward, 0, -armRaise), armLen, armR, shirt);
     limb({ax, shoulder, 0}, Quaternion::Euler(-armSwing + armForward, 0, armRaise), armLen, armR, shirt);
-    const float head = 0.23f * H;
-    r.DrawMesh(Mesh::Sphere, root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), {head, head, head}), skin);
+    r.DrawMesh(Mesh::LowSphere, root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), {head, head, head}), skin);
 }
 
 Vector2 Project(const Mat4& vp, Vector3 p, int width, int height, bool& visible) {
@@ -284,11 +290,15 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
         if (dynamic_cast<SkinnedMeshRenderer*>(r)) {
             const Animator* anim = r->gameObject().GetComponentInParent<Animator>();
             const float seed = Unit(reinterpret_cast<std::uintptr_t>(&r->gameObject()));
-            DrawPerson(renderer_, object * Translate(shape->center), shape->size, c, anim, seed, clock);
+            const Vector3 centre = t.TransformPoint(shape->center);
+            const float depth = view.m[2] * centre.x + view.m[6] * centre.y + view.m[10] * centre.z + view.m[14];
+            const float tall = cam.orthographic ? shape->size.y * height / (2 * cam.orthographicSize)
+                                                : shape->size.y * std::fabs(t.lossyScale().y) * proj.m[5] * 0.5f * height / std::max(0.1f, depth);
+            DrawPerson(renderer_, object * Translate(shape->center), shape->size, c, anim, seed, clock, tall);
             // A soft shadow at the feet.
             const Vector3 feet = t.TransformPoint(shape->center - Vector3{0, shape->size.y * 0.5f, 0});
             const float rad = std::max(shape->size.x, shape->size.y * 0.3f) * std::fabs(t.lossyScale().x);
-            renderer_.DrawMesh(Mesh::Cylinder, Mat4::TRS(feet + Vector3{0, 0.02f, 0}, Quaternion::identity(), {rad, 0.005f, rad}),
+            renderer_.DrawMesh(Mesh::Disc, Mat4::TRS(feet + Vector3{0, 0.02f, 0}, Quaternion::identity(), {rad, 1, rad}),
                                {0, 0, 0, 0.22f * c.a});
             continue;
         }
