@@ -1,0 +1,153 @@
+// Runs down real roads, seen from outside: small fixture levels (tests/e2e/levels/) played through the
+// executable with `--level`, and the shipped levels played to their finish by the scripts in
+// tests/e2e/scripts/levels/.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Harness.h"
+
+namespace e2e {
+namespace {
+
+using nlohmann::json;
+
+std::string Fixture(const std::string& name) { return std::string(ERACROWD_TESTS_DIR) + "/levels/" + name; }
+
+class Road : public GameRun {
+protected:
+    void TearDown() override {
+        if (std::filesystem::exists(dataDir_ / "log.txt")) {
+            const auto made = OnDemandSingletons(LogLines());
+            EXPECT_TRUE(made.empty()) << "first: " << made.front();
+        }
+        GameRun::TearDown();
+    }
+
+    std::vector<json> EventsNamed(const std::string& name) const {
+        std::vector<json> out;
+        for (const json& e : Events())
+            if (e.value("event", "") == name) out.push_back(e);
+        return out;
+    }
+};
+
+double X(const json& d) { return d["crowdPosition"][0].get<double>(); }
+double Z(const json& d) { return d["crowdPosition"][2].get<double>(); }
+
+// One member, three more through an add gate, three times that through a multiply gate, on to the
+// finish: the crowd stops, the level-end view goes live and, with no formation standing, the level is won.
+TEST_F(Road, AMultiplyGateGrowsTheCrowdAndTheFinishWinsTheLevel) {
+    const RunResult r = Play("wait 0.2\ntap\nwait 1.5\ndump\nwait 1.5\ndump\nwait 3\ndump\n"
+                             "drag 600 0.5\ndump\ndrag -100 0.2\ndump\nwait 4\ndump\nwait 6\ndump\nwait 1\ndump\n",
+                             {"--level", Fixture("grow.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 8u) << r.out;
+    EXPECT_EQ(r.dumps[0]["crowdCount"], 1) << "before the first gate";
+    EXPECT_EQ(r.dumps[1]["crowdCount"], 4) << "+3";
+    EXPECT_EQ(r.dumps[2]["crowdCount"], 12) << "x3";
+
+    // Steering hard right: the crowd meets the wall and stops there; a drag back clears the flag.
+    const json& atWall = r.dumps[3];
+    EXPECT_EQ(atWall["isRightWall"], true);
+    EXPECT_EQ(atWall["isLeftWall"], false);
+    EXPECT_LE(X(atWall), 4.0 + 1e-6) << "the centre keeps within 4 of the centre line";
+    EXPECT_GT(X(atWall), 2.0);
+    EXPECT_EQ(r.dumps[4]["isRightWall"], false);
+    EXPECT_LT(X(r.dumps[4]), X(atWall));
+
+    const json& running = r.dumps[5];
+    EXPECT_EQ(running["crowdLevelEnd"], false);
+    EXPECT_EQ(running["liveCamera"], "MainCam");
+    const json& finished = r.dumps[6];
+    EXPECT_EQ(finished["crowdLevelEnd"], true);
+    EXPECT_EQ(finished["liveCamera"], "LevelEndCam");
+    EXPECT_NEAR(Z(finished), 110, 1.0) << "the crowd stopped at the finish line";
+    EXPECT_EQ(Z(r.dumps[7]), Z(finished)) << "and stays there";
+    EXPECT_EQ(r.dumps[7]["uiState"], "WON");
+    EXPECT_EQ(r.dumps[7]["crowdCount"], 12);
+    EXPECT_EQ(EventsNamed("level_completed").size(), 1u);
+}
+
+// Year gates in years, months and weeks carry the crowd through two ages and a year gate back down;
+// each change of age is reported once, with its name.
+TEST_F(Road, TimeGatesChangeTheAgeAndEachChangeIsReported) {
+    const RunResult r = Play("wait 0.2\ntap\nwait 2.5\ndump\nwait 3\ndump\nwait 3\ndump\nwait 3\ndump\n",
+                             {"--level", Fixture("ages.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 4u) << r.out;
+    const std::pair<int, const char*> expected[] = {
+        {90, "FirstAge"}, {100, "SecondAge"}, {200, "ThirdAge"}, {50, "FirstAge"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.dumps[i]["year"], expected[i].first) << i;
+        EXPECT_EQ(r.dumps[i]["age"], expected[i].second) << i;
+    }
+    const auto evolved = EventsNamed("user_evolved_age");
+    ASSERT_EQ(evolved.size(), 3u);
+    EXPECT_EQ(evolved[0]["params"]["Age"], "SecondAge");
+    EXPECT_EQ(evolved[1]["params"]["Age"], "ThirdAge");
+    EXPECT_EQ(evolved[2]["params"]["Age"], "FirstAge");
+    for (const json& e : evolved) EXPECT_EQ(e["level"], 1);
+}
+
+TEST_F(Road, ASubtractGateThatEmptiesTheCrowdLosesTheLevel) {
+    const RunResult r = Play("wait 0.2\ntap\nwait 1.5\ndump\nwait 1\ndump\nwait 1\ndump\nbuttons\n",
+                             {"--level", Fixture("empty.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 3u) << r.out;
+    EXPECT_EQ(r.dumps[0]["crowdCount"], 1);
+    EXPECT_EQ(r.dumps[1]["crowdCount"], 0);
+    EXPECT_EQ(r.dumps[1]["isLevelEnded"], true);
+    EXPECT_EQ(r.dumps[2]["uiState"], "LOST") << "after the file's 0.5 s fail delay";
+    ASSERT_EQ(r.buttons.size(), 1u);
+    EXPECT_NE(std::find(r.buttons[0].begin(), r.buttons[0].end(), "ReloadButton"), r.buttons[0].end());
+    EXPECT_EQ(EventsNamed("level_failed").size(), 1u);
+    EXPECT_TRUE(EventsNamed("level_completed").empty());
+}
+
+// A right corner turns the heading to Right (the crowd now runs along +x and its right is -z), a left
+// corner turns it back; a drag to the crowd's right after the first corner takes the right gate of a pair.
+TEST_F(Road, CornersTurnTheHeadingAndSteeringFollowsIt) {
+    const RunResult r = Play("wait 0.2\ntap\nwait 3\ndump\nwait 4\ndump\ndrag 150 0.3\ndump\nwait 3\ndump\n"
+                             "wait 6\ndump\n",
+                             {"--level", Fixture("corners.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 5u) << r.out;
+    const json& first = r.dumps[0];
+    EXPECT_EQ(first["heading"], "Forward");
+    EXPECT_EQ(X(first), 0.0);
+
+    const json& turned = r.dumps[1];
+    EXPECT_EQ(turned["heading"], "Right");
+    EXPECT_GT(X(turned), 5.0) << "running along +x";
+    const json& steered = r.dumps[2];
+    EXPECT_NEAR(Z(steered), Z(turned) - 3.0, 0.1) << "150 px to the crowd's right is 3 units toward -z";
+    EXPECT_GT(X(steered), X(turned));
+    EXPECT_EQ(r.dumps[3]["crowdCount"], 4) << "the right gate of the pair: x4";
+
+    const json& back = r.dumps[4];
+    EXPECT_EQ(back["heading"], "Forward");
+    EXPECT_GT(Z(back), Z(steered) + 10.0) << "running along +z again";
+}
+
+// A gap crossed on a plank right of the centre line: a crowd that keeps to the middle falls in and the
+// level is lost; one steered onto the plank crosses and finishes.
+TEST_F(Road, ACrowdOffThePlankFallsAndOneOnItCrosses) {
+    RunResult r = Play("wait 0.2\ntap\nwait 4\ndump\nwait 1\ndump\n", {"--level", Fixture("bridge.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 2u) << r.out;
+    EXPECT_EQ(r.dumps[0]["crowdCount"], 0);
+    EXPECT_EQ(r.dumps[1]["uiState"], "LOST");
+
+    r = Play("wait 0.2\ntap\nwait 1\ndrag 150 0.3\nwait 3\ndump\nwait 5\ndump\n", {"--level", Fixture("bridge.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 2u) << r.out;
+    EXPECT_EQ(r.dumps[0]["crowdCount"], 1);
+    EXPECT_GT(Z(r.dumps[0]), 30.0) << "past the gap";
+    EXPECT_EQ(r.dumps[1]["uiState"], "WON");
+}
+
+}  // namespace
+}  // namespace e2e
