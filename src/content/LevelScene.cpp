@@ -339,10 +339,17 @@ Score& BuildCanvas(const LevelData& level) {
 
     // The shop: the UI manager takes the shop manager's object as its shop screen on its first frame
     // and shows it in the SHOP state only. The lookup sees active objects only, so the object starts
-    // active with nothing to draw; the shop's page below it stays hidden until the shop shows it.
+    // active with nothing to draw; its page below is what the shop opens and closes.
     GameObject& shop = UiObject("ShopUI", canvasGo, kStretch, {0, 0}, {0, 0});
-    shop.AddComponent<ShopManager>();
-    Panel("ShopPage", shop, engine::Color{0.1f, 0.1f, 0.15f, 1});
+    auto& shopManager = shop.AddComponent<ShopManager>();
+    GameObject& shopPage = Panel("ShopPage", shop, engine::Color{0.1f, 0.1f, 0.15f, 1});
+    shopManager.shopChild = &shopPage;
+    Label("ShopTitle", shopPage, kTop, {0, -80}, {900, 140}, "Shop", 80);
+    const engine::Ref<ShopManager> shopRef(shopManager);
+    MakeButton("ShopCloseButton", shopPage, kTopRight, {-40, -40}, {150, 150}, "X", kOrange)
+        .onClick.Add(&shopManager, [shopRef] {
+            if (shopRef) shopRef->CloseShop();
+        });
     return score;
 }
 

@@ -308,6 +308,25 @@ TEST_F(LevelFlow, ALevelFileGivenOnTheCommandLineIsPlayedFirstWhateverTheSave) {
     EXPECT_EQ(r.dumps[1]["uiState"], "LOST") << "the file's 0.25 s fail delay";
 }
 
+// The shop opens over the before-start screen or the win screen and closing it returns there; the money
+// panel is hidden while it is open.
+TEST_F(LevelFlow, TheShopReturnsToTheScreenItWasOpenedFrom) {
+    const RunResult r = Play("wait 0.2\nclick ShopButton\nwait 0.1\ndump\nbuttons\nclick ShopCloseButton\nwait 0.1\n"
+                             "dump\ntap\nwait 0.5\ndebug win\nwait 2.1\nclick ShopButton\nwait 0.1\ndump\n"
+                             "click ShopCloseButton\nwait 0.1\ndump\nbuttons\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 4u);
+    EXPECT_EQ(r.dumps[0]["uiState"], "SHOP");
+    EXPECT_EQ(r.dumps[0]["money"], 0) << "the money is still read while its panel is hidden";
+    ASSERT_EQ(r.buttons.size(), 2u);
+    EXPECT_EQ(r.buttons[0], std::vector<std::string>{"ShopCloseButton"}) << "nothing behind the shop can be pressed";
+    EXPECT_EQ(r.dumps[1]["uiState"], "BEFORESTART");
+    EXPECT_EQ(r.dumps[2]["uiState"], "SHOP");
+    EXPECT_EQ(r.dumps[3]["uiState"], "WON");
+    EXPECT_NE(std::find(r.buttons[1].begin(), r.buttons[1].end(), "WinToMultiplierButton"), r.buttons[1].end());
+    EXPECT_EQ(CountEvents("shop_open_button_clicked"), 2);
+}
+
 // The same script, seed and starting state give the same run: the replays QA relies on.
 TEST_F(LevelFlow, ARunRepeatsExactly) {
     const std::string script = std::string("wait 0.2\ntap\ndrag 150 0.4\nwait 1\ndump\n") + kWinAndNext +
