@@ -62,6 +62,21 @@ T* FindAny() {
     return nullptr;
 }
 
+// How far the crowd centre stands right of the road follower's line (the road's centre line), across
+// the present heading; null without a road follower.
+nlohmann::ordered_json RoadOffset(const Spawner& crowd, MovementController::Direction heading) {
+    if (!crowd.roadFollow) return nullptr;
+    const engine::Vector3 d = crowd.transform().position() - crowd.roadFollow->transform().position();
+    float right = 0;
+    switch (heading) {
+        case MovementController::Direction::Forward: right = d.x; break;
+        case MovementController::Direction::Back: right = -d.x; break;
+        case MovementController::Direction::Right: right = -d.z; break;
+        case MovementController::Direction::Left: right = d.z; break;
+    }
+    return std::round(static_cast<double>(right) * 1000.0) / 1000.0 + 0.0;  // no "-0.0"
+}
+
 class HeadlessGame final : public ScriptTarget {
 public:
     HeadlessGame(engine::Engine& e, FrameStep step) : engine_(e), step_(std::move(step)) {
@@ -169,6 +184,7 @@ public:
         j["age"] = years ? nlohmann::ordered_json(std::string(engine::EnumName(years->currentAge)))
                          : nlohmann::ordered_json(nullptr);
         auto* runner = FindAny<MovementController>();
+        j["roadOffset"] = crowd && runner ? RoadOffset(*crowd, runner->currentDir) : nlohmann::ordered_json(nullptr);
         j["heading"] = runner ? nlohmann::ordered_json(HeadingName(runner->currentDir)) : nlohmann::ordered_json(nullptr);
         j["isLeftWall"] = runner ? nlohmann::ordered_json(runner->isLeftWall) : nlohmann::ordered_json(nullptr);
         j["isRightWall"] = runner ? nlohmann::ordered_json(runner->isRightWall) : nlohmann::ordered_json(nullptr);
