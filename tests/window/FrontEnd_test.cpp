@@ -29,19 +29,34 @@ namespace {
 
 constexpr int kW = 540, kH = 960;
 
-class FrontEndTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!windowtest::HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+// One window for the whole program, never closed: the graphics driver keeps allocations of its own
+// until it is unloaded, and once unloaded the leak check can no longer tell them from ours.
+gl::FrontEnd* SharedFrontEnd(std::string& error) {
+    static gl::FrontEnd* front = [&error]() -> gl::FrontEnd* {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         gl::FrontEndOptions o;
         o.width = kW;
         o.height = kH;
         o.vsync = false;
-        if (!front.Open(o)) GTEST_SKIP() << "no window here: " << front.error();
+        auto* f = new gl::FrontEnd();
+        if (f->Open(o)) return f;
+        error = f->error();
+        delete f;
+        return nullptr;
+    }();
+    return front;
+}
+
+class FrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!windowtest::HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+        std::string why;
+        frontEnd = SharedFrontEnd(why);
+        if (!frontEnd) GTEST_SKIP() << "no window here: " << why;
         engine = std::make_unique<Engine>();
-        front.Attach(*engine);
+        frontEnd->Attach(*engine);
         GameObject& cam = CreateGameObject("Main Camera");
         cam.tag = "MainCamera";
         cam.AddComponent<Camera>();
@@ -55,7 +70,7 @@ protected:
         }
     }
     void TearDown() override {
-        if (engine) front.Detach(*engine);
+        if (engine && frontEnd) frontEnd->Detach(*engine);
     }
 
     Button& MakeButton(const std::string& name, Vector2 size) {
@@ -94,18 +109,18 @@ protected:
         Pump();
     }
     void Pump() {
-        ASSERT_TRUE(front.PumpEvents(*engine));
+        ASSERT_TRUE(frontEnd->PumpEvents(*engine));
         Step();
     }
     void Step(float dt = 1.0f / 60.0f) { engine->Step(dt); }
     AdMediation& Ads() { return engine->GetSystem<AdSystem>().service(); }
     windowtest::Image Shot() {
         std::string why;
-        EXPECT_TRUE(front.Screenshot((dir.path() / "shot.png").string(), why)) << why;
+        EXPECT_TRUE(frontEnd->Screenshot((dir.path() / "shot.png").string(), why)) << why;
         return windowtest::ReadPng(dir.path() / "shot.png");
     }
 
-    gl::FrontEnd front;
+    gl::FrontEnd* frontEnd = nullptr;
     std::unique_ptr<Engine> engine;
     GameObject* canvas = nullptr;
     std::vector<std::string> clicks;
@@ -136,8 +151,11 @@ TEST_F(FrontEndTest, MouseIsFingerZeroFromTheBottomAndTouchesCountFromOne) {
     Touch(SDL_FINGERDOWN, 99, 0.3f, 0.3f);
     EXPECT_NE(Input::Current().FindFinger(1), nullptr) << "a freed finger number is used again";
     Mouse(SDL_MOUSEBUTTONUP, 160, 200);
+    Touch(SDL_FINGERUP, 12, 0.1f, 0.9f);
+    Touch(SDL_FINGERUP, 99, 0.3f, 0.3f);
     Step();
     EXPECT_EQ(Input::Current().FindFinger(0), nullptr);
+    EXPECT_TRUE(Input::Current().fingers().empty());
 }
 
 TEST_F(FrontEndTest, ATapPressesTheButtonUnderItADragOrAPressThatEndsElsewhereDoesNot) {
@@ -240,7 +258,7 @@ TEST_F(FrontEndTest, DrawsMeshesInTheirColourAndImagesByTheirFill) {
 }
 
 TEST_F(FrontEndTest, PlayingSoundsReachTheMixerAndStopWithTheirSource) {
-    if (!front.hasSound()) GTEST_SKIP() << "no audio device";
+    if (!frontEnd->hasSound()) GTEST_SKIP() << "no audio device";
     auto& audio = engine->GetSystem<AudioSystem>();
     GameObject& go = CreateGameObject("Music");
     auto& source = go.AddComponent<AudioSource>();
@@ -248,11 +266,11 @@ TEST_F(FrontEndTest, PlayingSoundsReachTheMixerAndStopWithTheirSource) {
     source.loop = true;
     source.Play();
     Step();
-    EXPECT_EQ(front.soundVoices(), 1);
+    EXPECT_EQ(frontEnd->soundVoices(), 1);
     source.Stop();
     Step();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(front.soundVoices(), 0) << "a stopped source fades out";
+    EXPECT_EQ(frontEnd->soundVoices(), 0) << "a stopped source fades out";
 }
 
 TEST(SynthesisedClips, EachNameSoundsItsOwnWayAndKeepsTheClipLength) {
