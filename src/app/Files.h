@@ -1,18 +1,13 @@
 #pragma once
-// The executable's few file-system needs: reading a text file, the assets folder.
+// The executable's file needs: text files through the platform layer, and the assets folder.
 #include <filesystem>
-#include <stdexcept>
-#include <string>
+
+#include "platform/Files.h"
 
 namespace app {
 
-class FileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The whole file; throws FileError naming the path when it cannot be read.
-std::string ReadTextFile(const std::filesystem::path& path);
+using engine::FileError;
+using engine::ReadTextFile;
 
 // $ERACROWD_ASSETS when set (an installed game), else the source tree's assets folder.
 std::filesystem::path AssetsDir();
