@@ -34,24 +34,32 @@ T& Lookup(engine::Ref<T>& instance, std::recursive_mutex& lock, bool exemptTypes
     return created;
 }
 
-}  // namespace framework_detail
-
-namespace utility::singleton {
-
-template <typename T>
-class Singleton : public engine::Component {
+// The shared core of both copies: one lock and one instance per closed type.
+template <typename T, bool ExemptTypesDieWithScene>
+class SingletonCore : public engine::Component {
 public:
-    static T& I() { return framework_detail::Lookup<T>(m_Instance.get(), m_Lock, true); }
+    static T& I() { return Lookup<T>(m_Instance.get(), m_Lock, ExemptTypesDieWithScene); }
     static void Init() { m_Instance.get().reset(); }
     // True when an instance is live, without creating one.
     static bool HasInstance() { return static_cast<bool>(m_Instance.get().get()); }
 
 protected:
-    Singleton() = default;
+    SingletonCore() = default;
+    static void StoreInstance(T* instance) { m_Instance.get() = engine::Ref<T>(instance); }
 
 private:
     static inline std::recursive_mutex m_Lock;
     static inline engine::AppStatic<engine::Ref<T>> m_Instance;
+};
+
+}  // namespace framework_detail
+
+namespace utility::singleton {
+
+template <typename T>
+class Singleton : public framework_detail::SingletonCore<T, true> {
+protected:
+    Singleton() = default;
 };
 
 }  // namespace utility::singleton
@@ -59,19 +67,13 @@ private:
 namespace Tarnwick::Core {
 
 template <typename T>
-class Singleton : public engine::Component {
+class Singleton : public framework_detail::SingletonCore<T, false> {
 public:
-    static T& I() { return framework_detail::Lookup<T>(m_Instance.get(), m_Lock, false); }
-    static void Init() { m_Instance.get().reset(); }
-    static void SetInstance(T* instance) { m_Instance.get() = engine::Ref<T>(instance); }
-    static bool HasInstance() { return static_cast<bool>(m_Instance.get().get()); }
+    // Stores the instance with no checks.
+    static void SetInstance(T* instance) { framework_detail::SingletonCore<T, false>::StoreInstance(instance); }
 
 protected:
     Singleton() = default;
-
-private:
-    static inline std::recursive_mutex m_Lock;
-    static inline engine::AppStatic<engine::Ref<T>> m_Instance;
 };
 
 }  // namespace Tarnwick::Core
