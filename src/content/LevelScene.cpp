@@ -175,11 +175,14 @@ void BuildCameraRig(const LevelData& level, engine::Transform& crowdCentre) {
         vcGo.transform().SetParent(&rig.transform(), false);
         vcGo.transform().localPosition = crowdCentre.position() + def.position;
         vcGo.transform().SetLocalEulerAngles(def.rotation);
-        // Every view rides with the crowd at its offset and keeps its own angle.
+        // Every view rides with the crowd at its offset and angle, both turned with the crowd's heading so
+        // the view stays behind the run after a corner.
         auto& vc = vcGo.AddComponent<engine::VirtualCamera>();
         vc.id = def.id;
         vc.follow = &crowdCentre;
         vc.followOffset = def.position;
+        vc.binding = engine::FollowBinding::TargetHeading;
+        vc.followRotation = engine::Quaternion::Euler(def.rotation);
         transition.cameras.push_back(TarnwickCamera{engine::Ref<engine::VirtualCamera>(vc), def.id});
     }
 }

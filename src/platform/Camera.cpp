@@ -117,8 +117,15 @@ void VirtualCamera::OnEnable() {
 
 bool VirtualCamera::isLive() const { return gameObject().engine().GetSystem<CameraSystem>().LiveCamera() == this; }
 
+namespace {
+Quaternion HeadingOf(const Transform& t) { return Quaternion::Euler(0, t.eulerAngles().y, 0); }
+}  // namespace
+
 Vector3 VirtualCamera::DesiredPosition() const {
-    if (const Transform* f = follow.get()) return f->position() + followOffset;
+    if (const Transform* f = follow.get()) {
+        if (binding == FollowBinding::TargetHeading) return f->position() + HeadingOf(*f) * followOffset;
+        return f->position() + followOffset;
+    }
     return transform().position();
 }
 
@@ -127,6 +134,8 @@ Quaternion VirtualCamera::DesiredRotation() const {
         const Vector3 d = target->position() - DesiredPosition();
         if (d.sqrMagnitude() > 1e-10f) return Quaternion::LookRotation(d);
     }
+    if (const Transform* f = follow.get(); f && binding == FollowBinding::TargetHeading)
+        return (HeadingOf(*f) * followRotation).normalized();
     return transform().rotation();
 }
 

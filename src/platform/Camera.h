@@ -69,6 +69,10 @@ struct CameraBlend {
     float time = 2.0f;  // seconds
 };
 
+// How a following camera holds its offset: fixed in the world, or turned with the target's heading (so a
+// chase view stays behind a runner that turns a corner).
+enum class FollowBinding { World, TargetHeading };
+
 class VirtualCamera : public Component {
 public:
     std::string id;     // the address; empty: the object's name
@@ -76,6 +80,9 @@ public:
     Ref<Transform> follow;   // when set, the camera sits at follow's position + followOffset
     Ref<Transform> lookAt;   // when set, the camera turns to face it
     Vector3 followOffset{0, 0, -10};
+    FollowBinding binding = FollowBinding::World;
+    // With TargetHeading and no look-at target: the view's angle relative to the target's heading.
+    Quaternion followRotation;
     float fieldOfView = 60.0f;
 
     const std::string& cameraId() const { return id.empty() ? name() : id; }

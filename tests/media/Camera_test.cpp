@@ -114,3 +114,21 @@ TEST_F(Rig, MainCameraAndScreenProjection) {
     EXPECT_EQ(Screen::width(), 1);
     EXPECT_EQ(Screen::height(), 1);
 }
+
+TEST_F(Rig, AHeadingBoundCameraStaysBehindATargetThatTurns) {
+    auto& crowd = CreateGameObject("crowd");
+    crowd.transform().SetPosition({0, 0, 20});
+    start.follow = &crowd.transform();
+    start.followOffset = {0, 10, -10};
+    start.binding = FollowBinding::TargetHeading;
+    start.followRotation = Quaternion::Euler(38, 0, 0);
+    e.Step(0.1f);
+    ExpectNear(camObj.transform().position(), {0, 10, 10});
+    // A right turn: the run goes along +x and the view comes round behind it, still looking the same way.
+    crowd.transform().localRotation = Quaternion::Euler(0, 90, 0);
+    e.Step(0.1f);
+    ExpectNear(camObj.transform().position(), {-10, 10, 20});
+    Vector3 f = camObj.transform().forward();
+    EXPECT_GT(f.x, 0.7f);
+    EXPECT_NEAR(f.z, 0, 1e-3f);
+}
