@@ -62,56 +62,69 @@ bool Has(const std::string& lower, std::initializer_list<const char*> words) {
 
 Mat4 Translate(Vector3 p) { return Mat4::TRS(p, Quaternion::identity(), Vector3::one()); }
 
-enum class Pose { Idle, Run, Dance, Dead, Shoot };
+// What a body is doing, read from its animator and from how fast it moves.
+struct Pose {
+    bool running = false;
+    bool dancing = false;
+    bool aiming = false;    // a gun or a bow held out
+    bool throwing = false;  // an overarm throw, over and over
+    bool dead = false;
+    float deadFor = 0;       // seconds
+    float throwSpeed = 1.0f;
+};
 
-Pose PoseOf(const Animator* a) {
-    if (!a || !a->enabled()) return Pose::Idle;
-    const std::string s = Lower(a->currentState());
-    if (Has(s, {"die", "dead", "death"})) return Pose::Dead;
-    if (Has(s, {"dance", "win", "victory", "cheer"})) return Pose::Dance;
-    if (Has(s, {"shoot", "attack", "fire", "aim"})) return Pose::Shoot;
-    if (Has(s, {"run", "walk", "move"})) return Pose::Run;
-    // A plain animator with a running flag or speed.
-    if (a->GetBool("run") || a->GetBool("isRunning") || a->GetFloat("speed") > 0.1f) return Pose::Run;
-    return Pose::Idle;
+Pose PoseOf(const Animator* a, float speed, float deadFor) {
+    Pose p;
+    p.running = speed > 0.6f;
+    if (a && a->enabled()) {
+        const std::string s = Lower(a->currentState());
+        p.dead = Has(s, {"die", "dead", "death"}) || a->GetBool("Dead") || a->GetBool("dead") || a->GetBool("isDead");
+        p.dancing = Has(s, {"dance", "win", "victory", "cheer"}) || a->GetBool("Dance") || a->GetBool("Win") || a->GetBool("Victory");
+        p.aiming = Has(s, {"shoot", "attack", "fire", "aim"}) || a->GetBool("Shoot") || a->GetBool("Attack");
+        p.throwing = Has(s, {"throw"}) || a->GetBool("Throw");
+        p.running = p.running || Has(s, {"run", "walk", "move"}) || a->GetBool("run") || a->GetBool("Run") ||
+                    a->GetBool("isRunning") || a->GetFloat("speed") > 0.1f || a->GetFloat("Speed") > 0.1f;
+        p.throwSpeed = a->GetFloat("ThrowSpeed") > 0 ? a->GetFloat("ThrowSpeed") : 1.0f;
+    }
+    p.deadFor = deadFor;
+    return p;
 }
 
 // A little person standing in a box of `size` whose base frame is `frame` (centre of the box).
-void DrawPerson(GlRenderer& r, const Mat4& frame, Vector3 size, Color body, const Animator* anim, float seed,
-                float clock, float pixelsTall) {
+void DrawPerson(GlRenderer& r, const Mat4& frame, Vector3 size, Color body, const Pose& pose, float seed, float clock,
+                float pixelsTall) {
     const float H = std::max(0.05f, size.y);
     const float slim = std::clamp(size.x / (0.4f * H), 0.5f, 1.6f);
-    const Pose pose = PoseOf(anim);
-    const float t = anim ? anim->stateTime() * std::max(0.2f, anim->speed) : clock;
-    const float phase = t * Mathf::PI * 2.0f * 1.6f + seed * 6.28f;
+    const float phase = clock * Mathf::PI * 2.0f * 1.6f + seed * 6.28f;
     const Color skin{1.0f, 0.82f, 0.68f, body.a};
     const Color legs{body.r * 0.55f, body.g * 0.55f, body.b * 0.6f, body.a};
 
     float bob = 0, lean = 0, legSwing = 0, armSwing = 0, armRaise = 0, armForward = 0, fall = 0;
-    switch (pose) {
-        case Pose::Run:
+    float rightArm = 0;  // extra swing of the throwing arm
+    if (pose.dead) {
+        fall = std::min(1.0f, pose.deadFor / 0.35f);
+    } else {
+        if (pose.running) {
             legSwing = std::sin(phase) * 38.0f;
             armSwing = -std::sin(phase) * 32.0f;
             bob = std::fabs(std::sin(phase)) * 0.035f * H;
             lean = 8.0f;
-            break;
-        case Pose::Dance:
-            armRaise = 150.0f + std::sin(phase * 1.5f) * 15.0f;
-            bob = std::fabs(std::sin(phase * 0.9f)) * 0.12f * H;
-            break;
-        case Pose::Shoot:
-            armForward = -80.0f;
-            legSwing = std::sin(phase) * 20.0f;
-            break;
-        case Pose::Dead:
-            fall = std::min(1.0f, t / 0.35f);
-            break;
-        case Pose::Idle:
+        } else {
             armSwing = std::sin(clock * 2.0f + seed * 6.28f) * 4.0f;
-            break;
+        }
+        if (pose.dancing) {
+            armRaise = 150.0f + std::sin(phase * 1.5f) * 15.0f;
+            armSwing = 0;
+            bob = std::fabs(std::sin(phase * 0.9f)) * 0.12f * H;
+        } else if (pose.aiming) {
+            armForward = -80.0f;
+            armSwing *= 0.2f;
+        } else if (pose.throwing) {
+            rightArm = -150.0f + 110.0f * (0.5f + 0.5f * std::sin(clock * 9.0f * pose.throwSpeed + seed * 6.28f));
+        }
     }
     Color shirt = body;
-    if (pose == Pose::Dead) shirt = Color{body.r * 0.6f, body.g * 0.6f, body.b * 0.6f, body.a};
+    if (pose.dead) shirt = Color{body.r * 0.6f, body.g * 0.6f, body.b * 0.6f, body.a};
     // The whole figure: bob up, lean into the run, or fall back when dead (pivot at the feet).
     Mat4 root = frame * Translate({0, -0.5f * H, 0}) *
                 Mat4::TRS({0, bob, 0}, Quaternion::Euler(lean - 88.0f * fall, 0, 0), Vector3::one()) *
@@ -140,7 +153,7 @@ void DrawPerson(GlRenderer& r, const Mat4& frame, Vector3 size, Color body, cons
                shirt);
     const float ax = torsoR + armR * 0.8f;
     limb({-ax, shoulder, 0}, Quaternion::Euler(armSwing + armForward, 0, -armRaise), armLen, armR, shirt);
-    limb({ax, shoulder, 0}, Quaternion::Euler(-armSwing + armForward, 0, armRaise), armLen, armR, shirt);
+    limb({ax, shoulder, 0}, Quaternion::Euler(-armSwing + armForward + rightArm, 0, armRaise), armLen, armR, shirt);
     r.DrawMesh(Mesh::LowSphere, root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), {head, head, head}), skin);
 }
 
@@ -276,7 +289,8 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
     renderer_.SetCamera(view, proj, ct.position());
     renderer_.SetFog(cam.backgroundColor, std::min(90.0f, cam.farClipPlane * 0.5f), std::min(260.0f, cam.farClipPlane));
     viewProjection_ = proj * view;
-    const float clock = static_cast<float>(e.time().time);
+    const double clock = e.time().time;
+    ++frame_;
 
     for (Renderer* r : e.FindObjectsOfType<Renderer>()) {
         if (!r->enabled()) continue;
@@ -291,10 +305,21 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
             const Animator* anim = r->gameObject().GetComponentInParent<Animator>();
             const float seed = Unit(reinterpret_cast<std::uintptr_t>(&r->gameObject()));
             const Vector3 centre = t.TransformPoint(shape->center);
+            Track& track = tracks_[&r->gameObject()];
+            if (track.frame != 0 && clock > track.time) track.speed = Vector3::Distance(centre, track.last) / static_cast<float>(clock - track.time);
+            if (track.frame == 0 || clock > track.time) {
+                track.last = centre;
+                track.time = clock;
+            }
+            track.frame = frame_;
+            Pose pose = PoseOf(anim, track.speed, 0);
+            if (pose.dead && track.deadSince < 0) track.deadSince = clock;
+            if (!pose.dead) track.deadSince = -1;
+            pose.deadFor = pose.dead ? static_cast<float>(clock - track.deadSince) : 0;
             const float depth = view.m[2] * centre.x + view.m[6] * centre.y + view.m[10] * centre.z + view.m[14];
             const float tall = cam.orthographic ? shape->size.y * height / (2 * cam.orthographicSize)
                                                 : shape->size.y * std::fabs(t.lossyScale().y) * proj.m[5] * 0.5f * height / std::max(0.1f, depth);
-            DrawPerson(renderer_, object * Translate(shape->center), shape->size, c, anim, seed, clock, tall);
+            DrawPerson(renderer_, object * Translate(shape->center), shape->size, c, pose, seed, static_cast<float>(clock), tall);
             // A soft shadow at the feet.
             const Vector3 feet = t.TransformPoint(shape->center - Vector3{0, shape->size.y * 0.5f, 0});
             const float rad = std::max(shape->size.x, shape->size.y * 0.3f) * std::fabs(t.lossyScale().x);
@@ -306,6 +331,8 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
         const Vector3 scale{shape->size.x / unit.x, shape->size.y / unit.y, shape->size.z / unit.z};
         renderer_.DrawMesh(ToMesh(shape->primitive), object * Mat4::TRS(shape->center, Quaternion::identity(), scale), c);
     }
+
+    for (auto it = tracks_.begin(); it != tracks_.end();) it = it->second.frame == frame_ ? std::next(it) : tracks_.erase(it);
 
     for (LineRenderer* line : e.FindObjectsOfType<LineRenderer>()) {
         const int n = line->positionCount();

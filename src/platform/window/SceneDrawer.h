@@ -6,19 +6,24 @@
 //
 // Conventions a scene can rely on:
 // - A renderer's colour is its slot-0 material's colour; alpha below 1 draws see-through.
-// - A character body (SkinnedMeshRenderer) fills its mesh box: feet at the bottom, head at the top;
-//   an animator state whose name holds "run"/"walk", "dance"/"win"/"victory", "die"/"dead"/"death",
-//   "shoot"/"attack"/"fire" or "idle" picks the pose.
+// - A character body (SkinnedMeshRenderer) fills its mesh box: feet at the bottom, head at the top.
+//   It runs while it moves; its animator (on it or a parent) picks the rest of the pose: a state name
+//   holding "die"/"dead"/"death", "dance"/"win"/"victory", "shoot"/"attack"/"aim", "throw" or
+//   "run"/"walk", or the bools "Dead", "Dance"/"Win", "Shoot", "Throw" (with "ThrowSpeed"), "Run".
 // - A particle system spreads over its object's scaled unit box: one-shot systems burst from the
 //   centre; a looping one fills the box with rising sparks, and a flat looping box (one side much
 //   thinner than the others) also shows as a glowing sheet (a gate's wall).
 // - An image with no sprite is a plain rectangle; a sprite whose name holds "circle", "round", "knob"
 //   or "dot" is an ellipse; any other sprite, and any button's image, is a rounded panel.
+#include <cstdint>
+#include <unordered_map>
+
 #include "platform/window/GlRenderer.h"
 
 namespace engine {
 class Engine;
 class Camera;
+class GameObject;
 }
 
 namespace engine::gl {
@@ -40,8 +45,18 @@ private:
     void DrawParticles(Engine& e);
     void DrawWorldUI(Engine& e, int width, int height);
     void DrawScreenUI(Engine& e, int width, int height);
+    // How each body moves, so a figure that runs with the crowd runs.
+    struct Track {
+        Vector3 last;
+        double time = 0;
+        float speed = 0;
+        double deadSince = -1;
+        std::uint64_t frame = 0;
+    };
     GlRenderer& renderer_;
     Mat4 viewProjection_;
+    std::unordered_map<const GameObject*, Track> tracks_;
+    std::uint64_t frame_ = 0;
     DrawStats stats_;
 };
 
