@@ -16,6 +16,13 @@ using nlohmann::json;
 
 std::string Fixture(const std::string& name) { return std::string(ERACROWD_TESTS_DIR) + "/levels/" + name; }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 class Road : public GameRun {
 protected:
     void TearDown() override {
@@ -147,6 +154,60 @@ TEST_F(Road, ACrowdOffThePlankFallsAndOneOnItCrosses) {
     EXPECT_EQ(r.dumps[0]["crowdCount"], 1);
     EXPECT_GT(Z(r.dumps[0]), 30.0) << "past the gap";
     EXPECT_EQ(r.dumps[1]["uiState"], "WON");
+}
+
+// Each shipped level played by its script (the choices a good player makes): the crowd grows, crosses
+// several ages, turns where the road turns, passes the stop-shooting mark and the finish line, and the
+// level is won with the crowd standing.
+class ShippedLevel : public Road, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShippedLevel, ItsScriptSteersThroughTheGatesToTheFinish) {
+    const std::string nn = (GetParam() < 10 ? "0" : "") + std::to_string(GetParam());
+    const std::string level = std::string(ERACROWD_ASSETS_DIR) + "/levels/" + nn + ".json";
+    const std::string script = ReadText(std::string(ERACROWD_TESTS_DIR) + "/scripts/levels/" + nn + ".txt");
+    ASSERT_FALSE(script.empty()) << "no script for level " << nn;
+    const RunResult r = Play(script, {"--level", level});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.dumps.size(), 2u) << r.out;
+
+    const json& end = r.dumps.back();
+    EXPECT_EQ(end["uiState"], "WON");
+    EXPECT_EQ(end["crowdLevelEnd"], true);
+    EXPECT_EQ(end["liveCamera"], "LevelEndCam");
+    EXPECT_GT(end["crowdCount"].get<int>(), 0);
+    EXPECT_EQ(EventsNamed("level_completed").size(), 1u);
+    EXPECT_TRUE(EventsNamed("level_failed").empty());
+
+    int most = 0;
+    bool turned = false;
+    for (std::size_t i = 0; i + 1 < r.dumps.size(); ++i) {
+        const json& d = r.dumps[i];
+        EXPECT_EQ(d["crowdLevelEnd"], false) << "dump " << i << " is before the finish";
+        EXPECT_EQ(d["liveCamera"], "MainCam") << "dump " << i;
+        most = std::max(most, d["crowdCount"].get<int>());
+        turned = turned || d["heading"] != "Forward";
+    }
+    EXPECT_GE(most, 10) << "the gates grew the crowd";
+    const json file = json::parse(ReadText(level));
+    bool hasCorner = false;
+    for (const json& piece : file["road"]["pieces"]) hasCorner = hasCorner || piece.contains("corner");
+    EXPECT_EQ(turned, hasCorner) << "the heading changes exactly on roads with corners";
+    EXPECT_GE(EventsNamed("user_evolved_age").size(), 2u) << "the year crosses several ages";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLevels, ShippedLevel, ::testing::Range(1, 19),
+                         [](const ::testing::TestParamInfo<int>& level) { return "Level" + std::to_string(level.param); });
+
+// Without steering, the crowd runs down the middle and takes the left gate of every pair: on the fourth
+// level that leads it into a subtract gate bigger than itself.
+TEST_F(Road, ACarelessCrowdIsEmptiedOnTheFourthLevel) {
+    const RunResult r = Play("wait 0.2\ntap\nwait 40\ndump\n",
+                             {"--level", std::string(ERACROWD_ASSETS_DIR) + "/levels/04.json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u) << r.out;
+    EXPECT_EQ(r.dumps[0]["crowdCount"], 0);
+    EXPECT_EQ(r.dumps[0]["uiState"], "LOST");
+    EXPECT_EQ(r.dumps[0]["crowdLevelEnd"], false) << "it never reached the finish";
 }
 
 }  // namespace
