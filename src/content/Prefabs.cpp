@@ -5,18 +5,28 @@
 #include "crowd/StickMan.h"
 #include "evolution/CharacterBody.h"
 #include "framework/LevelTracker.h"
-#include "platform/Physics.h"
+#include "platform/Animation.h"
 #include "platform/GameObject.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
 #include "platform/UIEvents.h"
 
 namespace content {
 namespace {
 
 // One crowd member: the pooled member, its body, and the capsule that meets enemies, traps and bullets.
+// The shared stick-man mesh stands on the member's feet, in the crowd's blue.
 void BuildStickMan(engine::GameObject& go) {
     go.tag = "Character";
     go.AddComponent<StickMan>();
-    go.AddComponent<CharacterBody>();
+    auto& body = go.AddComponent<CharacterBody>();
+    auto& anim = go.AddComponent<engine::Animator>();
+    auto& mesh = go.AddComponent<engine::SkinnedMeshRenderer>();
+    mesh.mesh.size = {0.55f, 1.8f, 0.4f};
+    mesh.mesh.center = {0, 0.9f, 0};
+    mesh.SetSharedMaterial(engine::Material::Create("CrowdMember", {0.16f, 0.55f, 0.95f, 1}));
+    body.anim = &anim;
+    body.renderer = &mesh;
     go.AddComponent<engine::Rigidbody>();
     auto& capsule = go.AddComponent<engine::CapsuleCollider>();
     capsule.radius = 0.3f;
