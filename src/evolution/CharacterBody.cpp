@@ -16,6 +16,14 @@
 
 void CharacterBody::Awake() { BodyManager::I().AddToBodies(*this); }
 
+void CharacterBody::Start() {
+  YearManager &years = YearManager::I();
+  ChangeBody(years.currentAge);
+  if (BodyManager::I().isShooting)
+    StartShooting();
+  years.SetAnims();
+}
+
 void CharacterBody::ChangeBody(YearManager::Age age) {
   if (engine::GameObject *shown = activeType.get())
     shown->SetActive(false);

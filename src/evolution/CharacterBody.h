@@ -61,6 +61,9 @@ public:
 protected:
   // Joins the roster (which drops entries of bodies that are gone).
   void Awake() override;
+  // Shows the crowd's age, joins the shooting when the crowd already shoots,
+  // and refreshes every body's animator.
+  void Start() override;
 
 private:
   engine::Routine ShootingRoutine();

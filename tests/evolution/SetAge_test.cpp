@@ -104,6 +104,32 @@ TEST_F(SetAgeTest, AnAgeChangeRebuildsTheBodiesSendsTheEventOnceAndPlaysOneSound
     EXPECT_EQ(sounds, (std::vector<bool>{true, true, false, false}));
 }
 
+// A member that joins mid-run shows the crowd's age from its first frame; a complete model of its own
+// replaces the shared mesh and brings its own animator.
+TEST_F(SetAgeTest, ABodyShowsTheCurrentAgeOnItsFirstFrameAndAMeshBodyHidesTheSharedMesh) {
+    YearManager& ym = MakeYearManager(300);
+    ASSERT_EQ(ym.currentAge, Age::FourthAge);
+    CharacterBody& body = MakeBody({Age::FirstAge, Age::FourthAge});
+    auto& shared = body.gameObject().AddComponent<engine::SkinnedMeshRenderer>();
+    body.renderer = &shared;
+    body.anim = &body.gameObject().AddComponent<engine::Animator>();
+    for (const auto& model : body.bodyTypes) {
+        model->GetComponent<Character>()->characterSO->isMeshBody = true;
+        model->AddComponent<engine::Animator>();
+    }
+    EXPECT_EQ(Shown(body), "") << "nothing before the first frame";
+
+    app.RunFrames(1);
+    EXPECT_EQ(Shown(body), "FourthAge");
+    EXPECT_FALSE(shared.enabled());
+    EXPECT_EQ(body.anim.get(), body.bodyTypes[1]->GetComponent<engine::Animator>());
+
+    ym.DecreaseYear(300);
+    EXPECT_EQ(Shown(body), "FirstAge");
+    EXPECT_FALSE(body.bodyTypes[1]->activeSelf()) << "the old age's model is hidden";
+    EXPECT_EQ(body.anim.get(), body.bodyTypes[0]->GetComponent<engine::Animator>());
+}
+
 TEST_F(SetAgeTest, AStartYearInAnotherAgeCountsAsAChangeAtCreation) {
     MakeYearManager(300);
     EXPECT_EQ(AgeEvents(), (std::vector<std::string>{"FourthAge"}));

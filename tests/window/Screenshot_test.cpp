@@ -101,7 +101,9 @@ struct ReferenceScene {
         // Crowd members: a point on each body's chest.
         std::vector<std::pair<int, int>> bodies;
         for (CharacterBody* body : e.FindObjectsOfType<CharacterBody>()) {
-            engine::SkinnedMeshRenderer* r = body->renderer.get();
+            // The shown age model, else the shared stick-man mesh.
+            engine::GameObject* shown = body->activeType.get();
+            engine::SkinnedMeshRenderer* r = shown ? shown->GetComponent<engine::SkinnedMeshRenderer>() : body->renderer.get();
             if (!r || !r->enabled() || !r->gameObject().activeInHierarchy() || !r->sharedMaterial()) continue;
             const engine::Vector3 chest = r->transform().TransformPoint(r->mesh.center + engine::Vector3{0, r->mesh.size.y * 0.12f, 0});
             int x = 0, y = 0;
