@@ -21,12 +21,12 @@
 #include "platform/UIEvents.h"
 
 using windowtest::Image;
-using windowtest::RunBinary;
 using windowtest::TempDir;
 
 namespace {
 
-constexpr int kWidth = 540, kHeight = 960;
+using windowtest::kHeight;
+using windowtest::kWidth;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -150,23 +150,7 @@ double Share(const Image& img, const std::vector<Sample>& samples) {
     return static_cast<double>(hits) / static_cast<double>(samples.size());
 }
 
-class LevelShot : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!windowtest::WindowOpens()) GTEST_SKIP() << "no display can be opened here (run under xvfb-run)";
-    }
-    // Plays `script` in a window with a fresh data folder.
-    windowtest::Run Play(const std::string& script, std::vector<std::string> extra = {}) {
-        const auto file = dir_.Write("script" + std::to_string(++scripts_) + ".txt", script);
-        std::vector<std::string> args = {"--script", file.string(), "--data-dir", (dir_.path() / "data").string(),
-                                         "--window", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
-        args.insert(args.end(), extra.begin(), extra.end());
-        windowtest::Run r = RunBinary(args);
-        return r;
-    }
-    TempDir dir_;
-    int scripts_ = 0;
-};
+class LevelShot : public windowtest::WindowPlay {};
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 // Runs the real executable in a window, reads its screenshots, and tells whether a display is there.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -43,6 +45,26 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+constexpr int kWidth = 540, kHeight = 960;
+
+// Plays scripts in the executable's window, each with the same fresh data folder; skips where no
+// window can open.
+class WindowPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!WindowOpens()) GTEST_SKIP() << "no display can be opened here (run under xvfb-run)";
+    }
+    windowtest::Run Play(const std::string& script, std::vector<std::string> extra = {}) {
+        const auto file = dir_.Write("script" + std::to_string(++scripts_) + ".txt", script);
+        std::vector<std::string> args = {"--script", file.string(), "--data-dir", (dir_.path() / "data").string(),
+                                         "--window", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunBinary(args);
+    }
+    TempDir dir_;
+    int scripts_ = 0;
 };
 
 }  // namespace windowtest
