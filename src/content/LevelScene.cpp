@@ -300,7 +300,14 @@ Score& BuildCanvas(const LevelData& level) {
     reload.gameObject().AddComponent<TarnwickUIButtonReloadLevel>().button = &reload;
 
     ui.rareCharacterClaimUI = &Panel("RareCharacterClaimUI", canvasGo, kDim);
-    ui.offerUI = &Panel("OfferUI", canvasGo, kDim);
+    // The level offer; until its year texts, portraits and advert button exist, the decline button is
+    // the way on to the next level.
+    GameObject& offer = Panel("OfferUI", canvasGo, kDim);
+    ui.offerUI = &offer;
+    Label("OfferTitle", offer, kCentre, {0, 400}, {900, 200}, "Year offer", 80);
+    engine::Button& rejectOffer =
+        MakeButton("RejectOfferButton", offer, kCentre, {0, -500}, {500, 140}, "No thanks", kOrange);
+    rejectOffer.onClick.Add(&ui, [] { UpgradeManager::I().RejectUpgradeYearWithRewardedButtonByOffer(); });
 
     // In the before-start screen, so the tap that starts the run takes it away too; the page slides in
     // from the left edge.

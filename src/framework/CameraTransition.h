@@ -4,9 +4,10 @@
 // the year display toward it.
 //
 // Scene fields:
-//   cameras          list of TarnwickCamera {camera:
-//   Ref<engine::VirtualCamera>, cameraID} initialCameraId  id made live at
-//   creation; empty leaves the cameras as the scene has them
+//   cameras          list of TarnwickCamera
+//                    {camera: Ref<engine::VirtualCamera>, cameraID}
+//   initialCameraId  id made live at creation; empty leaves the cameras
+//                    as the scene has them
 #include <string>
 #include <vector>
 

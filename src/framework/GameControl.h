@@ -5,8 +5,9 @@
 // advert is open. Each level scene carries its own instance.
 //
 // Scene fields:
-//   eventSystemPrefab  template of a UI event system, made when the scene has
-//   none winUIDelay         seconds between the win and the win screen
+//   eventSystemPrefab  template of a UI event system, made when the scene
+//                      has none
+//   winUIDelay         seconds between the win and the win screen
 //   failUIDelay        seconds between the loss and the loss screen
 #include "framework/Singleton.h"
 #include "platform/Delegate.h"

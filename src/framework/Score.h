@@ -6,8 +6,8 @@
 //
 // Scene fields:
 //   scoreText, levelText   Ref<engine::Text>, the money and the level label
-//   scoreImgTr             Ref<engine::Transform>, the money icon (target of
-//   flying coins)
+//   scoreImgTr             Ref<engine::Transform>, the money icon (target
+//                          of flying coins)
 #include <memory>
 
 #include "platform/Engine.h"

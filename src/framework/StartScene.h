@@ -6,10 +6,10 @@
 //   levelTracker       template holding a LevelTracker (optional)
 //   skipSceneOnStart   skip on the first frame (default true)
 //   skipSceneNow       skip again every frame while set (default false)
-//   skipToSceneNumber  scene to skip to; <= 0 means "the next scene" (default
-//   2). A build whose
-//                      hand-over scene (LevelHandler) is scene 1 wants 1 here,
-//                      so that a restart resumes the saved level.
+//   skipToSceneNumber  scene to skip to; <= 0 means "the next scene"
+//                      (default 2). A build whose hand-over scene
+//                      (LevelHandler) is scene 1 wants 1 here, so that a
+//                      restart resumes the saved level.
 #include "platform/Engine.h"
 #include "platform/Template.h"
 

@@ -5,15 +5,18 @@
 // the banner placeholder, and the money facade over Score.
 //
 // Scene fields (engine::Ref<engine::GameObject> unless noted):
-//   winUI, lostUI, beforeStartUI, scoreUI (carries the Score), multiplierWinUI,
-//   dragGesture, rareCharacterClaimUI, offerUI, shopUI (replaced on the first
-//   frame by the shop manager's object), startText, bannerWhiteBox (carries a
-//   RectTransform), shopAlertIcon beforeStartBg          Ref<engine::Image>,
-//   the before-start background RareCharacterOffer Ref<::RareCharacterOffer>,
-//   the rare-character bar of the multiplier screen settingsUI (the settings
-//   button), settingsPage, hapticBtn, soundBtn (each toggle has its off-marker
-//   as child 1), exitBtn settingsPageOpenX, settingsPageClosedX   world x of
-//   the settings page open (0) and closed (-280)
+//   winUI, lostUI, beforeStartUI, scoreUI (carries the Score),
+//   multiplierWinUI, dragGesture, rareCharacterClaimUI, offerUI,
+//   shopUI (replaced on the first frame by the shop manager's object),
+//   startText, bannerWhiteBox (carries a RectTransform), shopAlertIcon
+//   beforeStartBg       Ref<engine::Image>, the before-start background
+//   RareCharacterOffer  Ref<::RareCharacterOffer>, the rare-character bar
+//                       of the multiplier screen
+//   settingsUI (the settings button), settingsPage, hapticBtn, soundBtn
+//   (each toggle has its off-marker as child 1), exitBtn
+//   settingsPageOpenX, settingsPageClosedX
+//                       world x of the settings page open (0) and closed
+//                       (-280)
 #include "framework/ManagerBase.h"
 #include "platform/Math.h"
 #include "platform/Object.h"

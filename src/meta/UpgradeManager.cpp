@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/RemoteConfigData.h"
+#include "framework/LevelManager.h"
 #include "framework/Score.h"
 #include "platform/UIEvents.h"
 #include "save/SaveKeys.h"
@@ -99,6 +100,14 @@ float UpgradeManager::GetRemoteDamageUpgradeAmount() const {
   const std::size_t index = static_cast<std::size_t>(
       std::clamp(damageUpgradeLevel, 0, static_cast<int>(amounts.size()) - 1));
   return amounts[index];
+}
+
+void UpgradeManager::RejectUpgradeYearWithRewardedButtonByOffer() {
+  if (engine::EventSystem *events = engine::EventSystem::current())
+    if (engine::GameObject *selected = events->currentSelectedGameObject())
+      if (engine::Transform *panel = selected->transform().parent())
+        panel->gameObject().SetActive(false);
+  LevelManager::LoadNextScene();
 }
 
 void UpgradeManager::SetButtonsActiveAcccordingToCanPay() {

@@ -59,6 +59,10 @@ public:
 
   int YearUpgradeLevel() const { return yearUpgradeLevel; }
 
+  // The level offer's decline button: hides the parent of the selected UI
+  // element (the offer panel) and loads the next level.
+  void RejectUpgradeYearWithRewardedButtonByOffer();
+
   // Years one year upgrade adds: the remote upgrade record's yearUpgradeAmount
   // when the record is there and the amount is above 0, else 50.
   int GetRemoteYearUpgradeAmount() const;

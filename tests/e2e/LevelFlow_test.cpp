@@ -202,6 +202,23 @@ TEST_F(LevelFlow, AfterTheLastSceneTheLoopStartIsFollowed) {
     }
 }
 
+// Every fifth level the next-level button opens the year offer; declining it goes on to the next level.
+TEST_F(LevelFlow, TheOfferAfterTheFifthLevelCanBeDeclined) {
+    std::string script = "wait 0.2\n";
+    for (int level = 1; level <= 5; ++level) script += kWinAndNext;
+    script += "dump\nbuttons\nclick RejectOfferButton\nwait 0.2\ndump\nquit\n";
+    const RunResult r = Play(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 2u);
+    EXPECT_EQ(r.dumps[0]["uiState"], "LEVEL_OFFER");
+    EXPECT_EQ(r.dumps[0]["scene"], 6) << "the offer stands over the fifth level's scene";
+    ASSERT_EQ(r.buttons.size(), 1u);
+    EXPECT_EQ(r.buttons[0], (std::vector<std::string>{"RejectOfferButton"}));
+    EXPECT_EQ(r.dumps[1]["scene"], 7);
+    EXPECT_EQ(r.dumps[1]["levelCount"], 6);
+    EXPECT_EQ(r.dumps[1]["uiState"], "BEFORESTART");
+}
+
 TEST_F(LevelFlow, ALossShowsTheLostScreenAfterTheFailDelayAndReloadKeepsTheLevel) {
     const RunResult r = Play(std::string("wait 0.2\n") + kWinAndNext +
                              "tap\nwait 1\ndebug fail\ndump\nwait 1.4\ndump\nwait 0.2\ndump\nbuttons\n"
