@@ -17,13 +17,9 @@ GameSetup PrepareGame(const PlayOptions& options) {
     setup.config.seed = options.seed;
     setup.config.headless = options.headless;
 
-    if (options.remoteConfig) {
-        // The service itself would start empty on a bad file; a run asked to use one should not.
-        engine::RemoteConfig probe;
-        if (!probe.LoadJson(ReadTextFile(*options.remoteConfig), *options.remoteConfig))
-            throw FileError(fmt::format("{}: not a JSON object of remote values", *options.remoteConfig));
-        setup.config.remoteConfigFile = std::filesystem::path(*options.remoteConfig);
-    }
+    // A remote file that is missing or broken is logged by the service, naming the file, and the game
+    // plays on its built-in fallbacks, as it does when the remote service cannot be reached.
+    if (options.remoteConfig) setup.config.remoteConfigFile = std::filesystem::path(*options.remoteConfig);
 
     const std::filesystem::path assets = AssetsDir();
     const content::AssetReader read = [&assets](const std::string& relative) {

@@ -1,13 +1,15 @@
 #include "framework/EventManager.h"
 
-void EventManager::Awake() {
+void EventManager::Awake() { Dictionary(); }
+
+std::map<std::string, EventManager::Listener>& EventManager::Dictionary() {
     if (!eventDictionary_) eventDictionary_ = std::make_unique<std::map<std::string, Listener>>();
+    return *eventDictionary_;
 }
 
 void EventManager::StartListening(const std::string& eventName, const void* subscriber,
                                   std::function<void(const Message&)> listener) {
-    auto& dict = *I().eventDictionary_;
-    dict[eventName].Add(subscriber, std::move(listener));
+    I().Dictionary()[eventName].Add(subscriber, std::move(listener));
 }
 
 void EventManager::StopListening(const std::string& eventName, const void* subscriber) {
@@ -20,7 +22,7 @@ void EventManager::StopListening(const std::string& eventName, const void* subsc
 }
 
 void EventManager::TriggerEvent(const std::string& eventName, const Message& message) {
-    auto& dict = *I().eventDictionary_;
+    auto& dict = I().Dictionary();
     auto it = dict.find(eventName);
     if (it == dict.end() || !it->second.HasListeners()) return;
     it->second.Invoke(message);

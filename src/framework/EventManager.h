@@ -25,5 +25,7 @@ protected:
     void Awake() override;
 
 private:
+    // Made on first need: a component that wakes before the bus may already listen.
+    std::map<std::string, Listener>& Dictionary();
     std::unique_ptr<std::map<std::string, Listener>> eventDictionary_;
 };

@@ -141,7 +141,7 @@ Quaternion VirtualCamera::DesiredRotation() const {
 
 VirtualCamera* VirtualCamera::Find(Engine& e, std::string_view cameraId) {
     for (GameObject* go : e.objects()) {
-        if (go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene) continue;
+        if (!go || go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene) continue;
         for (VirtualCamera* v : go->GetComponents<VirtualCamera>())
             if (v->cameraId() == cameraId) return v;
     }

@@ -89,13 +89,14 @@ public:
     void Quit();
     bool quitRequested() const { return quitRequested_; }
 
-    // Every live object in creation order (including inactive ones).
+    // Every live object in creation order (including inactive ones). While a batch of destructions
+    // runs, the slots of objects already gone are null until the batch ends.
     const std::vector<GameObject*>& objects() const { return objectList_; }
 
     template <typename T>
     T* FindFirstObjectOfType() {
         for (GameObject* go : objectList_) {
-            if (go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene || !go->activeInHierarchy()) continue;
+            if (!go || go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene || !go->activeInHierarchy()) continue;
             if (auto* c = go->GetComponent<T>()) return c;
         }
         return nullptr;
@@ -104,7 +105,7 @@ public:
     std::vector<T*> FindObjectsOfType() {
         std::vector<T*> out;
         for (GameObject* go : objectList_) {
-            if (go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene || !go->activeInHierarchy()) continue;
+            if (!go || go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene || !go->activeInHierarchy()) continue;
             for (auto* c : go->GetComponents<T>()) out.push_back(c);
         }
         return out;

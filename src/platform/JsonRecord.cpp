@@ -115,7 +115,7 @@ void Read(const Node& node, std::string& out) {
 Document::Document(std::string_view text) {
     try {
         root_ = std::make_unique<nlohmann::json>(nlohmann::json::parse(text));
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
         throw JsonError(fmt::format("not valid JSON ({})", e.what()));
     }
 }

@@ -51,7 +51,7 @@ bool RemoteConfig::LoadJson(std::string_view text, std::string_view origin) {
             if (depth > kMaxDepth) throw TooDeep{};
             return true;
         });
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
         LogBad(origin, fmt::format("not valid JSON ({})", e.what()));
         return false;
     } catch (const TooDeep&) {

@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 Color Tinted(Color c, Color tint) { return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a}; }
 
-bool LiveObject(const GameObject* go) { return !go->IsPendingDestroy() && go->sceneHandle() != kHiddenScene; }
+bool LiveObject(const GameObject* go) { return go && !go->IsPendingDestroy() && go->sceneHandle() != kHiddenScene; }
 
 // Depth-first over an active canvas tree: parents before children, siblings in order, which is the
 // order they are drawn in. A nested canvas that is switched off hides its subtree.

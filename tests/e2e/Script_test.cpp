@@ -64,7 +64,6 @@ TEST_F(ScriptErrors, UnusableInputExitsOneNamingIt) {
     const std::string badLevel = WriteFile("bad.json", R"({"winUIDelay": "soon"})");
     const std::string typoLevel = WriteFile("typo.json", R"({"failUiDelay": 1})");
     const std::string noMainCam = WriteFile("nocam.json", R"({"cameras": [{"id": "LevelEndCam"}]})");
-    const std::string badRemote = WriteFile("remote.json", "[1, 2]");
     struct Case {
         std::vector<std::string> args;
         const char* expect;
@@ -73,7 +72,6 @@ TEST_F(ScriptErrors, UnusableInputExitsOneNamingIt) {
         {{"--level", typoLevel}, "typo.json: unknown member \"failUiDelay\""},
         {{"--level", noMainCam}, "nocam.json: cameras: the rig needs a camera with id \"MainCam\""},
         {{"--level", (root_ / "missing.json").string()}, "cannot read"},
-        {{"--remote-config", badRemote}, "remote.json: not a JSON object of remote values"},
         {{"--seed", "-3"}, "--seed \"-3\" is not a whole number"},
         {{"--speed", "2"}, "unknown argument \"--speed\""},
     };
@@ -83,6 +81,34 @@ TEST_F(ScriptErrors, UnusableInputExitsOneNamingIt) {
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
         EXPECT_TRUE(r.dumps.empty());
+    }
+}
+
+// A remote configuration file the game cannot use is named in the log and the game plays on with its
+// built-in fallbacks (the offer level and the interstitial pacing of a fresh install).
+TEST_F(ScriptErrors, ABrokenRemoteFileIsLoggedAndTheGamePlaysOnItsFallbacks) {
+    struct Case {
+        std::string file;
+        const char* text;  // nullptr: no such file
+        const char* expect;
+    } cases[] = {
+        {"array.json", "[1, 2]", "the top level must be a JSON object"},
+        {"broken.json", "{\"LevelOffer\": ", "not valid JSON"},
+        {"huge.json", R"({"RateUsPopupLevel": 1e999})", "not valid JSON"},
+        {"missing.json", nullptr, "cannot open the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = c.text ? WriteFile(c.file, c.text) : (root_ / c.file).string();
+        const RunResult r = Play("wait 0.2\ndump\n", {"--remote-config", path});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.dumps.size(), 1u);
+        EXPECT_EQ(r.dumps[0]["uiState"], "BEFORESTART");
+        const std::string named = "Remote config \"" + path + "\": " + c.expect;
+        int found = 0;
+        for (const std::string& line : LogLines())
+            found += line.find(named) != std::string::npos && line.find("going on without remote values") != std::string::npos;
+        EXPECT_EQ(found, 1) << "one log line names the file and what is wrong with it";
     }
 }
 

@@ -183,4 +183,26 @@ TEST(EventBus, StopListeningTheLastListenerSilencesTheEvent) {
     EXPECT_EQ(EventManager::I().eventDictionary()->count("boom"), 1u);  // the entry stays
 }
 
+// A component that wakes before the bus placed beside it (same template, earlier in the tree) can
+// already listen.
+struct EarlyListener : engine::Component {
+    int heard = 0;
+    void Awake() override {
+        EventManager::StartListening("early", this, [this](const EventManager::Message&) { ++heard; });
+    }
+};
+
+TEST(EventBus, AListenerThatWakesBeforeThePlacedBusIsHeard) {
+    Engine e;
+    engine::Debug::ClearCaptured();
+    auto t = engine::MakeTemplate("Level", [](engine::GameObject& go) {
+        go.AddComponent<EarlyListener>();
+        engine::CreateGameObject("Events").AddComponent<EventManager>();
+    });
+    engine::GameObject& level = engine::Instantiate(t);
+    EventManager::TriggerEvent("early", {});
+    EXPECT_EQ(level.GetComponent<EarlyListener>()->heard, 1);
+    EXPECT_FALSE(engine::Debug::Contains("Singleton created on demand")) << "the placed bus was found";
+}
+
 }  // namespace
