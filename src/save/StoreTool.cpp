@@ -87,6 +87,8 @@ int RunStoreTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
     LogRelay relay(err);
     if (prefsOnly) {
         engine::PrefsStore prefs(dir / engine::PrefsStoreSystem::kFileName);
+        // The store logged why it could not open its file; reading or writing memory would lie.
+        if (prefs.inMemory()) return kFailed;
         if (list) {
             out << prefs.ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
             return 0;
@@ -99,6 +101,7 @@ int RunStoreTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
         return 0;
     }
     engine::SaveStore save(dir / engine::SaveStoreSystem::kFileName);
+    if (save.inMemory()) return kFailed;
     if (list) {
         out << save.ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return 0;

@@ -147,4 +147,22 @@ TEST_F(StoreTool, ADamagedStoreIsReportedAndSetAside) {
     EXPECT_NE(r.err.find("damaged"), std::string::npos);
 }
 
+// A store whose file cannot be opened (a folder in its way) would only hold the value in memory: the
+// tool says so and fails instead of reporting a write that did not happen.
+TEST_F(StoreTool, AStoreThatCannotBeOpenedFailsInsteadOfPretending) {
+    for (const char* store : {"save", "prefs"}) {
+        SCOPED_TRACE(store);
+        const std::string file = std::string(store) == "save" ? "save.db" : "prefs.db";
+        std::filesystem::create_directories(dir / file);
+        const char* key = std::string(store) == "save" ? "Money" : "LevelCount";
+        for (const std::vector<std::string>& args : {std::vector<std::string>{store, "set", key, "5"},
+                                                     std::vector<std::string>{store, "list"}}) {
+            const ToolRun r = Tool(args);
+            EXPECT_EQ(r.status, 1) << args[1];
+            EXPECT_NE(r.err.find((dir / file).string()), std::string::npos) << r.err;
+            EXPECT_TRUE(r.out.empty());
+        }
+    }
+}
+
 }  // namespace
