@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "config/RemoteConfigUtils.h"
+#include "meta/UpgradeManager.h"
+#include "platform/Engine.h"
 #include "platform/Debug.h"
 
 namespace {
@@ -50,10 +52,12 @@ RemoteConfigData& RemoteConfigData::I() {
 }
 
 void RemoteConfigData::Load() {
-    // The upgrade manager's own lists are scene values whose constructor default is empty; until it is
-    // reachable from here those empty lists are the fallback.
-    static const std::vector<float> kUpgradeListDefault;
-    Load(kUpgradeListDefault, kUpgradeListDefault);
+    // The fallback lists are the upgrade manager's scene values; looked up without creating one, as
+    // the first load may come before a level scene (then they are its empty defaults).
+    static const std::vector<float> kEmpty;
+    const UpgradeManager* upgrades =
+        engine::Engine::HasCurrent() ? engine::Engine::Current().FindFirstObjectOfType<UpgradeManager>() : nullptr;
+    Load(upgrades ? upgrades->extraIncomePerLevel : kEmpty, upgrades ? upgrades->enemyExtraHealthPerLevel : kEmpty);
 }
 
 void RemoteConfigData::Load(const std::vector<float>& upgradeExtraIncome,

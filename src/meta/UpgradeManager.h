@@ -40,6 +40,10 @@ public:
   // hit, used when the remote upgrade record is absent.
   std::vector<float> damageUpgradeAmounts;
   float playerBaseDamage = 1;
+  // Local extra enemy health and extra money per level number, used when no
+  // remote list applies (scene values; empty by default).
+  std::vector<float> enemyExtraHealthPerLevel;
+  std::vector<float> extraIncomePerLevel;
   std::array<bool, 6> bonusAgeYearEnabled{};
   engine::Ref<Score> score;
   ButtonRef yearUpgradeBtnParent, countUpgradeBtnParent, rateUpgradeBtnParent,

@@ -8,6 +8,7 @@
 #include "config/AdRemoteConfig.h"
 #include "config/RemoteConfigData.h"
 #include "config/RemoteConfigUtils.h"
+#include "meta/UpgradeManager.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/RemoteConfig.h"
@@ -169,6 +170,22 @@ TEST_F(RemoteConfigDataTest, ReadsOnceForItsLife) {
     Set("PetOptions", R"({"isEnabled": true})");
     d.Load(upgradeIncome, upgradeHealth);
     EXPECT_FALSE(d.petOptions);
+}
+
+TEST_F(RemoteConfigDataTest, WithoutRemoteListsTheSceneUpgradeManagersListsServeEveryType) {
+    RemoteConfigData* placed = nullptr;
+    app.SetBuildList({engine::SceneDef{"level", [&] {
+        auto& upgrades = engine::CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
+        upgrades.extraIncomePerLevel = {4, 5};
+        upgrades.enemyExtraHealthPerLevel = {7};
+        placed = &engine::CreateGameObject("RemoteConfigData").AddComponent<RemoteConfigData>();
+    }}});
+    app.LoadSceneImmediate(0);
+    ASSERT_NE(placed, nullptr);
+    for (EnemyType t : kTypes) {
+        EXPECT_EQ(placed->extraIncomeLevelLists.at(t), (std::vector<float>{4, 5}));
+        EXPECT_EQ(placed->enemyHealthLevelLists.at(t), (std::vector<float>{7}));
+    }
 }
 
 TEST_F(RemoteConfigDataTest, IsReadAtCreationOrAtTheFirstLookupIfThatComesFirst) {
