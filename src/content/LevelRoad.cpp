@@ -339,19 +339,25 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
     CheckCorners(root, *c.road, c.measure, speed);
     const float length = c.measure.length;
 
-    // Checks one thing standing from `from` to `to`: after the start, before `limit`, off the turns.
-    // `note` says where a default place came from.
-    auto place = [&](const Reader& r, float from, float to, float limit, const char* limitName,
+    // Checks one thing placed at `at` that reaches `before` back and `after` on along the road: after the
+    // start, before `limit`, off the turns. Messages give the file's own `at`; `note` says where a default
+    // place came from.
+    auto place = [&](const Reader& r, float at, float before, float after, float limit, const char* limitName,
                      const std::string& note = "") {
-        const Reader at = r.Member("at");
+        const Reader member = r.Member("at");
+        const float from = at - before, to = at + after;
         if (from < kNearestToStart)
-            at.Fail(fmt::format("{}{} is too near the start: the crowd stands there (use at least {})", from, note,
-                                kNearestToStart));
-        if (to > limit) at.Fail(fmt::format("{}{} is past {} at {:.1f}", to, note, limitName, limit));
+            member.Fail(fmt::format("{}{} is too near the start: the crowd stands there (use at least {})", at, note,
+                                    kNearestToStart + before));
+        if (to > limit) {
+            if (after > 0)
+                member.Fail(fmt::format("{}{} reaches {} past {} at {:.1f}", at, note, to, limitName, limit));
+            member.Fail(fmt::format("{}{} is past {} at {:.1f}", at, note, limitName, limit));
+        }
         if (const RoadMeasure::Turn* t = c.measure.TurnAt(from, to))
-            at.Fail(fmt::format("{}{} stands in the turn of road.pieces[{}], from {:.1f} to {:.1f}; put it on a "
-                                "straight stretch",
-                                from, note, t->piece, t->start, t->end));
+            member.Fail(fmt::format("{}{} stands in the turn of road.pieces[{}], from {:.1f} to {:.1f}; put it on "
+                                    "a straight stretch",
+                                    at, note, t->piece, t->start, t->end));
     };
 
     // The finish and its level-end places, then the stop-shooting mark before it.
@@ -367,7 +373,7 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
         }
         if (f.contains("spots")) c.finishSpots = finish.Member("spots").Int(f["spots"], 0, 1000);
     }
-    place(finish, c.finishAt, c.finishAt, length, "the end of the road", finishNote);
+    place(finish, c.finishAt, 0, 0, length, "the end of the road", finishNote);
     if (c.finishSpots > 0) {
         const int rows = (c.finishSpots + kSpotsPerRow - 1) / kSpotsPerRow;
         const float depth = kSpotsFrom + static_cast<float>(rows - 1) * kSpotSpacing;
@@ -390,13 +396,13 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
             stopNote.clear();
         }
     }
-    place(stop, c.stopShootingAt, c.stopShootingAt, c.finishAt, "the finish line", stopNote);
+    place(stop, c.stopShootingAt, 0, 0, c.finishAt, "the finish line", stopNote);
 
     if (doc.contains("gates")) {
         const Reader gates = root.Member("gates");
         c.gates = ReadGates(gates, doc["gates"]);
         for (std::size_t i = 0; i < c.gates.size(); ++i)
-            place(gates.Element(i), c.gates[i].at - kGateHalfDepth, c.gates[i].at + kGateHalfDepth, c.finishAt,
+            place(gates.Element(i), c.gates[i].at, kGateHalfDepth, kGateHalfDepth, c.finishAt,
                   "the finish line");
         // Rows in distance order, each far enough past the one before that the crowd's cool-down is over.
         std::vector<std::size_t> order(c.gates.size());
@@ -416,7 +422,7 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
         const Reader ups = root.Member("upgradeGates");
         c.upgradeGates = ReadUpgradeGates(ups, doc["upgradeGates"]);
         for (std::size_t i = 0; i < c.upgradeGates.size(); ++i)
-            place(ups.Element(i), c.upgradeGates[i].at - kGateHalfDepth, c.upgradeGates[i].at + kGateHalfDepth,
+            place(ups.Element(i), c.upgradeGates[i].at, kGateHalfDepth, kGateHalfDepth,
                   c.finishAt, "the finish line");
     }
     if (doc.contains("bridges")) {
@@ -427,7 +433,7 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
         for (std::size_t i = 0; i < c.bridges.size(); ++i) {
             BridgeDef& b = c.bridges[i];
             const Reader e = bridges.Element(i);
-            place(e, b.at, b.at + b.length, c.finishAt, "the finish line");
+            place(e, b.at, 0, b.length, c.finishAt, "the finish line");
             const Direction heading = c.measure.HeadingAt(b.at);
             if (b.moving && heading != Direction::Forward && heading != Direction::Back)
                 e.Member("moving").Fail(fmt::format("a moving plank slides along world x, across the road only where it "

@@ -2,7 +2,9 @@
 // by file and member, and the reader's measure of the road agreeing with the road the scene builds.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "content/ContentError.h"
@@ -132,11 +134,11 @@ TEST(CourseFile, MistakesAreNamedByFileAndMember) {
          "l.json: gates[1].at: 25 is 5.0 after gates[0]; the crowd ignores a gate within 0.75 s of the last, so rows "
          "need 7.0 between them at forwardSpeed 8"},
         {Level(R"("gates": [{"at": 1, "type": "math", "operation": "add", "value": 2}])"),
-         "l.json: gates[0].at: 0.5 is too near the start"},
+         "l.json: gates[0].at: 1 is too near the start: the crowd stands there (use at least 3.5)"},
         {Level(R"("gates": [{"at": 83, "type": "math", "operation": "add", "value": 2}])"),
-         "l.json: gates[0].at: 82.5 stands in the turn of road.pieces[1]"},
+         "l.json: gates[0].at: 83 stands in the turn of road.pieces[1]"},
         {Level(R"("gates": [{"at": 200, "type": "math", "operation": "add", "value": 2}])"),
-         "l.json: gates[0].at: 200.5 is past the finish line"},
+         "l.json: gates[0].at: 200 reaches 200.5 past the finish line"},
         {Level(R"("upgradeGates": [{"at": 20, "upgrade": "speed", "multiplier": 2}])"),
          "l.json: upgradeGates[0].upgrade: unknown upgrade \"speed\" (use \"fireRate\" or \"damage\")"},
         {Level(R"("upgradeGates": [{"at": 20, "upgrade": "fireRate", "multiplier": 0}])"),
@@ -193,6 +195,27 @@ TEST(CourseFile, TheMeasuredRoadIsTheBuiltRoad) {
         EXPECT_NEAR(m.length, built.length, 1e-3);
         EXPECT_EQ(m.HeadingAt(m.length), Direction::Right) << "left, right, right from Forward";
     }
+}
+
+// Level designers copy the levels doc's examples: each level file example there (the build list's is
+// another file) must be a level the game takes.
+TEST(CourseFile, TheLevelsDocExamplesAreLevelsTheGameTakes) {
+    std::ifstream in(std::string(ERACROWD_ASSETS_DIR) + "/../docs/levels.md");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string doc = text.str();
+    int examples = 0;
+    for (std::size_t at = doc.find("```json\n"); at != std::string::npos; at = doc.find("```json\n", at)) {
+        at += 8;
+        const std::size_t end = doc.find("```", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string example = doc.substr(at, end - at);
+        at = end + 3;
+        if (example.find("\"scenes\"") != std::string::npos) continue;
+        ++examples;
+        EXPECT_EQ(Message([&] { content::ParseLevel(example, "levels.md example"); }), "(no error)") << example;
+    }
+    EXPECT_GE(examples, 2) << "the doc's examples are marked ```json";
 }
 
 }  // namespace

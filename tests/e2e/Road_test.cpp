@@ -3,11 +3,13 @@
 // tests/e2e/scripts/levels/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "Harness.h"
+#include "evolution/YearManager.h"
 
 namespace e2e {
 namespace {
@@ -192,7 +194,14 @@ TEST_P(ShippedLevel, ItsScriptSteersThroughTheGatesToTheFinish) {
     bool hasCorner = false;
     for (const json& piece : file["road"]["pieces"]) hasCorner = hasCorner || piece.contains("corner");
     EXPECT_EQ(turned, hasCorner) << "the heading changes exactly on roads with corners";
-    EXPECT_GE(EventsNamed("user_evolved_age").size(), 2u) << "the year crosses several ages";
+    // Ages by their number; the ordinary ones run in the order of the years.
+    auto age = [](const json& d) {
+        const auto& names = engine::EnumNames<YearManager::Age>::names;
+        return static_cast<int>(std::find(names.begin(), names.end(), d["age"].get<std::string>()) - names.begin());
+    };
+    EXPECT_GE(age(end) - age(r.dumps.front()), 2) << "the run takes the crowd across several ages: from "
+                                                  << r.dumps.front()["age"] << " to " << end["age"];
+    EXPECT_FALSE(EventsNamed("user_evolved_age").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, ShippedLevel, ::testing::Range(1, 19),
