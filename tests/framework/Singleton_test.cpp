@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "crowd/Spawner.h"
 #include "framework/EventManager.h"
 #include "framework/GameManager.h"
 #include "framework/ManagerBase.h"
 #include "framework/Singleton.h"
 #include "framework/StateMachine.h"
+#include "meta/UpgradeManager.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 
@@ -68,6 +70,20 @@ TEST(Singletons, OnDemandInstancesSurviveSceneLoadsButFoundOnesDoNot) {
     EXPECT_TRUE(vault);
     EXPECT_TRUE(radio);
     EXPECT_EQ(&testgame::Vault::I(), vault.get());
+}
+
+// The upgrade manager and the spawner belong to their level even when made on demand: they go with it.
+TEST(Singletons, TheUpgradeManagerAndTheSpawnerMadeOnDemandGoWithTheirScene) {
+    Engine e;
+    e.SetBuildList({engine::SceneDef{"a", nullptr}, engine::SceneDef{"b", nullptr}});
+    e.LoadSceneImmediate(0);
+    engine::Ref<UpgradeManager> upgrades = &UpgradeManager::I();
+    engine::Ref<Spawner> spawner = &Spawner::I();
+    engine::Ref<testgame::Radio> radio = &testgame::Radio::I();
+    e.LoadSceneImmediate(1);
+    EXPECT_FALSE(upgrades);
+    EXPECT_FALSE(spawner);
+    EXPECT_TRUE(radio) << "an ordinary one survives";
 }
 
 TEST(Singletons, InitForgetsAndSetInstanceStoresWithoutChecks) {
