@@ -46,8 +46,11 @@ std::string ToJsonLine(const TrackedEvent& e) {
     line["event"] = e.event;
     if (e.level) line["level"] = *e.level;
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : e.params.entries())
-        std::visit([&](const auto& v) { params[key] = v; }, value);
+    // Named references: clang 14 cannot capture a structured binding in a lambda.
+    for (const auto& entry : e.params.entries()) {
+        const std::string& key = entry.first;
+        std::visit([&](const auto& v) { params[key] = v; }, entry.second);
+    }
     line["params"] = std::move(params);
     line["time"] = e.time;
     // Texts the game builds are UTF-8; a stray bad byte must not cost the event.
