@@ -5,10 +5,10 @@
 #include "platform/Routine.h"
 
 namespace {
-engine::AppStatic<std::vector<PoolClass>> g_pools;
+engine::AppStatic<std::deque<PoolClass>> g_pools;
 }
 
-std::vector<PoolClass>& PoolSystem::pools() { return g_pools.get(); }
+std::deque<PoolClass>& PoolSystem::pools() { return g_pools.get(); }
 
 PoolClass& PoolSystem::FindPoolClass(const std::string& type) {
     auto& list = pools();

@@ -2,6 +2,7 @@
 // The string-keyed pool: inactive objects waiting for reuse, keyed by the object's name. Used for crowd
 // members and enemy bullets. The key list lives for the whole application.
 #include <string>
+#include <deque>
 #include <vector>
 
 #include "platform/AppStatic.h"
@@ -52,7 +53,8 @@ public:
     static const std::string& GetPoolType(IPoolObject& obj);
     static void ResetPools();
 
-    static std::vector<PoolClass>& pools();
+    // A deque: a pool class found once stays where it is while new keys are added.
+    static std::deque<PoolClass>& pools();
 
 private:
     static PoolClass& FindPoolClass(const std::string& type);

@@ -40,6 +40,36 @@ TEST(StaticPool, ReturnedObjectsComeBackOldestFirst) {
     EXPECT_TRUE(a.activeSelf());
 }
 
+// A reused object that, waking, spawns from a pool never used before (its shell, say) adds a key while
+// its own pool is being worked on.
+struct Shell : PoolObject {};
+struct Launcher : PoolObject {
+    Shell* shellProto = nullptr;
+    engine::GameObject* lastShell = nullptr;
+    void OnEnable() override {
+        if (shellProto) lastShell = &PoolSystem::InstantiniatePool(*shellProto);
+    }
+};
+
+TEST(StaticPool, AReusedObjectMaySpawnFromANewPoolAsItWakes) {
+    engine::Engine e;
+    engine::GameObject& shellPrefab = engine::Instantiate(
+        engine::MakeTemplate("Shell", [](engine::GameObject& root) { root.AddComponent<Shell>(); }));
+    shellPrefab.name = "Shell";
+    engine::GameObject& prefab = engine::Instantiate(
+        engine::MakeTemplate("Launcher", [](engine::GameObject& root) { root.AddComponent<Launcher>(); }));
+    prefab.name = "Launcher";
+    Launcher& proto = *prefab.GetComponent<Launcher>();
+    engine::GameObject& a = PoolSystem::InstantiniatePool(proto);
+    PoolSystem::DestroyPool(*a.GetComponent<Launcher>());
+    a.GetComponent<Launcher>()->shellProto = shellPrefab.GetComponent<Shell>();
+
+    EXPECT_EQ(&PoolSystem::InstantiniatePool(proto), &a);
+    ASSERT_NE(a.GetComponent<Launcher>()->lastShell, nullptr);
+    EXPECT_EQ(a.GetComponent<Launcher>()->lastShell->name, "Shell");
+    EXPECT_TRUE(PoolSystem::GetAllPool(nullptr, "Launcher").empty()) << "the reused one left the waiting list";
+}
+
 TEST(StaticPool, WaitingObjectsOfAnUnloadedSceneAreNotReused) {
     engine::Engine e;
     e.SetBuildList({engine::SceneDef{"a", nullptr}, engine::SceneDef{"b", nullptr}});
