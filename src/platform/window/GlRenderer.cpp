@@ -572,14 +572,14 @@ void GlRenderer::DrawShape(const Quad& corners, Vector2 size, Color color, const
     DrawUiQuad(p, corners, size, nullptr);
 }
 
-void GlRenderer::DrawText(const Quad& c, Vector2 size, const TextSpec& spec, float pixelsPerUnit) {
-    if (spec.color.a <= 0.002f || pixelsPerUnit <= 0) return;
-    const TextImage* img = text_->Render(spec, spec.fontSize * pixelsPerUnit, size.x * pixelsPerUnit, size.y * pixelsPerUnit);
+void GlRenderer::DrawText(const Quad& c, Vector2 size, const TextSpec& label, float pixelsPerUnit) {
+    if (label.color.a <= 0.002f || pixelsPerUnit <= 0) return;
+    const TextImage* img = text_->Render(label, label.fontSize * pixelsPerUnit, size.x * pixelsPerUnit, size.y * pixelsPerUnit);
     if (!img) return;
     // Place the image in the box by the anchor, in the box's units.
     const float w = img->width / pixelsPerUnit, h = img->height / pixelsPerUnit;
     float left = (size.x - w) * 0.5f, bottom = (size.y - h) * 0.5f;
-    switch (spec.anchor) {
+    switch (label.anchor) {
         case TextAnchor::TopLeft:
         case TextAnchor::Left:
         case TextAnchor::BottomLeft: left = 0; break;
@@ -588,7 +588,7 @@ void GlRenderer::DrawText(const Quad& c, Vector2 size, const TextSpec& spec, flo
         case TextAnchor::BottomRight: left = size.x - w; break;
         default: break;
     }
-    switch (spec.anchor) {
+    switch (label.anchor) {
         case TextAnchor::TopLeft:
         case TextAnchor::Top:
         case TextAnchor::TopRight: bottom = size.y - h; break;
@@ -606,7 +606,7 @@ void GlRenderer::DrawText(const Quad& c, Vector2 size, const TextSpec& spec, flo
     const Vector2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
     const UiProgram& p = textProgram_;
     UseUi(p);
-    const Color tint = img->baked ? Color{1, 1, 1, spec.color.a} : spec.color;
+    const Color tint = img->baked ? Color{1, 1, 1, label.color.a} : label.color;
     glUniform4f(p.color, tint.r, tint.g, tint.b, tint.a);
     glUniform1i(p.tex, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -621,13 +621,13 @@ void GlRenderer::DrawScreenRect(float x, float y, float w, float h, Color color,
 
 void GlRenderer::DrawScreenText(const std::string& text, float x, float y, float w, float h, float fontSize, Color color,
                                 TextAnchor anchor) {
-    TextSpec spec;
-    spec.text = text;
-    spec.fontSize = fontSize;
-    spec.color = color;
-    spec.anchor = anchor;
+    TextSpec label;
+    label.text = text;
+    label.fontSize = fontSize;
+    label.color = color;
+    label.anchor = anchor;
     const float top = static_cast<float>(height_) - y, bottom = top - h;
-    DrawText({Vector3{x, bottom, 0}, Vector3{x, top, 0}, Vector3{x + w, top, 0}, Vector3{x + w, bottom, 0}}, {w, h}, spec, 1.0f);
+    DrawText({Vector3{x, bottom, 0}, Vector3{x, top, 0}, Vector3{x + w, top, 0}, Vector3{x + w, bottom, 0}}, {w, h}, label, 1.0f);
 }
 
 std::vector<unsigned char> GlRenderer::ReadPixels(int& width, int& height) const {

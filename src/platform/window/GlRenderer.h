@@ -73,7 +73,7 @@ public:
     // `size` is the quad's width and height in its own units (pixels on screen, canvas units in the world).
     void DrawShape(const Quad& corners, Vector2 size, Color color, const ShapeStyle& style);
     // A text laid out inside the quad; `pixelsPerUnit` says how finely to render it (screen: 1).
-    void DrawText(const Quad& corners, Vector2 size, const TextSpec& spec, float pixelsPerUnit);
+    void DrawText(const Quad& corners, Vector2 size, const TextSpec& label, float pixelsPerUnit);
     // Screen-space helpers for overlays: x, y from the top-left corner, in pixels.
     void DrawScreenRect(float x, float y, float w, float h, Color color, const ShapeStyle& style = {});
     void DrawScreenText(const std::string& text, float x, float y, float w, float h, float fontSize, Color color,

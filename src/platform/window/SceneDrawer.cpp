@@ -232,27 +232,27 @@ void DrawImage(GlRenderer& r, const Quad& q, Vector2 size, const Image& image, C
         return;
     }
     if (const char* glyph = IconGlyph(sprite); glyph && image.type != ImageType::Filled) {
-        TextSpec spec;
-        spec.text = glyph;
-        spec.fontSize = std::min(size.x, size.y) * 0.9f;
-        spec.color = color;
-        spec.richText = false;
-        spec.wordWrap = false;
-        r.DrawText(q, size, spec, ppu);
+        TextSpec label;
+        label.text = glyph;
+        label.fontSize = std::min(size.x, size.y) * 0.9f;
+        label.color = color;
+        label.richText = false;
+        label.wordWrap = false;
+        r.DrawText(q, size, label, ppu);
         return;
     }
     r.DrawShape(q, size, color, ImageStyle(image, size, isButton));
 }
 
 TextSpec TextOf(const Text& text, Color color) {
-    TextSpec spec;
-    spec.text = text.text;
-    spec.fontSize = text.fontSize;
-    spec.color = color;
-    spec.anchor = static_cast<TextAnchor>(static_cast<int>(text.alignment));
-    spec.richText = text.richText;
-    spec.wordWrap = text.wordWrap;
-    return spec;
+    TextSpec label;
+    label.text = text.text;
+    label.fontSize = text.fontSize;
+    label.color = color;
+    label.anchor = static_cast<TextAnchor>(static_cast<int>(text.alignment));
+    label.richText = text.richText;
+    label.wordWrap = text.wordWrap;
+    return label;
 }
 
 bool IsButtonGraphic(const Graphic& g) {
@@ -429,9 +429,9 @@ void SceneDrawer::DrawWorldUI(Engine& e, int width, int height) {
         const float ppu = (b - a).magnitude() / size.y;
         const float px = text.fontSize * ppu;
         if (px < 5.0f) return;
-        TextSpec spec = TextOf(text, color);
-        spec.outline = true;
-        renderer_.DrawText(c, size, spec, QuantisedPixels(px) / text.fontSize);
+        TextSpec label = TextOf(text, color);
+        label.outline = true;
+        renderer_.DrawText(c, size, label, QuantisedPixels(px) / text.fontSize);
         ++stats_.uiItems;
     };
     for (const UIDrawItem& item : ui.DrawList()) {

@@ -226,26 +226,26 @@ void* TextRenderer::Font(int pixels, bool bold, bool italic) {
     return f;
 }
 
-const TextImage* TextRenderer::Render(const TextSpec& spec, float fontPixels, float boxW, float boxH) {
-    if (spec.text.empty() || !(fontPixels > 0.5f)) return nullptr;
+const TextImage* TextRenderer::Render(const TextSpec& label, float fontPixels, float boxW, float boxH) {
+    if (label.text.empty() || !(fontPixels > 0.5f)) return nullptr;
     const int px = std::clamp(static_cast<int>(std::lround(fontPixels)), 4, 400);
     const int bw = static_cast<int>(std::lround(std::max(0.0f, boxW)));
     const int bh = static_cast<int>(std::lround(std::max(0.0f, boxH)));
-    const bool baked = spec.outline || spec.text.find('<') != std::string::npos;
-    std::string key = std::to_string(px) + "|" + std::to_string(spec.wordWrap ? bw : -1) + "|" + std::to_string(bh) +
-                      "|" + std::to_string(static_cast<int>(spec.anchor)) + (spec.bold ? "b" : "") +
-                      (spec.outline ? "o" : "") + (spec.richText ? "r" : "");
+    const bool baked = label.outline || label.text.find('<') != std::string::npos;
+    std::string key = std::to_string(px) + "|" + std::to_string(label.wordWrap ? bw : -1) + "|" + std::to_string(bh) +
+                      "|" + std::to_string(static_cast<int>(label.anchor)) + (label.bold ? "b" : "") +
+                      (label.outline ? "o" : "") + (label.richText ? "r" : "");
     if (baked) {
         char c[40];
-        std::snprintf(c, sizeof c, "|%.3f,%.3f,%.3f", spec.color.r, spec.color.g, spec.color.b);
+        std::snprintf(c, sizeof c, "|%.3f,%.3f,%.3f", label.color.r, label.color.g, label.color.b);
         key += c;
     }
-    key += "|" + spec.text;
+    key += "|" + label.text;
     if (auto it = cache_.find(key); it != cache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second.lru);
         return it->second.image.texture ? &it->second.image : nullptr;
     }
-    TextImage image = Build(spec, px, static_cast<float>(bw), static_cast<float>(bh));
+    TextImage image = Build(label, px, static_cast<float>(bw), static_cast<float>(bh));
     image.baked = baked;
     // Counters change every frame: keep the cache bounded.
     while (cache_.size() >= 600) {
@@ -261,11 +261,11 @@ const TextImage* TextRenderer::Render(const TextSpec& spec, float fontPixels, fl
     return e.image.texture ? &e.image : nullptr;
 }
 
-TextImage TextRenderer::Build(const TextSpec& spec, int fontPixels, float boxW, float boxH) {
-    std::vector<TextRun> runs = ParseRichText(spec.text, spec.richText);
+TextImage TextRenderer::Build(const TextSpec& label, int fontPixels, float boxW, float boxH) {
+    std::vector<TextRun> runs = ParseRichText(label.text, label.richText);
     for (TextRun& r : runs) {
-        if (spec.bold) r.bold = true;
-        if (r.sizeScale < 0) r.sizeScale = -r.sizeScale / std::max(1.0f, spec.fontSize);  // <size=N> in box units
+        if (label.bold) r.bold = true;
+        if (r.sizeScale < 0) r.sizeScale = -r.sizeScale / std::max(1.0f, label.fontSize);  // <size=N> in box units
     }
     std::vector<Token> tokens;
     for (int ri = 0; ri < static_cast<int>(runs.size()); ++ri) {
@@ -279,7 +279,7 @@ TextImage TextRenderer::Build(const TextSpec& spec, int fontPixels, float boxW, 
             } else if (cp == ' ' || cp == '\t') {
                 tokens.push_back({" ", ri, true});
             } else if (BreaksAnywhere(cp) || tokens.empty() || tokens.back().space || tokens.back().newline ||
-                       tokens.back().run != ri || !spec.wordWrap) {
+                       tokens.back().run != ri || !label.wordWrap) {
                 tokens.push_back({s.substr(start, i - start), ri});
             } else {
                 // Continue the word, unless the previous character was one that breaks anywhere.
@@ -292,7 +292,7 @@ TextImage TextRenderer::Build(const TextSpec& spec, int fontPixels, float boxW, 
             }
         }
     }
-    if (!spec.wordWrap) {
+    if (!label.wordWrap) {
         // Without wrapping a token is a whole line piece; merge neighbours of the same run.
         std::vector<Token> merged;
         for (Token& t : tokens) {
@@ -331,7 +331,7 @@ TextImage TextRenderer::Build(const TextSpec& spec, int fontPixels, float boxW, 
             int w = 0, h = 0;
             TTF_SizeUTF8(f, t.text.c_str(), &w, &h);
             t.width = w;
-            if (spec.wordWrap && boxW > 0 && line->width > 0 && line->width + w > boxW && !t.space) {
+            if (label.wordWrap && boxW > 0 && line->width > 0 && line->width + w > boxW && !t.space) {
                 // Trailing spaces do not count.
                 while (!line->tokens.empty() && tokens[static_cast<std::size_t>(line->tokens.back())].space) {
                     line->width -= tokens[static_cast<std::size_t>(line->tokens.back())].width;
@@ -362,28 +362,28 @@ TextImage TextRenderer::Build(const TextSpec& spec, int fontPixels, float boxW, 
     }
     if (maxW <= 0 || totalH <= 0) return {};
 
-    const int pad = spec.outline ? std::max(1, fontPixels / 14) : 0;
+    const int pad = label.outline ? std::max(1, fontPixels / 14) : 0;
     SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, maxW + 2 * pad, totalH + 2 * pad, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!canvas) return {};
     SDL_FillRect(canvas, nullptr, 0);
-    const bool baked = spec.outline || spec.text.find('<') != std::string::npos;
+    const bool baked = label.outline || label.text.find('<') != std::string::npos;
     int y = pad;
     for (const Line& line : lines) {
         int x = pad;
-        const bool left = spec.anchor == TextAnchor::TopLeft || spec.anchor == TextAnchor::Left || spec.anchor == TextAnchor::BottomLeft;
-        const bool right = spec.anchor == TextAnchor::TopRight || spec.anchor == TextAnchor::Right || spec.anchor == TextAnchor::BottomRight;
+        const bool left = label.anchor == TextAnchor::TopLeft || label.anchor == TextAnchor::Left || label.anchor == TextAnchor::BottomLeft;
+        const bool right = label.anchor == TextAnchor::TopRight || label.anchor == TextAnchor::Right || label.anchor == TextAnchor::BottomRight;
         if (!left) x += right ? maxW - line.width : (maxW - line.width) / 2;
         for (int ti : line.tokens) {
             const Token& t = tokens[static_cast<std::size_t>(ti)];
             const TextRun& run = runs[static_cast<std::size_t>(t.run)];
             TTF_Font* f = fontFor(t.run, scale);
             if (!t.space && f) {
-                Color c = baked ? (run.hasColor ? run.color : spec.color) : Color::white();
+                Color c = baked ? (run.hasColor ? run.color : label.color) : Color::white();
                 SDL_Color sc{static_cast<Uint8>(std::clamp(c.r, 0.0f, 1.0f) * 255), static_cast<Uint8>(std::clamp(c.g, 0.0f, 1.0f) * 255),
                              static_cast<Uint8>(std::clamp(c.b, 0.0f, 1.0f) * 255),
                              static_cast<Uint8>(std::clamp(run.alpha * (run.hasColor ? c.a : 1.0f), 0.0f, 1.0f) * 255)};
                 const int ty = y + line.ascent - TTF_FontAscent(f);
-                if (spec.outline) {
+                if (label.outline) {
                     TTF_SetFontOutline(f, pad);
                     SDL_Color dark{20, 20, 30, sc.a};
                     if (SDL_Surface* o = TTF_RenderUTF8_Blended(f, t.text.c_str(), dark)) {

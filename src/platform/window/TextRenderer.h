@@ -55,9 +55,9 @@ public:
 
     bool Open(const std::string& fontPath, std::string& error);
 
-    // Lays `spec` out in a box of boxW x boxH pixels with the font at `fontPixels`; null for an empty
+    // Lays `label` out in a box of boxW x boxH pixels with the font at `fontPixels`; null for an empty
     // text or a font failure. The image may be smaller than the box; the caller places it by the anchor.
-    const TextImage* Render(const TextSpec& spec, float fontPixels, float boxW, float boxH);
+    const TextImage* Render(const TextSpec& label, float fontPixels, float boxW, float boxH);
     std::size_t cachedCount() const { return cache_.size(); }
 
 private:
@@ -66,7 +66,7 @@ private:
         std::list<std::string>::iterator lru;
     };
     void* Font(int pixels, bool bold, bool italic);
-    TextImage Build(const TextSpec& spec, int fontPixels, float boxW, float boxH);
+    TextImage Build(const TextSpec& label, int fontPixels, float boxW, float boxH);
 
     std::string fontPath_;
     std::map<int, void*> fonts_;  // TTF_Font* by pixel size * 4 + style
