@@ -234,13 +234,11 @@ void Engine::ProcessDestroyQueue() {
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         auto comps = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
-        std::vector<Ref<Component>> compRefs(comps.begin(), comps.end());
-        for (auto& r : compRefs)
+        for (auto& r : comps)
             if (Component* c = r.get()) DestroyComponentNow(*c);
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
-        std::vector<Ref<GameObject>> objRefs(objs.begin(), objs.end());
-        for (auto& r : objRefs)
+        for (auto& r : objs)
             if (GameObject* g = r.get()) DestroyNow(*g);
     }
     CompactLists();

@@ -179,8 +179,9 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<Component*> awakeBatch_;
     int awakeBatchDepth_ = 0;
-    std::vector<GameObject*> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
+    // Handles, not pointers: something queued may be freed with another object before its turn.
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
 
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
     std::vector<EngineSystem*> systemOrder_;

@@ -111,6 +111,30 @@ TEST_F(EngineLifecycle, DestroyIsDeferredAndHandlesReadNullAfterward) {
     EXPECT_TRUE(e.objects().empty());
 }
 
+// Destroys another object as it goes.
+struct TakesAlong : Component {
+    GameObject* other = nullptr;
+    void OnDestroy() override {
+        if (other) Destroy(*other);
+    }
+};
+
+TEST_F(EngineLifecycle, AnObjectQueuedForDestructionAndFreedWithItsParentMeanwhileIsPassedOver) {
+    Engine e;
+    GameObject& a = CreateGameObject("a");
+    GameObject& parent = CreateGameObject("parent");
+    GameObject& child = CreateGameObject("child");
+    child.transform().SetParent(&parent.transform());
+    a.AddComponent<TakesAlong>().other = &child;
+    Ref<GameObject> childRef = &child, parentRef = &parent;
+    Destroy(a);       // its OnDestroy queues the child...
+    Destroy(parent);  // ...which goes with its parent in the same pass
+    e.Step(1.0f / 60);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(parentRef);
+    EXPECT_EQ(e.objects().size(), 0u);
+}
+
 TEST_F(EngineLifecycle, SceneLoadKeepsOnlySurvivors) {
     Engine e;
     e.SetBuildList({SceneDef{"zero", [] { CreateGameObject("scene-object"); }}, SceneDef{"one", nullptr}});
