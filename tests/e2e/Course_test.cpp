@@ -2,15 +2,14 @@
 // by file and member, and the reader's measure of the road agreeing with the road the scene builds.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "content/ContentError.h"
 #include "content/LevelFile.h"
 #include "crowd/RoadBuilder.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -200,10 +199,7 @@ TEST(CourseFile, TheMeasuredRoadIsTheBuiltRoad) {
 // Level designers copy the levels doc's examples: each level file example there (the build list's is
 // another file) must be a level the game takes.
 TEST(CourseFile, TheLevelsDocExamplesAreLevelsTheGameTakes) {
-    std::ifstream in(std::string(ERACROWD_ASSETS_DIR) + "/../docs/levels.md");
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string doc = text.str();
+    const std::string doc = engine::ReadTextFile(std::string(ERACROWD_ASSETS_DIR) + "/../docs/levels.md");
     int examples = 0;
     for (std::size_t at = doc.find("```json\n"); at != std::string::npos; at = doc.find("```json\n", at)) {
         at += 8;

@@ -2,9 +2,6 @@
 // file: they stand apart on the road and wear the model of the crowd's age, also after it changes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "content/GameContent.h"
 #include "crowd/Spawner.h"
@@ -19,20 +16,13 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Members : public ::testing::Test {
 protected:
     void SetUp() override {
         content::GameContent c = content::LoadGameContent(
-            [](const std::string& relative) { return ReadFile(std::string(ERACROWD_ASSETS_DIR) + "/" + relative); });
+            [](const std::string& relative) { return engine::ReadTextFile(std::string(ERACROWD_ASSETS_DIR) + "/" + relative); });
         const std::string file = std::string(ERACROWD_TESTS_DIR) + "/levels/grow.json";
-        c.PlayFirst(content::ParseLevel(ReadFile(file), file));
+        c.PlayFirst(content::ParseLevel(engine::ReadTextFile(file), file));
         engine::EngineConfig config;
         config.dataDir = data.path().string();
         app = std::make_unique<engine::Engine>(config);

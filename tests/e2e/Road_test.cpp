@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Harness.h"
 #include "evolution/YearManager.h"
+#include "platform/Files.h"
 
 namespace e2e {
 namespace {
@@ -17,13 +16,6 @@ namespace {
 using nlohmann::json;
 
 std::string Fixture(const std::string& name) { return std::string(ERACROWD_TESTS_DIR) + "/levels/" + name; }
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class Road : public GameRun {
 protected:
@@ -166,7 +158,7 @@ class ShippedLevel : public Road, public ::testing::WithParamInterface<int> {};
 TEST_P(ShippedLevel, ItsScriptSteersThroughTheGatesToTheFinish) {
     const std::string nn = (GetParam() < 10 ? "0" : "") + std::to_string(GetParam());
     const std::string level = std::string(ERACROWD_ASSETS_DIR) + "/levels/" + nn + ".json";
-    const std::string script = ReadText(std::string(ERACROWD_TESTS_DIR) + "/scripts/levels/" + nn + ".txt");
+    const std::string script = engine::ReadTextFile(std::string(ERACROWD_TESTS_DIR) + "/scripts/levels/" + nn + ".txt");
     ASSERT_FALSE(script.empty()) << "no script for level " << nn;
     const RunResult r = Play(script, {"--level", level});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -190,7 +182,7 @@ TEST_P(ShippedLevel, ItsScriptSteersThroughTheGatesToTheFinish) {
         turned = turned || d["heading"] != "Forward";
     }
     EXPECT_GE(most, 10) << "the gates grew the crowd";
-    const json file = json::parse(ReadText(level));
+    const json file = json::parse(engine::ReadTextFile(level));
     bool hasCorner = false;
     for (const json& piece : file["road"]["pieces"]) hasCorner = hasCorner || piece.contains("corner");
     EXPECT_EQ(turned, hasCorner) << "the heading changes exactly on roads with corners";

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "WindowRun.h"
 #include "content/GameContent.h"
@@ -15,6 +13,7 @@
 #include "evolution/CharacterBody.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
 #include "platform/Particles.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
@@ -28,13 +27,9 @@ namespace {
 using windowtest::kHeight;
 using windowtest::kWidth;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+std::string ReadAsset(const std::string& relative) {
+    return engine::ReadTextFile(std::filesystem::path(ERACROWD_ASSETS_DIR) / relative);
 }
-std::string ReadAsset(const std::string& relative) { return ReadFile(std::filesystem::path(ERACROWD_ASSETS_DIR) / relative); }
 
 // A straight road with a gate and the finish, so the picture does not hang on the shipped levels.
 const std::filesystem::path kLevel = std::filesystem::path(ERACROWD_TESTS_DIR) / "levels" / "straight.json";
@@ -63,7 +58,7 @@ struct ReferenceScene {
 
     ReferenceScene(const std::filesystem::path& levelFile, int frames) {
         content::GameContent c = content::LoadGameContent(ReadAsset);
-        content::LevelData level = content::ParseLevel(ReadFile(levelFile), levelFile.string());
+        content::LevelData level = content::ParseLevel(engine::ReadTextFile(levelFile), levelFile.string());
         content::CheckLevelPrefabs(level);
         c.PlayFirst(std::move(level));
         engine::EngineConfig config;
