@@ -96,7 +96,7 @@ void BuildLevel(int members) {
     const RoadLayout road = BuildRoad(plan);
     PlaceGate(road, 16, Gate::GateType::Math, 0, members - 1);  // Add
     for (float d = 60; d < 460; d += 40) {
-        PlaceGate(road, d, Gate::GateType::Time, 0, 25);       // years up
+        PlaceGate(road, d, Gate::GateType::Time, 0, 25);      // years up
         PlaceGate(road, d + 20, Gate::GateType::Math, 0, 1);  // one more member each time
     }
 

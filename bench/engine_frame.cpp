@@ -38,9 +38,8 @@ void BM_Frame(benchmark::State& state) {
     e.Step(1.0f / 60);  // starts run once, outside the measurement
     for (auto _ : state) e.Step(1.0f / 60);
     // Seconds per object per frame.
-    state.counters["per_object"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * count,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -23,8 +23,7 @@ struct Scene {
     std::vector<engine::Transform*> members, shots;
 
     explicit Scene(int total) {
-        const int crowd = total * 1000 / 1600, projectiles = total * 500 / 1600,
-                  enemies = total - crowd - projectiles;
+        const int crowd = total * 1000 / 1600, projectiles = total * 500 / 1600, enemies = total - crowd - projectiles;
         std::mt19937 rng(42);
         std::uniform_real_distribution<float> unit(0, 1);
         centre = &engine.CreateGameObject("crowd");
@@ -65,8 +64,7 @@ struct Scene {
     // What the game does between physics steps: the pull and the projectile flight.
     void Move() {
         const Vector3 c = centre->transform().position();
-        for (engine::Transform* t : members)
-            t->SetPosition(Vector3::Lerp(t->position(), {c.x, 0, c.z}, 0.15f));
+        for (engine::Transform* t : members) t->SetPosition(Vector3::Lerp(t->position(), {c.x, 0, c.z}, 0.15f));
         for (engine::Transform* t : shots) {
             Vector3 p = t->position();
             p.z = p.z > 150 ? p.z - 150 : p.z + 0.5f;

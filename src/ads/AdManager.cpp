@@ -61,8 +61,8 @@ bool AdManager::CanShowInterstitial() {
 
 bool AdManager::ShowInterstitialIfCan() {
     if (!ShouldInterCountStart()) {
-        engine::Debug::Log(fmt::format("skipping interstitial as Level {} < {}",
-                                       LevelManager::levelCount.get(), interstitialMinStartingLevel));
+        engine::Debug::Log(fmt::format("skipping interstitial as Level {} < {}", LevelManager::levelCount.get(),
+                                       interstitialMinStartingLevel));
         return false;
     }
     if (CanShowInterstitial()) {

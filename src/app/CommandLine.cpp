@@ -23,8 +23,7 @@ PlayOptions ParsePlayOptions(const std::vector<std::string>& args) {
     auto value = [&](std::size_t& i, std::optional<std::string>& slot) {
         const std::string& flag = args[i];
         if (slot) throw UsageError(fmt::format("{} is given twice", flag));
-        if (i + 1 >= args.size() || args[i + 1].empty())
-            throw UsageError(fmt::format("{} needs a value", flag));
+        if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError(fmt::format("{} needs a value", flag));
         slot = args[++i];
     };
     std::optional<std::string> seed;

@@ -20,7 +20,7 @@ struct PlayOptions {
 
 // A command line that cannot be used; the message says what is wrong.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

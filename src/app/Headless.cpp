@@ -43,10 +43,14 @@ long FramesFor(double seconds) { return std::lround(seconds * kFps); }
 
 const char* HeadingName(MovementController::Direction d) {
     switch (d) {
-        case MovementController::Direction::Forward: return "Forward";
-        case MovementController::Direction::Right: return "Right";
-        case MovementController::Direction::Left: return "Left";
-        case MovementController::Direction::Back: return "Back";
+        case MovementController::Direction::Forward:
+            return "Forward";
+        case MovementController::Direction::Right:
+            return "Right";
+        case MovementController::Direction::Left:
+            return "Left";
+        case MovementController::Direction::Back:
+            return "Back";
     }
     return "unknown";
 }
@@ -69,16 +73,24 @@ nlohmann::ordered_json RoadOffset(const Spawner& crowd, MovementController::Dire
     const engine::Vector3 d = crowd.transform().position() - crowd.roadFollow->transform().position();
     float right = 0;
     switch (heading) {
-        case MovementController::Direction::Forward: right = d.x; break;
-        case MovementController::Direction::Back: right = -d.x; break;
-        case MovementController::Direction::Right: right = -d.z; break;
-        case MovementController::Direction::Left: right = d.z; break;
+        case MovementController::Direction::Forward:
+            right = d.x;
+            break;
+        case MovementController::Direction::Back:
+            right = -d.x;
+            break;
+        case MovementController::Direction::Right:
+            right = -d.z;
+            break;
+        case MovementController::Direction::Left:
+            right = d.z;
+            break;
     }
     return std::round(static_cast<double>(right) * 1000.0) / 1000.0 + 0.0;  // no "-0.0"
 }
 
 class HeadlessGame final : public ScriptTarget {
-public:
+  public:
     HeadlessGame(engine::Engine& e, FrameStep step) : engine_(e), step_(std::move(step)) {
         // Lets game code tell a press on a button from a finger on the road.
         engine::Input::Current().SetGuiHitTest(
@@ -132,8 +144,7 @@ public:
     void AnswerRewarded(engine::RewardedResult result) override {
         auto& ads = engine::AdMediation::Current();
         const auto& open = ads.openAdvert();
-        if (!open || open->format != engine::AdFormat::RewardedVideo)
-            throw CommandRefused("no rewarded video is open");
+        if (!open || open->format != engine::AdFormat::RewardedVideo) throw CommandRefused("no rewarded video is open");
         ads.AnswerRewarded(result);
     }
     void SetRewardedAvailable(bool on) override { engine::AdMediation::Current().SetRewardedAvailable(on); }
@@ -146,7 +157,6 @@ public:
 
     void ApplicationPause(bool paused) override { engine_.SendApplicationPause(paused); }
     void Quit() override { engine_.Quit(); }
-
 
     void DebugWin() override { LevelControl("debug win").Win(); }
     void DebugFail() override { LevelControl("debug fail").Fail(); }
@@ -165,7 +175,8 @@ public:
         j["uiState"] = ui ? nlohmann::ordered_json(UIStateName(ui->state())) : nlohmann::ordered_json(nullptr);
         j["levelCount"] = LevelManager::levelCount.get();
         auto* control = FindAny<GameControl>();
-        j["isLevelStarted"] = control ? nlohmann::ordered_json(control->isLevelStarted) : nlohmann::ordered_json(nullptr);
+        j["isLevelStarted"] =
+            control ? nlohmann::ordered_json(control->isLevelStarted) : nlohmann::ordered_json(nullptr);
         j["isLevelEnded"] = control ? nlohmann::ordered_json(control->isLevelEnded) : nlohmann::ordered_json(nullptr);
         auto* score = FindAny<Score>();
         j["money"] = score ? nlohmann::ordered_json(score->score) : nlohmann::ordered_json(nullptr);
@@ -185,7 +196,8 @@ public:
                          : nlohmann::ordered_json(nullptr);
         auto* runner = FindAny<MovementController>();
         j["roadOffset"] = crowd && runner ? RoadOffset(*crowd, runner->currentDir) : nlohmann::ordered_json(nullptr);
-        j["heading"] = runner ? nlohmann::ordered_json(HeadingName(runner->currentDir)) : nlohmann::ordered_json(nullptr);
+        j["heading"] =
+            runner ? nlohmann::ordered_json(HeadingName(runner->currentDir)) : nlohmann::ordered_json(nullptr);
         j["isLeftWall"] = runner ? nlohmann::ordered_json(runner->isLeftWall) : nlohmann::ordered_json(nullptr);
         j["isRightWall"] = runner ? nlohmann::ordered_json(runner->isRightWall) : nlohmann::ordered_json(nullptr);
         auto* crowdControl = FindAny<CrowdController>();
@@ -197,12 +209,13 @@ public:
         j["timeScale"] = engine_.time().timeScale;
         j["audioPaused"] = engine::AudioListener::pause();
         const auto& open = engine::AdMediation::Current().openAdvert();
-        j["advertOpen"] = open ? nlohmann::ordered_json(engine::AdFormatName(open->format)) : nlohmann::ordered_json(nullptr);
+        j["advertOpen"] =
+            open ? nlohmann::ordered_json(engine::AdFormatName(open->format)) : nlohmann::ordered_json(nullptr);
         j["time"] = std::round(engine_.time().unscaledTime * 1000.0) / 1000.0;
         return j.dump();
     }
 
-private:
+  private:
     GameControl& LevelControl(const char* command) {
         auto* control = FindAny<GameControl>();
         if (!control) throw CommandRefused(fmt::format("{} needs a level scene", command));

@@ -10,8 +10,6 @@ int RunStoreTool(const std::vector<std::string>& args, std::ostream& out, std::o
     return Save::RunStoreTool(args, out, err);
 }
 
-int RunStoreTool(const std::vector<std::string>& args) {
-    return RunStoreTool(args, std::cout, std::cerr);
-}
+int RunStoreTool(const std::vector<std::string>& args) { return RunStoreTool(args, std::cout, std::cerr); }
 
 }  // namespace app

@@ -119,8 +119,8 @@ std::vector<Command> ParseScript(std::string_view text, const std::string& origi
                 }
             } else if (what == "rewarded-available" || what == "interstitial-ready") {
                 if (p.words.size() != 3) p.Fail(fmt::format("expected \"ad {} on|off\"", what));
-                c.kind = what == "rewarded-available" ? CommandKind::AdRewardedAvailable
-                                                      : CommandKind::AdInterstitialReady;
+                c.kind =
+                    what == "rewarded-available" ? CommandKind::AdRewardedAvailable : CommandKind::AdInterstitialReady;
                 c.on = p.OnOff(p.words[2]);
             } else if (what == "close") {
                 if (p.words.size() != 2) p.Fail("expected \"ad close\"");
@@ -160,33 +160,63 @@ std::vector<Command> ParseScript(std::string_view text, const std::string& origi
     return out;
 }
 
-bool RunScript(const std::vector<Command>& commands, ScriptTarget& target, std::ostream& out,
-               const std::string& origin, const std::function<void(const Command&)>& beforeEach) {
+bool RunScript(const std::vector<Command>& commands, ScriptTarget& target, std::ostream& out, const std::string& origin,
+               const std::function<void(const Command&)>& beforeEach) {
     for (const Command& c : commands) {
         if (beforeEach) beforeEach(c);
         try {
             switch (c.kind) {
-                case CommandKind::Wait: target.Wait(c.seconds); break;
-                case CommandKind::Tap: target.Tap(); break;
-                case CommandKind::Drag: target.Drag(c.dx, c.seconds); break;
-                case CommandKind::Click: target.Click(c.name); break;
+                case CommandKind::Wait:
+                    target.Wait(c.seconds);
+                    break;
+                case CommandKind::Tap:
+                    target.Tap();
+                    break;
+                case CommandKind::Drag:
+                    target.Drag(c.dx, c.seconds);
+                    break;
+                case CommandKind::Click:
+                    target.Click(c.name);
+                    break;
                 case CommandKind::Buttons: {
                     nlohmann::json j;
                     j["buttons"] = target.Buttons();
                     out << j.dump() << '\n';
                     break;
                 }
-                case CommandKind::AdRewarded: target.AnswerRewarded(c.result); break;
-                case CommandKind::AdRewardedAvailable: target.SetRewardedAvailable(c.on); break;
-                case CommandKind::AdInterstitialReady: target.SetInterstitialReady(c.on); break;
-                case CommandKind::AdClose: target.CloseAdvert(); break;
-                case CommandKind::Pause: target.ApplicationPause(true); break;
-                case CommandKind::Resume: target.ApplicationPause(false); break;
-                case CommandKind::Quit: target.Quit(); return true;
-                case CommandKind::DebugWin: target.DebugWin(); break;
-                case CommandKind::DebugFail: target.DebugFail(); break;
-                case CommandKind::DebugMoney: target.DebugMoney(); break;
-                case CommandKind::Dump: out << target.Dump() << '\n'; break;
+                case CommandKind::AdRewarded:
+                    target.AnswerRewarded(c.result);
+                    break;
+                case CommandKind::AdRewardedAvailable:
+                    target.SetRewardedAvailable(c.on);
+                    break;
+                case CommandKind::AdInterstitialReady:
+                    target.SetInterstitialReady(c.on);
+                    break;
+                case CommandKind::AdClose:
+                    target.CloseAdvert();
+                    break;
+                case CommandKind::Pause:
+                    target.ApplicationPause(true);
+                    break;
+                case CommandKind::Resume:
+                    target.ApplicationPause(false);
+                    break;
+                case CommandKind::Quit:
+                    target.Quit();
+                    return true;
+                case CommandKind::DebugWin:
+                    target.DebugWin();
+                    break;
+                case CommandKind::DebugFail:
+                    target.DebugFail();
+                    break;
+                case CommandKind::DebugMoney:
+                    target.DebugMoney();
+                    break;
+                case CommandKind::Dump:
+                    out << target.Dump() << '\n';
+                    break;
             }
         } catch (const CommandRefused& e) {
             throw ScriptError(origin, c.line, e.what());

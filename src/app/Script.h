@@ -34,36 +34,36 @@ enum class CommandKind {
 
 struct Command {
     CommandKind kind = CommandKind::Dump;
-    int line = 0;            // 1-based line in the script
-    std::string text;        // the line as written, without its comment
-    double seconds = 0;      // wait, drag
-    float dx = 0;            // drag: screen pixels, positive to the right
-    std::string name;        // click
-    bool on = false;         // ad rewarded-available / interstitial-ready
+    int line = 0;                                                      // 1-based line in the script
+    std::string text;                                                  // the line as written, without its comment
+    double seconds = 0;                                                // wait, drag
+    float dx = 0;                                                      // drag: screen pixels, positive to the right
+    std::string name;                                                  // click
+    bool on = false;                                                   // ad rewarded-available / interstitial-ready
     engine::RewardedResult result = engine::RewardedResult::Finished;  // ad rewarded
 };
 
 // A line that cannot be parsed, or a command that cannot be carried out: exit status 2. The message
 // starts with "<script>:<line>: ".
 class ScriptError : public std::runtime_error {
-public:
+  public:
     ScriptError(const std::string& origin, int line, const std::string& what);
     int line() const { return line_; }
 
-private:
+  private:
     int line_;
 };
 
 // Thrown by a front end for a command it cannot carry out now (no such button, no advert open, ...);
 // the runner turns it into a ScriptError naming the line.
 class CommandRefused : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // What a front end offers the script. Every call happens between frames.
 class ScriptTarget {
-public:
+  public:
     virtual ~ScriptTarget() = default;
     virtual void Wait(double seconds) = 0;
     virtual void Tap() = 0;
@@ -89,7 +89,7 @@ std::vector<Command> ParseScript(std::string_view text, const std::string& origi
 // Runs the commands in order; `dump` and `buttons` write one JSON line each to `out`. Stops after
 // `quit`; returns true when the script quit, false when it ran to its end. Throws ScriptError.
 // `beforeEach`, when set, hears each command before it runs.
-bool RunScript(const std::vector<Command>& commands, ScriptTarget& target, std::ostream& out,
-               const std::string& origin, const std::function<void(const Command&)>& beforeEach = {});
+bool RunScript(const std::vector<Command>& commands, ScriptTarget& target, std::ostream& out, const std::string& origin,
+               const std::function<void(const Command&)>& beforeEach = {});
 
 }  // namespace app

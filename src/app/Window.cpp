@@ -12,8 +12,8 @@
 
 #include "app/Files.h"
 #include "app/Game.h"
-#include "app/Script.h"
 #include "app/Headless.h"
+#include "app/Script.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/window/FrontEnd.h"
@@ -29,7 +29,7 @@ double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 
 // Frame times, reported at exit with --stats.
 class FrameStats {
-public:
+  public:
     void Add(double updateSeconds, double drawSeconds, double presentSeconds, int instances) {
         update_.push_back(updateSeconds * 1000.0);
         draw_.push_back(drawSeconds * 1000.0);
@@ -52,7 +52,7 @@ public:
         return out.dump();
     }
 
-private:
+  private:
     static double Round(double v) { return std::round(v * 1000.0) / 1000.0; }
     static double Mean(const std::vector<double>& v) {
         if (v.empty()) return 0;
@@ -62,7 +62,8 @@ private:
     }
     static double P99(std::vector<double> v) {
         if (v.empty()) return 0;
-        const std::size_t k = std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(v.size()))) - 1);
+        const std::size_t k =
+            std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(v.size()))) - 1);
         std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
         return v[k];
     }
@@ -115,7 +116,8 @@ WindowOptions TakeWindowOptions(std::vector<std::string>& args) {
             if (sized) throw UsageError("--window is given twice");
             if (i + 1 >= args.size()) throw UsageError("--window needs a size, e.g. --window 540x960");
             if (!ParseSize(args[++i], o.width, o.height))
-                throw UsageError(fmt::format("--window \"{}\" is not a size WIDTHxHEIGHT from 64 to 8192, e.g. 540x960", args[i]));
+                throw UsageError(
+                    fmt::format("--window \"{}\" is not a size WIDTHxHEIGHT from 64 to 8192, e.g. 540x960", args[i]));
             sized = true;
         } else if (a == "--screenshot") {
             if (o.screenshot) throw UsageError("--screenshot is given twice");
@@ -133,7 +135,8 @@ WindowOptions TakeWindowOptions(std::vector<std::string>& args) {
 
 int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream& out, std::ostream& err) {
     if (window.screenshot && !play.script)
-        err << "eracrowd: --screenshot writes the last frame of a --script run; without a script it is written at exit\n";
+        err << "eracrowd: --screenshot writes the last frame of a --script run; without a script it is written at "
+               "exit\n";
     // Everything that can be checked is checked before a window opens.
     std::vector<Command> commands;
     std::unique_ptr<GameSetup> setup;

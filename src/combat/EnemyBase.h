@@ -10,7 +10,7 @@
 #include "platform/Routine.h"
 
 class EnemyBase : public engine::Component {
-public:
+  public:
     bool isRunning = false;  // runs forward when its run trigger fires (set for level-end enemies)
     float navMeshSpeed = 2.0f;
     float runSpeed = 0.2f;
@@ -25,11 +25,11 @@ public:
     // Stops the current routine, disables the agent and sets "Idle".
     void StopEnemy();
 
-protected:
+  protected:
     EnemyBase() = default;
     void Awake() override;
 
-private:
+  private:
     engine::Routine MoveRoutine();
 };
 

@@ -8,7 +8,7 @@
 #include "framework/Singleton.h"
 
 class LevelEndController : public utility::singleton::Singleton<LevelEndController> {
-public:
+  public:
     std::vector<engine::Ref<engine::Transform>> levelEndPosArray;
     std::vector<engine::Ref<engine::Transform>> bossLevelEndPosArray;
     float levelEndFireWaitTime = 1.0f;  // a body's shot interval at the level end

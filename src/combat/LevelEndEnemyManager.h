@@ -14,7 +14,7 @@ class EnemyBase;
 class GameControl;
 
 class LevelEndEnemyManager : public utility::singleton::Singleton<LevelEndEnemyManager> {
-public:
+  public:
     engine::Ref<engine::GameObject> confetti;
     // The living enemies of the formation; a dying enemy removes itself.
     std::vector<engine::Ref<EnemyBase>> enemies;
@@ -26,10 +26,10 @@ public:
     void StartCheckForWin();
     void OnWin();
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     engine::Routine CheckForWin();
     engine::Routine HideConfetti();
     std::shared_ptr<engine::RoutineState> winCheck_;

@@ -3,7 +3,7 @@
 #include "framework/Singleton.h"
 
 class AdRemoteConfig : public utility::singleton::Singleton<AdRemoteConfig> {
-public:
+  public:
     float interstitialTimerCountdown = 0;
     int interstitialMinStartingLevel = 0;
 
@@ -11,6 +11,6 @@ public:
     // 30 seconds when a key is absent or not a number.
     void Load();
 
-protected:
+  protected:
     void Awake() override { Load(); }
 };

@@ -6,8 +6,8 @@
 
 #include "config/RemoteConfigUtils.h"
 #include "meta/UpgradeManager.h"
-#include "platform/Engine.h"
 #include "platform/Debug.h"
+#include "platform/Engine.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ constexpr auto kRecordKeys = std::tuple{
 };
 
 template <class Record>
-void SetFourLists(std::map<EnemyType, std::vector<float>>& lists, const Record& r,
-                  std::vector<float> Record::*basic, std::vector<float> Record::*basicArmored,
-                  std::vector<float> Record::*big, std::vector<float> Record::*rare) {
+void SetFourLists(std::map<EnemyType, std::vector<float>>& lists, const Record& r, std::vector<float> Record::*basic,
+                  std::vector<float> Record::*basicArmored, std::vector<float> Record::*big,
+                  std::vector<float> Record::*rare) {
     lists[EnemyType::Basic] = r.*basic;
     lists[EnemyType::BasicArmored] = r.*basicArmored;
     lists[EnemyType::Big] = r.*big;

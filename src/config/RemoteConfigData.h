@@ -12,7 +12,7 @@
 #include "framework/Singleton.h"
 
 class RemoteConfigData : public utility::singleton::Singleton<RemoteConfigData> {
-public:
+  public:
     // The two recognised values of InterstitialOptions::interPlacement.
     static constexpr std::string_view interPlacementOnLevelEnd = "OnLevelEnd";
     static constexpr std::string_view interPlacementAfterMultiplier = "AfterMultiplier";
@@ -54,9 +54,9 @@ public:
     void GetExtraIncomeLevelLists(const std::vector<float>& upgradeExtraIncome);
     void GetEnemyIncomeLevelLists(const std::vector<float>& upgradeExtraHealth);
 
-protected:
+  protected:
     void Awake() override { Load(); }
 
-private:
+  private:
     bool loaded_ = false;
 };

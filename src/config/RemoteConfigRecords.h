@@ -12,17 +12,17 @@
 
 // One per-level switch of "LevelOptions".
 class LevelConfig {
-public:
+  public:
     int index = 0;
     bool isEnabled = false;
 
-    static constexpr auto fields = std::tuple{engine::Field{"index", &LevelConfig::index},
-                                              engine::Field{"isEnabled", &LevelConfig::isEnabled}};
+    static constexpr auto fields =
+        std::tuple{engine::Field{"index", &LevelConfig::index}, engine::Field{"isEnabled", &LevelConfig::isEnabled}};
 };
 
 // "LevelOptions"
 class LevelConfigRemoteData {
-public:
+  public:
     std::vector<LevelConfig> levelConfigs;
     int levelToLoopFrom = 0;
 
@@ -36,7 +36,7 @@ public:
 
 // "EnemyMoneyDrop"
 class EnemyMoneyDropConfig {
-public:
+  public:
     float basic = 0;
     float basicArmored = 0;
     float big = 0;
@@ -69,7 +69,7 @@ public:
 
 // "UpgradeConfig"
 class UpgradeConfig {
-public:
+  public:
     int yearUpgradeAmount = 0;
     std::vector<int> yearUpgradeCosts;
     int countUpgradeAmount = 0;
@@ -98,7 +98,7 @@ public:
 
 // "LevelOffer"
 class LevelOfferConfig {
-public:
+  public:
     bool isActive = false;
     int levelOffset = 0;
     int startingLevel = 0;
@@ -116,7 +116,7 @@ public:
 // "EvolutionConfig-v2-15": the year at which each age begins, and the year range (x to y) of each
 // bonus age.
 class EvolutionConfig {
-public:
+  public:
     int year = 0;
     int secondAgeYear = 0;
     int thirdAgeYear = 0;
@@ -177,7 +177,7 @@ public:
 
 // One level's end formation: the rows of each kind, as "first/second" text.
 class LevelEndEnemyConfig {
-public:
+  public:
     int level = 0;
     std::string basic;
     std::string boss;
@@ -194,7 +194,7 @@ public:
 
 // "LevelEndEnemies"
 class LevelEndEnemiesConfig {
-public:
+  public:
     std::vector<LevelEndEnemyConfig> levelEndEnemyMatrix;
 
     static constexpr auto fields =
@@ -203,7 +203,7 @@ public:
 
 // "EnemyOptions"
 class EnemyOptions {
-public:
+  public:
     float basicEnemyBaseHealth = 0;
     float basicArmoredEnemyBaseHealth = 0;
     float bigEnemyBaseHealth = 0;
@@ -228,7 +228,7 @@ public:
 
 // "SettingsOptions": the sound and haptics switches on the very first start.
 class SettingsOptions {
-public:
+  public:
     bool isSoundEnabledOnStart = false;
     bool isHapticEnabledOnStart = false;
 
@@ -239,7 +239,7 @@ public:
 
 // "EnvironmentOptions": "Colored" or "Light" picks the road materials.
 class EnvironmentOptions {
-public:
+  public:
     std::string roadType;
 
     static constexpr auto fields = std::tuple{engine::Field{"roadType", &EnvironmentOptions::roadType}};
@@ -247,7 +247,7 @@ public:
 
 // One slot of the reward wheel: a reward kind by name and its amount.
 class SpinnerItemProperties {
-public:
+  public:
     std::string type;
     float value = 0;
 
@@ -256,7 +256,7 @@ public:
 };
 
 class SpinnerLevelConfig {
-public:
+  public:
     std::vector<SpinnerItemProperties> items;
     std::vector<int> fixedWinOrder;  // slot indices in the order in which spins win
 
@@ -266,7 +266,7 @@ public:
 
 // "SpinnerOptions"
 class SpinnerOptions {
-public:
+  public:
     bool isEnabled = false;
     int levelOffset = 0;
     std::vector<SpinnerLevelConfig> levelConfig;
@@ -278,7 +278,7 @@ public:
 
 // "RareCharacterOptions-v2-15": the bonus-age ranges are "first-last" year text.
 class RareCharacterOptions {
-public:
+  public:
     bool isEnabled = false;
     float fillAmountPerLevel = 0;
     std::string firstBonusAgeRange;
@@ -303,7 +303,7 @@ public:
 
 // "PetOptions"
 class PetOptions {
-public:
+  public:
     bool isEnabled = false;
 
     static constexpr auto fields = std::tuple{engine::Field{"isEnabled", &PetOptions::isEnabled}};
@@ -312,7 +312,7 @@ public:
 // "InterstitialOptions": where the level's interstitial may come ("OnLevelEnd" or "AfterMultiplier"),
 // and the wait after a win before the "OnLevelEnd" attempt.
 class InterstitialOptions {
-public:
+  public:
     std::string interPlacement;
     float interWinWaitTime = 0;
 
@@ -323,7 +323,7 @@ public:
 
 // "CollectableWeaponOptions": whether weapon pick-ups are placed in levels.
 class CollectableWeaponOptions {
-public:
+  public:
     bool isEnabled = false;
 
     static constexpr auto fields = std::tuple{engine::Field{"isEnabled", &CollectableWeaponOptions::isEnabled}};
@@ -331,14 +331,14 @@ public:
 
 // No key fills these two; they are kept so that the schema is complete.
 class BonusDiamondConfig {
-public:
+  public:
     std::optional<std::vector<int>> countPerLevel;
 
     static constexpr auto fields = std::tuple{engine::Field{"countPerLevel", &BonusDiamondConfig::countPerLevel}};
 };
 
 class LevelStartUpgradeCollectableConfig {
-public:
+  public:
     std::optional<std::vector<int>> countPerLevel;
 
     static constexpr auto fields =

@@ -30,8 +30,7 @@ float RemoteConfigUtils::GetRemoteFloatValue(std::string_view key, float def) {
 
 std::string RemoteConfigUtils::VersionedKey(std::string_view key, std::string_view appVersion) {
     const std::vector<std::string_view> parts = SplitAtPoints(appVersion);
-    if (parts.size() < 2)
-        throw std::out_of_range(fmt::format("app version \"{}\" has no minor component", appVersion));
+    if (parts.size() < 2) throw std::out_of_range(fmt::format("app version \"{}\" has no minor component", appVersion));
     // The components are copied as written: "2.05" gives "-v2-05".
     return fmt::format("{}-v{}-{}", key, parts[0], parts[1]);
 }

@@ -11,14 +11,14 @@
 // An envelope for a remote value that is not itself an object: {"value": ...}.
 template <class T>
 class RemoteConfigJSONWrapper {
-public:
+  public:
     T value{};
 
     static constexpr auto fields = std::tuple{engine::Field{"value", &RemoteConfigJSONWrapper::value}};
 };
 
 class RemoteConfigUtils {
-public:
+  public:
     // The service's value for `key`, or `def` when it is absent, null or not a number of that kind.
     static int GetRemoteIntValue(std::string_view key, int def);
     static float GetRemoteFloatValue(std::string_view key, float def);
@@ -42,7 +42,7 @@ public:
 
     static std::string VersionedKey(std::string_view key, std::string_view appVersion);
 
-private:
+  private:
     // Throws std::invalid_argument unless there are three integer components.
     static std::array<int, 3> ParseSemVer(std::string_view semver);
     friend class RemoteConfigUtilsTestAccess;
@@ -51,7 +51,7 @@ private:
 namespace utility {
 
 class RemoteConfigUtility {
-public:
+  public:
     template <engine::JsonRecord T>
     static std::optional<T> GetRemoteJSONValue(std::string_view key) {
         return RemoteConfigUtils::GetRemoteJSONValue<T>(key);

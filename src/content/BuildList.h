@@ -12,7 +12,7 @@ enum class SceneKind { Start, HandOver, Level };
 struct SceneEntry {
     std::string name;
     SceneKind kind = SceneKind::Level;
-    std::string levelFile;       // level scenes: path relative to the assets folder
+    std::string levelFile;      // level scenes: path relative to the assets folder
     int skipToSceneNumber = 1;  // the start scene: where its skip goes (<= 0: the next scene)
 };
 

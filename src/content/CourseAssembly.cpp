@@ -157,8 +157,8 @@ void BuildBridge(const BridgeDef& def, engine::Transform& root, const RoadLayout
     // The drop on each side of the plank, wide enough to cover the road wherever the plank is.
     const float zone = width + 14.0f;
     for (float side : {-1.0f, 1.0f}) {
-        GameObject& fall = Child(side < 0 ? "FallZoneLeft" : "FallZoneRight", plank,
-                                 {side * (def.plankWidth + zone) * 0.5f, 0, 0});
+        GameObject& fall =
+            Child(side < 0 ? "FallZoneLeft" : "FallZoneRight", plank, {side * (def.plankWidth + zone) * 0.5f, 0, 0});
         Trigger(fall, {zone, 2.0f, def.length}, {0, 1.0f, 0});
         fall.AddComponent<BridgeTrigger>();
     }
@@ -178,7 +178,8 @@ void BuildFinish(const CourseDef& course, engine::Transform& root, const RoadLay
     const float square = width / squares;
     for (int row = 0; row < 2; ++row)
         for (int i = 0; i < squares; ++i)
-            Block("Check", finish, {(static_cast<float>(i) + 0.5f) * square - width * 0.5f, 0.01f, (row - 0.5f) * square},
+            Block("Check", finish,
+                  {(static_cast<float>(i) + 0.5f) * square - width * 0.5f, 0.01f, (row - 0.5f) * square},
                   {square, 0.02f, square}, (i + row) % 2 ? Color::black() : Color::white());
 
     GameObject& spots = OnRoad("LevelEndSpots", root, road, course.finishAt);

@@ -46,7 +46,9 @@ std::vector<engine::SceneDef> MakeScenes(const GameContent& content) {
                 def.build = [skip] { BuildStartScene(skip); };
                 break;
             }
-            case SceneKind::HandOver: def.build = [] { BuildHandOverScene(); }; break;
+            case SceneKind::HandOver:
+                def.build = [] { BuildHandOverScene(); };
+                break;
             case SceneKind::Level: {
                 const LevelData level = *content.levels[i];
                 def.build = [level] { BuildLevelScene(level); };

@@ -14,7 +14,7 @@
 namespace content::json_fields {
 
 class Reader {
-public:
+  public:
     Reader(const std::string& origin, std::string path) : origin_(origin), path_(std::move(path)) {}
 
     [[noreturn]] void Fail(std::string_view what) const;
@@ -29,7 +29,7 @@ public:
     std::string String(const nlohmann::json& value, bool allowEmpty) const;
     engine::Vector3 Vector(const nlohmann::json& value) const;  // [x, y, z]
 
-private:
+  private:
     const std::string& origin_;
     std::string path_;
 };

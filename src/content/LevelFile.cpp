@@ -52,7 +52,8 @@ CameraBlendDef ReadBlend(const json_fields::Reader& r, const nlohmann::json& val
         } else if (style == "linear") {
             blend.style = CameraBlendDef::Style::Linear;
         } else {
-            r.Member("style").Fail(fmt::format("unknown style \"{}\" (use \"cut\", \"easeInOut\" or \"linear\")", style));
+            r.Member("style").Fail(
+                fmt::format("unknown style \"{}\" (use \"cut\", \"easeInOut\" or \"linear\")", style));
         }
     }
     if (value.contains("seconds")) blend.seconds = r.Member("seconds").Float(value["seconds"], 0, 60);
@@ -70,10 +71,10 @@ bool HasCamera(const std::vector<CameraDef>& cams, const std::string& id) {
 LevelData ParseLevel(std::string_view text, const std::string& origin) {
     const nlohmann::json doc = json_fields::Parse(text, origin);
     const json_fields::Reader root(origin, "");
-    root.RequireObject(doc, {"winUIDelay", "failUIDelay", "eventSystemTemplate", "initialCameraId", "cameras",
-                             "settingsPageOpenX", "settingsPageClosedX", "cameraBlend", "startingYear",
-                             "forwardSpeed", "horizontalSensitivity", "road", "gates", "upgradeGates", "bridges",
-                             "stopShooting", "finish"});
+    root.RequireObject(
+        doc, {"winUIDelay", "failUIDelay", "eventSystemTemplate", "initialCameraId", "cameras", "settingsPageOpenX",
+              "settingsPageClosedX", "cameraBlend", "startingYear", "forwardSpeed", "horizontalSensitivity", "road",
+              "gates", "upgradeGates", "bridges", "stopShooting", "finish"});
 
     LevelData level;
     level.origin = origin;
@@ -95,7 +96,8 @@ LevelData ParseLevel(std::string_view text, const std::string& origin) {
                                  .Int(doc["startingYear"], std::numeric_limits<std::int32_t>::min(),
                                       std::numeric_limits<std::int32_t>::max());
     // The corner triggers are placed for the runner's speed; they are checked for 6 to 12.
-    if (doc.contains("forwardSpeed")) level.forwardSpeed = root.Member("forwardSpeed").Float(doc["forwardSpeed"], 6, 12);
+    if (doc.contains("forwardSpeed"))
+        level.forwardSpeed = root.Member("forwardSpeed").Float(doc["forwardSpeed"], 6, 12);
     if (doc.contains("horizontalSensitivity"))
         level.horizontalSensitivity =
             root.Member("horizontalSensitivity").Float(doc["horizontalSensitivity"], 0.001f, 0.2f);

@@ -83,10 +83,14 @@ constexpr Choice<GateSide> kSides[] = {{"full", GateSide::Full}, {"left", GateSi
 
 const char* HeadingName(Direction d) {
     switch (d) {
-        case Direction::Forward: return "Forward";
-        case Direction::Right: return "Right";
-        case Direction::Left: return "Left";
-        case Direction::Back: return "Back";
+        case Direction::Forward:
+            return "Forward";
+        case Direction::Right:
+            return "Right";
+        case Direction::Left:
+            return "Left";
+        case Direction::Back:
+            return "Back";
     }
     return "?";
 }
@@ -143,10 +147,11 @@ void CheckCorners(const Reader& r, const RoadDef& road, const RoadMeasure& m, fl
         const float base = k == 0 ? turn.forward - road.width * 0.5f : turn.forward + turn.sideways - road.width;
         const float before = t.approach + base;  // the straight road between this corner and the last
         if (t.approach < start)
-            pieces.Element(t.piece).Fail(fmt::format(
-                "the road before this corner is {:.1f} long; at forwardSpeed {} the crowd needs {:.1f} to turn onto the "
-                "next centre line",
-                before, speed, base + start));
+            pieces.Element(t.piece).Fail(
+                fmt::format("the road before this corner is {:.1f} long; at forwardSpeed {} the crowd needs {:.1f} to "
+                            "turn onto the "
+                            "next centre line",
+                            before, speed, base + start));
         if (k == 0) continue;
         const float gap = t.start - m.turns[k - 1].start;
         const float spacing = kCornerSpacingSeconds * speed;
@@ -171,8 +176,8 @@ GateDef ReadGate(const Reader& r, const json& v) {
         if (v["operation"] == "percentage")
             op.Fail("math gates \"add\", \"subtract\", \"multiply\" or \"divide\"; \"percentage\" is for year gates");
         g.mathOperation = Pick(op, v["operation"], kMathOps, "operation");
-        const bool scales = g.mathOperation == Gate::MathOperation::Multiply ||
-                            g.mathOperation == Gate::MathOperation::Divide;
+        const bool scales =
+            g.mathOperation == Gate::MathOperation::Multiply || g.mathOperation == Gate::MathOperation::Divide;
         g.value = scales ? value.Int(v["value"], 1, 100) : value.Int(v["value"], 1, 1000);
         return g;
     }
@@ -181,15 +186,22 @@ GateDef ReadGate(const Reader& r, const json& v) {
         g.yearOperation = Pick(op, v["operation"], kYearOps, "operation");
         switch (g.yearOperation) {
             case Gate::YearOperation::Multiply:
-            case Gate::YearOperation::Divide: g.value = value.Int(v["value"], 1, 1000); break;
-            case Gate::YearOperation::Percentage: g.value = value.Int(v["value"], -1000, 1000); break;
-            default: g.value = value.Int(v["value"], -1000000, 1000000); break;
+            case Gate::YearOperation::Divide:
+                g.value = value.Int(v["value"], 1, 1000);
+                break;
+            case Gate::YearOperation::Percentage:
+                g.value = value.Int(v["value"], -1000, 1000);
+                break;
+            default:
+                g.value = value.Int(v["value"], -1000000, 1000000);
+                break;
         }
         return g;
     }
     const std::string opName = v["operation"].is_string() ? v["operation"].get<std::string>() : "";
     if (opName == "multiply" || opName == "divide" || opName == "percentage")
-        op.Fail(fmt::format("day, week and month gates \"add\" or \"subtract\"; \"{}\" needs the unit \"year\"", opName));
+        op.Fail(
+            fmt::format("day, week and month gates \"add\" or \"subtract\"; \"{}\" needs the unit \"year\"", opName));
     g.dayOperation = Pick(op, v["operation"], kDayOps, "operation");
     g.value = value.Int(v["value"], -10000000, 10000000);
     return g;
@@ -331,7 +343,8 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
     const bool placed = doc.contains("gates") || doc.contains("upgradeGates") || doc.contains("bridges") ||
                         doc.contains("stopShooting") || doc.contains("finish");
     if (!doc.contains("road")) {
-        if (placed) root.Member("road").Fail("gates, upgrade gates, bridges and the marks stand on a road: add \"road\"");
+        if (placed)
+            root.Member("road").Fail("gates, upgrade gates, bridges and the marks stand on a road: add \"road\"");
         return c;
     }
     c.road = ReadRoad(root.Member("road"), doc["road"]);
@@ -355,9 +368,10 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
             member.Fail(fmt::format("{}{} is past {} at {:.1f}", at, note, limitName, limit));
         }
         if (const RoadMeasure::Turn* t = c.measure.TurnAt(from, to))
-            member.Fail(fmt::format("{}{} stands in the turn of road.pieces[{}], from {:.1f} to {:.1f}; put it on "
-                                    "a straight stretch",
-                                    at, note, t->piece, t->start, t->end));
+            member.Fail(
+                fmt::format("{}{} stands in the turn of road.pieces[{}], from {:.1f} to {:.1f}; put it on "
+                            "a straight stretch",
+                            at, note, t->piece, t->start, t->end));
     };
 
     // The finish and its level-end places, then the stop-shooting mark before it.
@@ -378,12 +392,13 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
         const int rows = (c.finishSpots + kSpotsPerRow - 1) / kSpotsPerRow;
         const float depth = kSpotsFrom + static_cast<float>(rows - 1) * kSpotSpacing;
         if (c.finishAt + depth > length)
-            finish.Member("spots").Fail(fmt::format("{} places need {:.1f} of road past the finish line; the road ends "
-                                                    "{:.1f} past it",
-                                                    c.finishSpots, depth, length - c.finishAt));
+            finish.Member("spots").Fail(
+                fmt::format("{} places need {:.1f} of road past the finish line; the road ends "
+                            "{:.1f} past it",
+                            c.finishSpots, depth, length - c.finishAt));
         if (const RoadMeasure::Turn* t = c.measure.TurnAt(c.finishAt, c.finishAt + depth))
-            finish.Member("spots").Fail(fmt::format("the places past the finish reach into the turn of road.pieces[{}]",
-                                                    t->piece));
+            finish.Member("spots").Fail(
+                fmt::format("the places past the finish reach into the turn of road.pieces[{}]", t->piece));
     }
     const Reader stop = root.Member("stopShooting");
     c.stopShootingAt = c.finishAt - 10.0f;
@@ -402,8 +417,7 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
         const Reader gates = root.Member("gates");
         c.gates = ReadGates(gates, doc["gates"]);
         for (std::size_t i = 0; i < c.gates.size(); ++i)
-            place(gates.Element(i), c.gates[i].at, kGateHalfDepth, kGateHalfDepth, c.finishAt,
-                  "the finish line");
+            place(gates.Element(i), c.gates[i].at, kGateHalfDepth, kGateHalfDepth, c.finishAt, "the finish line");
         // Rows in distance order, each far enough past the one before that the crowd's cool-down is over.
         std::vector<std::size_t> order(c.gates.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -413,7 +427,8 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
             const float gap = c.gates[order[k]].at - c.gates[order[k - 1]].at;
             if (gap < spacing)
                 gates.Element(order[k]).Member("at").Fail(fmt::format(
-                    "{} is {:.1f} after gates[{}]; the crowd ignores a gate within {} s of the last, so rows need {:.1f} "
+                    "{} is {:.1f} after gates[{}]; the crowd ignores a gate within {} s of the last, so rows need "
+                    "{:.1f} "
                     "between them at forwardSpeed {} (for two gates side by side use \"left\" and \"right\")",
                     c.gates[order[k]].at, gap, order[k - 1], CrowdController::kGateCooldown, spacing, speed));
         }
@@ -422,8 +437,7 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
         const Reader ups = root.Member("upgradeGates");
         c.upgradeGates = ReadUpgradeGates(ups, doc["upgradeGates"]);
         for (std::size_t i = 0; i < c.upgradeGates.size(); ++i)
-            place(ups.Element(i), c.upgradeGates[i].at, kGateHalfDepth, kGateHalfDepth,
-                  c.finishAt, "the finish line");
+            place(ups.Element(i), c.upgradeGates[i].at, kGateHalfDepth, kGateHalfDepth, c.finishAt, "the finish line");
     }
     if (doc.contains("bridges")) {
         const Reader bridges = root.Member("bridges");
@@ -436,9 +450,10 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
             place(e, b.at, 0, b.length, c.finishAt, "the finish line");
             const Direction heading = c.measure.HeadingAt(b.at);
             if (b.moving && heading != Direction::Forward && heading != Direction::Back)
-                e.Member("moving").Fail(fmt::format("a moving plank slides along world x, across the road only where it "
-                                                    "runs Forward or Back; here it runs {}",
-                                                    HeadingName(heading)));
+                e.Member("moving").Fail(
+                    fmt::format("a moving plank slides along world x, across the road only where it "
+                                "runs Forward or Back; here it runs {}",
+                                HeadingName(heading)));
             if (b.moving && !offsetGiven[i]) b.offset = heading == Direction::Back ? 6.0f : -6.0f;
             if (!b.moving && std::fabs(b.offset) + b.plankWidth * 0.5f > half + 1e-4f)
                 e.Member("offset").Fail(fmt::format("a fixed plank {} wide at {} leaves the road (half-width {})",
@@ -447,8 +462,8 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
             const auto [lo, hi] = PlankSweep(b, heading);
             const float reach = Spawner::kCentreLimit + b.plankWidth * 0.5f;
             if (lo > reach || hi < -reach)
-                e.Member("offset").Fail(fmt::format(
-                    "the plank never comes within {} of the centre line, where the crowd can run", reach));
+                e.Member("offset").Fail(
+                    fmt::format("the plank never comes within {} of the centre line, where the crowd can run", reach));
             for (std::size_t j = 0; j < i; ++j)
                 if (b.at < c.bridges[j].at + c.bridges[j].length && c.bridges[j].at < b.at + b.length)
                     e.Member("at").Fail(fmt::format("overlaps bridges[{}]", j));

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "ads/Tracker.h"
+#include "combat/LevelEndController.h"
+#include "combat/LevelEndEnemyManager.h"
 #include "config/AdRemoteConfig.h"
 #include "config/RemoteConfigData.h"
 #include "content/CourseAssembly.h"
 #include "content/Prefabs.h"
-#include "combat/LevelEndController.h"
-#include "combat/LevelEndEnemyManager.h"
 #include "crowd/CrowdController.h"
 #include "crowd/MovementController.h"
 #include "crowd/RoadFollow.h"
@@ -161,9 +161,15 @@ void BuildCameraRig(const LevelData& level, engine::Transform& crowdCentre) {
     camGo.AddComponent<engine::Camera>();
     auto& brain = camGo.AddComponent<engine::CameraBrain>();
     switch (level.cameraBlend.style) {
-        case CameraBlendDef::Style::Cut: brain.defaultBlend.style = engine::CameraBlend::Style::Cut; break;
-        case CameraBlendDef::Style::EaseInOut: brain.defaultBlend.style = engine::CameraBlend::Style::EaseInOut; break;
-        case CameraBlendDef::Style::Linear: brain.defaultBlend.style = engine::CameraBlend::Style::Linear; break;
+        case CameraBlendDef::Style::Cut:
+            brain.defaultBlend.style = engine::CameraBlend::Style::Cut;
+            break;
+        case CameraBlendDef::Style::EaseInOut:
+            brain.defaultBlend.style = engine::CameraBlend::Style::EaseInOut;
+            break;
+        case CameraBlendDef::Style::Linear:
+            brain.defaultBlend.style = engine::CameraBlend::Style::Linear;
+            break;
     }
     brain.defaultBlend.time = level.cameraBlend.seconds;
 
@@ -220,8 +226,7 @@ Score& BuildCanvas(const LevelData& level) {
     tapToStart.onClick.Add(&ui, [uiRef] {
         if (uiRef) uiRef->BeforeStartGame();
     });
-    engine::Text& startText =
-        Label("StartText", beforeStart, kCentre, {0, -300}, {900, 120}, "Tap to start", 64);
+    engine::Text& startText = Label("StartText", beforeStart, kCentre, {0, -300}, {900, 120}, "Tap to start", 64);
     ui.startText = &startText.gameObject();
     GameObject& drag = UiObject("DragGesture", beforeStart, kCentre, {0, -480}, {520, 110});
     auto& dragBg = drag.AddComponent<engine::Image>();

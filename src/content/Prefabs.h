@@ -8,7 +8,7 @@
 namespace content {
 
 class Prefabs {
-public:
+  public:
     // Null when no prefab has that name.
     static engine::TemplateRef Find(std::string_view name);
     // "A", "B", ... for messages.

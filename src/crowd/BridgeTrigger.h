@@ -9,6 +9,6 @@ class Collider;
 }
 
 class BridgeTrigger : public engine::Component {
-protected:
+  protected:
     void OnTriggerEnter(engine::Collider& other) override;
 };

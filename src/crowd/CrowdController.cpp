@@ -29,8 +29,10 @@ void CrowdController::Awake() { spawner = GetComponent<Spawner>(); }
 
 void CrowdController::OnEnable() {
     GateTriggered& triggered = OnGateTriggered.get();
-    triggered.Add(this, [this] { GetTypeAndCalculate(); }, kGateSlot);
-    triggered.Add(this, [this] { Vibrate(); }, kVibrateSlot);
+    triggered.Add(
+        this, [this] { GetTypeAndCalculate(); }, kGateSlot);
+    triggered.Add(
+        this, [this] { Vibrate(); }, kVibrateSlot);
 }
 
 void CrowdController::OnDisable() {
@@ -53,8 +55,8 @@ void CrowdController::OnTriggerEnter(engine::Collider& other) {
                 currentDamageRateBoostAmount = upgrade->multiplier;
                 break;
             default:
-                throw std::out_of_range(fmt::format("currentUpgrade: {} is not an upgrade",
-                                                    static_cast<int>(upgrade->currentUpgrade)));
+                throw std::out_of_range(
+                    fmt::format("currentUpgrade: {} is not an upgrade", static_cast<int>(upgrade->currentUpgrade)));
         }
         upgrade->gameObject().SetActive(false);
     }

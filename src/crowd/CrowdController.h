@@ -21,7 +21,7 @@ class Collider;
 class Spawner;
 
 class CrowdController : public utility::singleton::Singleton<CrowdController> {
-public:
+  public:
     static constexpr float kGateCooldown = 0.75f;
     static constexpr float kCornerCooldown = 3.0f;
 
@@ -32,8 +32,8 @@ public:
     // Raised when the crowd passes a gate; while enabled the controller itself listens to it.
     static inline engine::AppStatic<GateTriggered> OnGateTriggered;
     engine::Ref<Spawner> spawner;
-    engine::Ref<Gate> gate;  // the gate being passed
-    bool canPass = true;     // false for 0.75 s after each gate
+    engine::Ref<Gate> gate;   // the gate being passed
+    bool canPass = true;      // false for 0.75 s after each gate
     bool isLevelEnd = false;  // the level-end stretch has begun
     int tempValue = 0;        // the gate value converted to years
     engine::Ref<engine::Canvas> calendar;
@@ -61,13 +61,13 @@ public:
     // Month: v / 12, Year: v).
     static int ToYears(Gate::TimeGateType unit, int value);
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
-private:
+  private:
     engine::Routine PassCooldown();
     engine::Routine RotateCooldown();
     engine::Routine LevelEndRoutine();

@@ -8,7 +8,7 @@
 #include "platform/Render.h"
 
 class EnvironmentManager : public utility::singleton::Singleton<EnvironmentManager> {
-public:
+  public:
     std::shared_ptr<engine::Material> coloredTurnRoadMat;
     std::shared_ptr<engine::Material> coloredRoadMat;
     std::shared_ptr<engine::Material> coloredSideMat;

@@ -9,12 +9,12 @@
 namespace Tarnwick::RunnerTemplate {
 
 class MovementController : public utility::singleton::Singleton<MovementController> {
-public:
+  public:
     // The heading on the map.
     enum class Direction : int { Forward = 0, Right = 1, Left = 2, Back = 3 };
 
     Direction currentDir = Direction::Forward;
-    float forwardSpeed = 8.0f;              // world units per second; obstacles lower and restore it
+    float forwardSpeed = 8.0f;            // world units per second; obstacles lower and restore it
     float horizontalSensitivity = 0.02f;  // world units sideways per screen pixel of finger movement
     engine::Ref<engine::Transform> _playerTr;
     float _moveX = 0.0f;  // the last sideways step
@@ -30,11 +30,11 @@ public:
     // The heading `current` becomes after a turn to `dir` (std::out_of_range for an unknown `current`).
     static Direction HeadingAfter(Direction current, Direction dir);
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void MovePlayerHorizontally();
 };
 

@@ -5,6 +5,6 @@
 #include "platform/Engine.h"
 
 class MovingBridge : public engine::Component {
-protected:
+  protected:
     void Start() override;
 };

@@ -7,7 +7,7 @@
 #include "platform/Render.h"
 
 class Road : public engine::Component {
-public:
+  public:
     bool isTurnRoad = false;  // a corner piece
     engine::Ref<engine::MeshRenderer> roadRenderer;
     engine::Ref<engine::MeshRenderer> side1Renderer;
@@ -18,6 +18,6 @@ public:
     void MaterialSetter(std::shared_ptr<engine::Material> roadMat, std::shared_ptr<engine::Material> sideMat,
                         std::shared_ptr<engine::Material> roadTurnMat, bool isTurn);
 
-protected:
+  protected:
     void Start() override { SetMaterialFromRemote(); }
 };

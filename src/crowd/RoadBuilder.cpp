@@ -31,10 +31,14 @@ Vector3 Right(float yawDeg) { return Forward(yawDeg + 90.0f); }
 Direction HeadingOfYaw(float yawDeg) {
     const int quarter = ((static_cast<int>(std::lround(yawDeg / 90.0f)) % 4) + 4) % 4;
     switch (quarter) {
-        case 1: return Direction::Right;
-        case 2: return Direction::Back;
-        case 3: return Direction::Left;
-        default: return Direction::Forward;
+        case 1:
+            return Direction::Right;
+        case 2:
+            return Direction::Back;
+        case 3:
+            return Direction::Left;
+        default:
+            return Direction::Forward;
     }
 }
 
@@ -126,11 +130,13 @@ RoadLayout BuildRoad(const RoadPlan& plan, engine::Transform* parent) {
         const Vector3 f = Forward(yaw);
         if (piece.kind == RoadPiece::Kind::Straight) {
             if (piece.length < 0)
-                throw std::invalid_argument(fmt::format("road piece {}: a straight piece of length {}", i, piece.length));
+                throw std::invalid_argument(
+                    fmt::format("road piece {}: a straight piece of length {}", i, piece.length));
             engine::GameObject& go = Piece("Road", edge + f * (piece.length * 0.5f), yaw, parent);
             Road& road = go.AddComponent<Road>();
             road.roadRenderer = &Block(go, "Surface", {0, -0.05f, 0}, {w, 0.1f, piece.length}, plan.roadMat);
-            road.side1Renderer = &Block(go, "Kerb1", {-(w + k) * 0.5f, h * 0.5f, 0}, {k, h, piece.length}, plan.sideMat);
+            road.side1Renderer =
+                &Block(go, "Kerb1", {-(w + k) * 0.5f, h * 0.5f, 0}, {k, h, piece.length}, plan.sideMat);
             road.side2Renderer = &Block(go, "Kerb2", {(w + k) * 0.5f, h * 0.5f, 0}, {k, h, piece.length}, plan.sideMat);
             layout.roads.emplace_back(&road);
             edge += f * piece.length;

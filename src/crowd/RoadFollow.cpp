@@ -4,9 +4,7 @@
 #include "framework/GameControl.h"
 #include "platform/Physics.h"
 
-void RoadFollow::Rotate(MovementController::Direction dir) {
-    Tarnwick::RunnerTemplate::QuarterTurn(transform(), dir);
-}
+void RoadFollow::Rotate(MovementController::Direction dir) { Tarnwick::RunnerTemplate::QuarterTurn(transform(), dir); }
 
 void RoadFollow::Update() {
     if (!GameControl::I().isLevelStarted) return;

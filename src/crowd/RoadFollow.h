@@ -6,11 +6,11 @@
 #include "crowd/MovementController.h"
 
 class RoadFollow : public engine::Component {
-public:
+  public:
     // The same quarter turn as the runner, without a heading of its own.
     void Rotate(MovementController::Direction dir);
 
-protected:
+  protected:
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
 };

@@ -5,6 +5,6 @@
 #include "crowd/MovementController.h"
 
 class RotationTrigger : public engine::Component {
-public:
+  public:
     MovementController::Direction triggerDir = MovementController::Direction::Right;
 };

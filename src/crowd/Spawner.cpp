@@ -94,8 +94,9 @@ engine::Vector3 Spawner::GetNewLocationForNewStickMan(int index) const {
 void Spawner::RemoveObjects(int count) {
     Pool* characters = count > 0 ? TarnwickPoolManager::I().GetPool("characters") : nullptr;
     if (count > 0 && !characters)
-        engine::Debug::LogError("Spawner: the pool manager has no pool named \"characters\"; removed members are "
-                                "only switched off");
+        engine::Debug::LogError(
+            "Spawner: the pool manager has no pool named \"characters\"; removed members are "
+            "only switched off");
     for (int i = 0; i < count && !activeObjects.empty(); ++i) {
         engine::Ref<engine::GameObject> oldest = activeObjects.front();
         activeObjects.erase(activeObjects.begin());

@@ -20,7 +20,7 @@
 class PoolObject;
 
 class Spawner : public utility::singleton::Singleton<Spawner> {
-public:
+  public:
     // The rules keep the centre this close to the centre line, and a member this far off it raises
     // the wall flag of its side.
     static constexpr float kCentreLimit = 4.0f;
@@ -58,11 +58,11 @@ public:
     float GetPlayerDamage() const;
     engine::Vector3 GetNewLocationForNewStickMan(int index) const;
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     // Makes the inactive prototype from `stickmanTemplate` the first time a member is needed.
     void EnsurePrototype();
     void SpawnPet();

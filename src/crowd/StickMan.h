@@ -13,7 +13,7 @@ class Spawner;
 class CrowdController;
 
 class StickMan : public PoolObject {
-public:
+  public:
     // Each physics step a loose member moves this share of the way to the centre.
     static constexpr float kPull = 0.15f;
 
@@ -26,7 +26,7 @@ public:
     // Walks to `pos` over 1 s, then the bodies crouch into their level-end pose.
     void LevelEndMove(engine::Vector3 pos);
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;

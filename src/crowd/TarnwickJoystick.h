@@ -5,10 +5,10 @@
 #include "platform/Input.h"
 
 class TarnwickJoystick : public engine::Component {
-public:
+  public:
     engine::Ref<engine::TouchJoystick> variableJoystick;
     engine::Vector3 direction;  // world forward x vertical + world right x horizontal
 
-protected:
+  protected:
     void FixedUpdate() override;
 };

@@ -10,7 +10,7 @@
 #include "platform/Routine.h"
 
 class Pool {
-public:
+  public:
     engine::Delegate<void(engine::GameObject&)> onObjectDespawned;
     std::string name;
     int poolLimit = 100;
@@ -26,12 +26,12 @@ public:
 };
 
 class TarnwickPoolManager : public Tarnwick::Core::Singleton<TarnwickPoolManager> {
-public:
+  public:
     std::vector<Pool> pools;  // scene data: "projectiles", "effects" and "characters" at least
 
     Pool* GetPool(const std::string& poolName);
 
-private:
+  private:
     friend class Pool;
     engine::Routine DespawnAfter(std::string poolName, engine::Ref<engine::GameObject> obj, int milliseconds);
 };

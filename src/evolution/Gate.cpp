@@ -16,10 +16,18 @@ void SetText(const engine::Ref<engine::Text>& text, std::string value) {
 void Gate::SetGateText() {
     if (currentGateType == GateType::Time) {
         switch (currentTimeGateType) {
-            case TimeGateType::Day: SetText(gateTypeText, "天数"); break;
-            case TimeGateType::Week: SetText(gateTypeText, "WEEKS"); break;
-            case TimeGateType::Month: SetText(gateTypeText, "月份"); break;
-            case TimeGateType::Year: SetText(gateTypeText, "年份"); break;
+            case TimeGateType::Day:
+                SetText(gateTypeText, "天数");
+                break;
+            case TimeGateType::Week:
+                SetText(gateTypeText, "WEEKS");
+                break;
+            case TimeGateType::Month:
+                SetText(gateTypeText, "月份");
+                break;
+            case TimeGateType::Year:
+                SetText(gateTypeText, "年份");
+                break;
         }
         GetYearOperation();
     } else if (currentGateType == GateType::Math) {
@@ -31,28 +39,50 @@ void Gate::SetGateText() {
 void Gate::GetMathOperation() {
     SetText(gateTypeText, "队友");
     switch (mathOperation) {
-        case MathOperation::Add: ShowValue("+", colorPositive); break;
-        case MathOperation::Subtract: ShowValue("-", colorNegative); break;
-        case MathOperation::Multiply: ShowValue("x", colorPositive); break;
-        case MathOperation::Divide: ShowValue("÷", colorNegative); break;
-        // An operation outside the enumeration keeps only the label.
+        case MathOperation::Add:
+            ShowValue("+", colorPositive);
+            break;
+        case MathOperation::Subtract:
+            ShowValue("-", colorNegative);
+            break;
+        case MathOperation::Multiply:
+            ShowValue("x", colorPositive);
+            break;
+        case MathOperation::Divide:
+            ShowValue("÷", colorNegative);
+            break;
+            // An operation outside the enumeration keeps only the label.
     }
 }
 
 void Gate::GetYearOperation() {
     if (currentTimeGateType == TimeGateType::Year) {
         switch (yearOperation) {
-            case YearOperation::Add: ShowValue("+", colorPositive); break;
-            case YearOperation::Subtract: ShowValue("-", colorNegative); break;
-            case YearOperation::Multiply: ShowValue("x", colorPositive); break;
-            case YearOperation::Divide: ShowValue("÷", colorNegative); break;
-            case YearOperation::Percentage: ShowValue("%", value < 0 ? colorNegative : colorPositive); break;
+            case YearOperation::Add:
+                ShowValue("+", colorPositive);
+                break;
+            case YearOperation::Subtract:
+                ShowValue("-", colorNegative);
+                break;
+            case YearOperation::Multiply:
+                ShowValue("x", colorPositive);
+                break;
+            case YearOperation::Divide:
+                ShowValue("÷", colorNegative);
+                break;
+            case YearOperation::Percentage:
+                ShowValue("%", value < 0 ? colorNegative : colorPositive);
+                break;
         }
         return;
     }
     switch (dayOperation) {
-        case DayOperation::Add: ShowValue("+", colorPositive); break;
-        case DayOperation::Subtract: ShowValue("-", colorNegative); break;
+        case DayOperation::Add:
+            ShowValue("+", colorPositive);
+            break;
+        case DayOperation::Subtract:
+            ShowValue("-", colorNegative);
+            break;
     }
 }
 

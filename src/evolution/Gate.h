@@ -18,7 +18,7 @@ class Text;
 }  // namespace engine
 
 class Gate : public engine::Component {
-public:
+  public:
     enum class GateType : std::int32_t { Math = 0, Time = 1 };
     enum class TimeGateType : std::int32_t { Day = 0, Week = 1, Month = 2, Year = 3 };
     enum class MathOperation : std::int32_t { Add = 0, Subtract = 1, Multiply = 2, Divide = 3 };
@@ -43,10 +43,10 @@ public:
     // Decorative; only the first is switched on.
     std::vector<engine::Ref<engine::GameObject>> gateSmallParticles;
 
-protected:
+  protected:
     void Awake() override { SetGateText(); }
 
-private:
+  private:
     void SetGateText();
     void GetMathOperation();
     void GetYearOperation();

@@ -25,6 +25,6 @@ void UpgradeGate::Start() {
             if (engine::Text* t = multiplierText.get()) t->SetText("+" + FloatText(multiplier));
             if (engine::Text* t = upgradeText.get()) t->SetText("DAMAGE");
             break;
-        // Any other value leaves both texts as they are.
+            // Any other value leaves both texts as they are.
     }
 }

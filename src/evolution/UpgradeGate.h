@@ -13,7 +13,7 @@ class Text;
 }
 
 class UpgradeGate : public engine::Component {
-public:
+  public:
     enum class Upgrades : std::int32_t { FireRate = 0, Damage = 1 };
 
     float multiplier = 0;
@@ -25,6 +25,6 @@ public:
     // ("1.5", "2", "1E-05").
     static std::string FloatText(float v);
 
-protected:
+  protected:
     void Start() override;
 };

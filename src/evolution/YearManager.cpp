@@ -114,7 +114,7 @@ YearManager::Age YearManager::GetAge(int y) const {
     const auto& enabled = UpgradeManager::I().bonusAgeYearEnabled;
     // The higher bonus age wins where enabled ranges overlap.
     const std::pair<const engine::Vector2*, Age> bonus[] = {
-        {&sixthBonusAgeYears, Age::SixthBonusAge}, {&fifthBonusAgeYears, Age::FifthBonusAge},
+        {&sixthBonusAgeYears, Age::SixthBonusAge},   {&fifthBonusAgeYears, Age::FifthBonusAge},
         {&fourthBonusAgeYears, Age::FourthBonusAge}, {&thirdBonusAgeYears, Age::ThirdBonusAge},
         {&secondBonusAgeYears, Age::SecondBonusAge}, {&firstBonusAgeYears, Age::FirstBonusAge},
     };
@@ -124,15 +124,15 @@ YearManager::Age YearManager::GetAge(int y) const {
     }
     // A threshold belongs to its own age.
     const std::pair<std::int32_t, Age> ordinary[] = {
-        {twentiethAgeYear, Age::TwentiethAge},     {nineteenthAgeYear, Age::NineteenthAge},
-        {eighteenthAgeYear, Age::EighteenthAge},   {seventeenthAgeYear, Age::SeventeenthAge},
-        {sixteenthAgeYear, Age::SixteenthAge},     {fifteenthAgeYear, Age::FifteenthAge},
-        {fourteenthAgeYear, Age::FourteenthAge},   {thirteenthAgeYear, Age::ThirteenthAge},
-        {twelfthAgeYear, Age::TwelfthAge},         {eleventhAgeYear, Age::EleventhAge},
-        {tenthAgeYear, Age::TenthAge},             {ninthAgeYear, Age::NinthAge},
-        {eighthAgeYear, Age::EighthAge},           {seventhAgeYear, Age::SeventhAge},
-        {sixthAgeYear, Age::SixthAge},             {fifthAgeYear, Age::FifthAge},
-        {fourthAgeYear, Age::FourthAge},           {thirdAgeYear, Age::ThirdAge},
+        {twentiethAgeYear, Age::TwentiethAge},   {nineteenthAgeYear, Age::NineteenthAge},
+        {eighteenthAgeYear, Age::EighteenthAge}, {seventeenthAgeYear, Age::SeventeenthAge},
+        {sixteenthAgeYear, Age::SixteenthAge},   {fifteenthAgeYear, Age::FifteenthAge},
+        {fourteenthAgeYear, Age::FourteenthAge}, {thirteenthAgeYear, Age::ThirteenthAge},
+        {twelfthAgeYear, Age::TwelfthAge},       {eleventhAgeYear, Age::EleventhAge},
+        {tenthAgeYear, Age::TenthAge},           {ninthAgeYear, Age::NinthAge},
+        {eighthAgeYear, Age::EighthAge},         {seventhAgeYear, Age::SeventhAge},
+        {sixthAgeYear, Age::SixthAge},           {fifthAgeYear, Age::FifthAge},
+        {fourthAgeYear, Age::FourthAge},         {thirdAgeYear, Age::ThirdAge},
         {secondAgeYear, Age::SecondAge},
     };
     for (const auto& [threshold, age] : ordinary)

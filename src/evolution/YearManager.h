@@ -21,7 +21,7 @@
 class YearText;
 
 class YearManager : public utility::singleton::Singleton<YearManager> {
-public:
+  public:
     enum class Age : std::int32_t {
         FirstAge = 0,
         SecondAge = 1,
@@ -125,10 +125,10 @@ public:
     // Refreshes every crowd body's animation state.
     void SetAnims();
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     void GetRemoteData();
     // Stores a year computed in 64 bits, held to the 32-bit range.
     void SetYear(std::int64_t value);
@@ -143,12 +143,11 @@ template <>
 struct engine::EnumNames<YearManager::Age> {
     static constexpr std::string_view type = "YearManager.Age";
     static constexpr std::array<std::string_view, 26> names{
-        "FirstAge",       "SecondAge",      "ThirdAge",       "FourthAge",      "FifthAge",
-        "SixthAge",       "SeventhAge",     "EighthAge",      "NinthAge",       "TenthAge",
-        "EleventhAge",    "TwelfthAge",     "ThirteenthAge",  "FourteenthAge",  "FifteenthAge",
-        "SixteenthAge",   "SeventeenthAge", "EighteenthAge",  "NineteenthAge",  "TwentiethAge",
-        "FirstBonusAge",  "SecondBonusAge", "ThirdBonusAge",  "FourthBonusAge", "FifthBonusAge",
-        "SixthBonusAge"};
+        "FirstAge",      "SecondAge",     "ThirdAge",      "FourthAge",      "FifthAge",       "SixthAge",
+        "SeventhAge",    "EighthAge",     "NinthAge",      "TenthAge",       "EleventhAge",    "TwelfthAge",
+        "ThirteenthAge", "FourteenthAge", "FifteenthAge",  "SixteenthAge",   "SeventeenthAge", "EighteenthAge",
+        "NineteenthAge", "TwentiethAge",  "FirstBonusAge", "SecondBonusAge", "ThirdBonusAge",  "FourthBonusAge",
+        "FifthBonusAge", "SixthBonusAge"};
 };
 
 template <>

@@ -15,8 +15,10 @@ void YearText::UpdateYearText(int newYear) {
 engine::Routine YearText::Roll(int newYear) {
     float t = 0;
     if (engine::Text* text = yearText.get()) {
-        if (newYear > oldYear) text->color = engine::Color::green();
-        else if (newYear < oldYear) text->color = engine::Color::black();
+        if (newYear > oldYear)
+            text->color = engine::Color::green();
+        else if (newYear < oldYear)
+            text->color = engine::Color::black();
     }
     while (t < kRollSeconds) {
         t += engine::Time::deltaTime();

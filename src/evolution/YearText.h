@@ -14,7 +14,7 @@ class Text;
 }
 
 class YearText : public engine::Component {
-public:
+  public:
     static constexpr float kRollSeconds = 0.5f;
 
     engine::Ref<engine::Text> yearText;
@@ -25,9 +25,9 @@ public:
     // the next visible update rolls from the year last shown. A roll still running is not stopped.
     void UpdateYearText(int newYear);
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     engine::Routine Roll(int newYear);
 };

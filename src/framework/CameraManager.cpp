@@ -39,8 +39,7 @@ void CameraManager::FollowFunction() {
     const engine::Vector3 desired(desiredX, t.y + _offset.y, t.z + _offset.z);
     cam->SetPosition(engine::Vector3::Lerp(cam->position(), desired, _followSpeed));
 
-    const engine::Quaternion look =
-        _camChildForData ? _camChildForData->rotation() : engine::Quaternion::identity();
+    const engine::Quaternion look = _camChildForData ? _camChildForData->rotation() : engine::Quaternion::identity();
     const engine::Quaternion goal =
         engine::Quaternion::Slerp(engine::Quaternion::Euler(_camRotation), look, _lookAtValue);
     cam->SetRotation(engine::Quaternion::RotateTowards(cam->rotation(), goal, _rotateSpeed));

@@ -19,9 +19,7 @@ void CameraTransition::TransitionTo(const std::string& id) {
     if (id == "MainCam") LookatForYearCanvas::I().SwitchToLevelCam();
 }
 
-void LookatForYearCanvas::Start() {
-    transform().SetRotation(engine::Quaternion::Euler(0, 0, 0));
-}
+void LookatForYearCanvas::Start() { transform().SetRotation(engine::Quaternion::Euler(0, 0, 0)); }
 
 void LookatForYearCanvas::SwitchToLevelCam() {
     engine::Tween::Rotate(transform(), engine::Vector3(33, 0, 0), 0.7f);

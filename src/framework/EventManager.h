@@ -10,7 +10,7 @@
 #include "platform/Delegate.h"
 
 class EventManager : public utility::singleton::Singleton<EventManager> {
-public:
+  public:
     using Message = std::unordered_map<std::string, std::any>;
     using Listener = engine::Delegate<void(const Message&)>;
 
@@ -21,10 +21,10 @@ public:
 
     std::map<std::string, Listener>* eventDictionary() { return eventDictionary_.get(); }
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     // Made on first need: a component that wakes before the bus may already listen.
     std::map<std::string, Listener>& Dictionary();
     std::unique_ptr<std::map<std::string, Listener>> eventDictionary_;

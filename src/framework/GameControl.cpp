@@ -93,8 +93,8 @@ engine::Routine GameControl::WinRoutine() {
     if (SoundManager::onLevelWin->HasListeners()) SoundManager::onLevelWin->Invoke();
     const auto& inter = RemoteConfigData::I().interstitialOptions;
     ObjectShowOnUI& shown = ObjectShowOnUI::I();
-    if (inter && inter->interPlacement == RemoteConfigData::interPlacementOnLevelEnd &&
-        !shown.isPetCollected && !shown.isWeaponCollected)
+    if (inter && inter->interPlacement == RemoteConfigData::interPlacementOnLevelEnd && !shown.isPetCollected &&
+        !shown.isWeaponCollected)
         StartCoroutine(WaitForInterstitailAd(inter->interWinWaitTime));
     UIManager::I().SetState(UIState::WON);
     MovementController::I().canPlayerMove = false;

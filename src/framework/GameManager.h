@@ -7,14 +7,14 @@
 enum class GameState { INIT = 0 };
 
 class GameManager : public ManagerBase<GameManager, GameState> {
-public:
+  public:
     void Reset() { SetState(GameState::INIT); }
     // Runs `action` once after `waitSec` seconds of game time (it waits while the game is paused).
     void InvokeDelegate(std::function<void()> action, float waitSec);
 
-protected:
+  protected:
     void Awake() override { SetState(GameState::INIT); }
 
-private:
+  private:
     engine::Routine ExecuteAction(std::function<void()> action, float waitSec);
 };

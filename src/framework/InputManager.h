@@ -11,7 +11,7 @@ class TarnwickJoystick;
 enum class InputState { INIT = 0 };
 
 class InputManager : public ManagerBase<InputManager, InputState> {
-public:
+  public:
     engine::Ref<TarnwickJoystick> tarnwickJoystick;
     engine::Ref<engine::Image> handleImage;
     engine::Ref<engine::Image> bgImage;
@@ -21,6 +21,6 @@ public:
     // The joystick direction; zero without a joystick.
     engine::Vector3 direction() const;
 
-protected:
+  protected:
     void Start() override;
 };

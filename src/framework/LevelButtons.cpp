@@ -47,8 +47,8 @@ void TarnwickUIButtonNextLevel::OnClick() {
         ObjectShowOnUI& shown = ObjectShowOnUI::I();
         if (shown.isPetCollected || shown.isWeaponCollected) {
             AdManager::I().ShowInterstitialIfCan();
-        } else if (config.interstitialOptions && config.interstitialOptions->interPlacement ==
-                                                     RemoteConfigData::interPlacementAfterMultiplier) {
+        } else if (config.interstitialOptions &&
+                   config.interstitialOptions->interPlacement == RemoteConfigData::interPlacementAfterMultiplier) {
             AdManager::I().ShowInterstitialIfCan();
         }
     }
@@ -59,6 +59,4 @@ void TarnwickUIButtonReloadLevel::Start() {
     if (button) button->onClick.Add(this, [this] { OnClick(); });
 }
 
-void TarnwickUIButtonReloadLevel::OnClick() {
-    LevelManager::ReloadScene();
-}
+void TarnwickUIButtonReloadLevel::OnClick() { LevelManager::ReloadScene(); }

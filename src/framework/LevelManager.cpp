@@ -66,8 +66,7 @@ void LevelManager::LoadNextScene() {
     const int activeIndex = engine::SceneManager::GetActiveScene().buildIndex;
     nextSceneToLoad = activeIndex + 1;
     if (nextSceneToLoad.get() >= sceneCount)
-        nextSceneToLoad =
-            LoopStart(RemoteConfigData::I().levelConfig ? &*RemoteConfigData::I().levelConfig : nullptr);
+        nextSceneToLoad = LoopStart(RemoteConfigData::I().levelConfig ? &*RemoteConfigData::I().levelConfig : nullptr);
 
     infiniteLoopLevelCount.get() += 1;
     Save::Store(Save::Keys::infiniteLoopLevelCount, infiniteLoopLevelCount.get());
@@ -89,18 +88,14 @@ void LevelManager::LoadNextScene() {
     LoadLevelScene(chosen);
 }
 
-void LevelManager::LoadNextSceneAfterSeconds(float sec) {
-    StartCoroutine(LoadNextSceneAfter(sec));
-}
+void LevelManager::LoadNextSceneAfterSeconds(float sec) { StartCoroutine(LoadNextSceneAfter(sec)); }
 
 engine::Routine LevelManager::LoadNextSceneAfter(float sec) {
     co_await engine::WaitForSeconds{sec};
     LoadNextScene();
 }
 
-void LevelManager::ReloadScene() {
-    engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().buildIndex);
-}
+void LevelManager::ReloadScene() { engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().buildIndex); }
 
 void LevelManager::OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode mode) {
     ManagerBase::OnSceneLoaded(scene, mode);

@@ -10,7 +10,7 @@ void BeforeStartOnSceneLoad();
 
 template <typename T, typename StateType>
 class ManagerBase : public utility::singleton::Singleton<T> {
-public:
+  public:
     using OnStateChangeHandler = engine::Delegate<void()>;
 
     StateType state() const { return state_; }
@@ -23,7 +23,7 @@ public:
         if (OnStateChange.HasListeners()) OnStateChange.Invoke();
     }
 
-protected:
+  protected:
     virtual void OnSceneLoaded(engine::Scene /*scene*/, engine::LoadSceneMode /*mode*/) {
         framework_detail::BeforeStartOnSceneLoad();
     }

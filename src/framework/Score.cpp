@@ -59,10 +59,6 @@ void Score::StopAndSave() {
     if (loaded_) Save::Store(Save::Keys::money, score);
 }
 
-void Score::OnDestroy() {
-    StopAndSave();
-}
+void Score::OnDestroy() { StopAndSave(); }
 
-void Score::OnApplicationQuit() {
-    StopAndSave();
-}
+void Score::OnApplicationQuit() { StopAndSave(); }

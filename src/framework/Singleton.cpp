@@ -12,7 +12,7 @@ namespace framework_detail {
 std::string FullTypeName(const std::type_info& type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                    std::free);
+                                                     std::free);
     std::string name = status == 0 && demangled ? demangled.get() : type.name();
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {

@@ -37,17 +37,17 @@ T& Lookup(engine::Ref<T>& instance, std::recursive_mutex& lock, bool exemptTypes
 // The shared core of both copies: one lock and one instance per closed type.
 template <typename T, bool ExemptTypesDieWithScene>
 class SingletonCore : public engine::Component {
-public:
+  public:
     static T& I() { return Lookup<T>(m_Instance.get(), m_Lock, ExemptTypesDieWithScene); }
     static void Init() { m_Instance.get().reset(); }
     // True when an instance is live, without creating one.
     static bool HasInstance() { return static_cast<bool>(m_Instance.get().get()); }
 
-protected:
+  protected:
     SingletonCore() = default;
     static void StoreInstance(T* instance) { m_Instance.get() = engine::Ref<T>(instance); }
 
-private:
+  private:
     static inline std::recursive_mutex m_Lock;
     static inline engine::AppStatic<engine::Ref<T>> m_Instance;
 };
@@ -58,7 +58,7 @@ namespace utility::singleton {
 
 template <typename T>
 class Singleton : public framework_detail::SingletonCore<T, true> {
-protected:
+  protected:
     Singleton() = default;
 };
 
@@ -68,11 +68,11 @@ namespace Tarnwick::Core {
 
 template <typename T>
 class Singleton : public framework_detail::SingletonCore<T, false> {
-public:
+  public:
     // Stores the instance with no checks.
     static void SetInstance(T* instance) { framework_detail::SingletonCore<T, false>::StoreInstance(instance); }
 
-protected:
+  protected:
     Singleton() = default;
 };
 

@@ -7,18 +7,13 @@
 #include "platform/Debug.h"
 #include "save/SaveKeys.h"
 
-void StartScene::Awake() {
-    engine::DontDestroyOnLoad(gameObject());
-}
+void StartScene::Awake() { engine::DontDestroyOnLoad(gameObject()); }
 
 void StartScene::OnEnable() {
-    engine::SceneManager::sceneLoaded().Add(
-        this, [this](engine::Scene s, engine::LoadSceneMode) { OnSceneLoaded(s); });
+    engine::SceneManager::sceneLoaded().Add(this, [this](engine::Scene s, engine::LoadSceneMode) { OnSceneLoaded(s); });
 }
 
-void StartScene::OnDisable() {
-    engine::SceneManager::sceneLoaded().Remove(this);
-}
+void StartScene::OnDisable() { engine::SceneManager::sceneLoaded().Remove(this); }
 
 void StartScene::Start() {
     if (skipSceneOnStart) Skip();
@@ -49,18 +44,14 @@ void LevelHandler::Awake() {
     // hand-over scene would leave the player on an empty screen for good.
     const int count = engine::SceneManager::sceneCountInBuildSettings();
     if (scene < 2 || scene >= count) {
-        engine::Debug::LogWarning(fmt::format(
-            "Saved scene {} is not a level scene of this build (levels are 2 to {}); loading scene 2", scene,
-            count - 1));
+        engine::Debug::LogWarning(
+            fmt::format("Saved scene {} is not a level scene of this build (levels are 2 to {}); loading scene 2",
+                        scene, count - 1));
         scene = 2;
     }
     engine::SceneManager::LoadScene(scene);
 }
 
-void LevelTracker::Start() {
-    engine::Debug::Log("tracker start");
-}
+void LevelTracker::Start() { engine::Debug::Log("tracker start"); }
 
-void LevelTracker::OnDestroy() {
-    engine::Debug::Log("tracker finish");
-}
+void LevelTracker::OnDestroy() { engine::Debug::Log("tracker finish"); }

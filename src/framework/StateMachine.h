@@ -2,7 +2,7 @@
 // A plain state machine over state objects; states are owned elsewhere.
 
 class IState {
-public:
+  public:
     virtual ~IState() = default;
     virtual void Start() = 0;
     virtual void Exit() = 0;
@@ -11,7 +11,7 @@ public:
 };
 
 class StateMachine {
-public:
+  public:
     virtual ~StateMachine() = default;
     virtual void Start() = 0;
     // Replaces the current state without calling Exit or Start.
@@ -26,6 +26,6 @@ public:
     }
     IState* current() const { return state; }
 
-protected:
+  protected:
     IState* state = nullptr;
 };

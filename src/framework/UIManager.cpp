@@ -55,15 +55,12 @@ void UIManager::Awake() {
     OnStateChange.Add(this, [this] { onStateChange(); });
 }
 
-void UIManager::OnDestroy() {
-    OnStateChange.Remove(this);
-}
+void UIManager::OnDestroy() { OnStateChange.Remove(this); }
 
 void UIManager::Start() {
     SetSoundAndHaptics();
     if (auto* box = bannerWhiteBox.get()) {
-        if (auto* rect = box->GetComponent<engine::RectTransform>())
-            rect->SetSizeDelta({rect->sizeDelta().x, 200});
+        if (auto* rect = box->GetComponent<engine::RectTransform>()) rect->SetSizeDelta({rect->sizeDelta().x, 200});
         if (AdManager::bannerShown.get()) box->SetActive(true);
     }
     shopUI = &ShopManager::I().gameObject();
@@ -138,22 +135,16 @@ void UIManager::onStateChange() {
     }
 }
 
-void UIManager::BeforeStartGame() {
-    GameControl::I().BeforeStartButton();
-}
+void UIManager::BeforeStartGame() { GameControl::I().BeforeStartButton(); }
 
 void UIManager::WinToMultiplierButton() {
     if (SoundManager::onButtonClick->HasListeners()) SoundManager::onButtonClick->Invoke();
     SetState(UIState::MULTIPLIERWIN);
 }
 
-int UIManager::GetScore() const {
-    return score ? static_cast<int>(score->score) : 0;
-}
+int UIManager::GetScore() const { return score ? static_cast<int>(score->score) : 0; }
 
-bool UIManager::CanPay(int price) const {
-    return score && score->score >= static_cast<float>(price);
-}
+bool UIManager::CanPay(int price) const { return score && score->score >= static_cast<float>(price); }
 
 void UIManager::IncreaseScore(int amount) {
     if (score) score->IncreaseScore(amount);

@@ -46,8 +46,8 @@ class UIManager : public ManagerBase<UIManager, UIState> {
   public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 
-    GameObjectRef winUI, lostUI, beforeStartUI, scoreUI, multiplierWinUI, dragGesture, rareCharacterClaimUI,
-        offerUI, shopUI, startText, bannerWhiteBox, shopAlertIcon;
+    GameObjectRef winUI, lostUI, beforeStartUI, scoreUI, multiplierWinUI, dragGesture, rareCharacterClaimUI, offerUI,
+        shopUI, startText, bannerWhiteBox, shopAlertIcon;
     engine::Ref<engine::Image> beforeStartBg;
     engine::Ref<Score> score;
     bool isSoundOn = false;

@@ -32,8 +32,7 @@ void ObjectShowOnUI::ClearCollectedObjectDatas() {
     isPetCollected = false;
 }
 
-void ObjectShowOnUI::SetCollectedWeaponData(std::shared_ptr<WeaponSO> weaponSO, bool isCharacter,
-                                            bool isRedirecting) {
+void ObjectShowOnUI::SetCollectedWeaponData(std::shared_ptr<WeaponSO> weaponSO, bool isCharacter, bool isRedirecting) {
     collectedWeaponData.weaponSO = std::move(weaponSO);
     collectedWeaponData.isCharacter = isCharacter;
     isRedirectingToShop = isRedirecting;

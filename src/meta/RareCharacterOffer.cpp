@@ -4,9 +4,7 @@
 #include "save/SaveKeys.h"
 #include "save/SaveManager.h"
 
-void RareCharacterOffer::Start() {
-    rewardIndex = Save::Load(Save::Keys::rewardIndex);
-}
+void RareCharacterOffer::Start() { rewardIndex = Save::Load(Save::Keys::rewardIndex); }
 
 void RareCharacterOffer::SavePercentageProgress() {
     // Index 6 means every rare character has been offered: there is no bar to

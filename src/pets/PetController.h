@@ -13,20 +13,20 @@
 
 // One pet model under a pet object.
 class PetReferenceHolder : public engine::Component {
-public:
+  public:
     PetType petType = PetType::Normal;
     // The model; its parent is the model's root that is switched on and off.
     engine::Ref<engine::Transform> petObjectTransform;
 };
 
 class PetController : public engine::Component {
-public:
+  public:
     std::vector<engine::Ref<PetReferenceHolder>> pets;
     PetType petType = PetType::Normal;
     bool isRedirectingToShop = false;
     engine::Ref<engine::Transform> petObjectTransform;  // the shown model
-    bool isPetActive = false;  // flies with the crowd
-    bool isPlayerOwnThis = false;  // the player's own pet, not a level pick-up
+    bool isPetActive = false;                           // flies with the crowd
+    bool isPlayerOwnThis = false;                       // the player's own pet, not a level pick-up
     std::shared_ptr<engine::RoutineState> attackRoutine;
 
     // Shows the first holder of `type` and hides every other model.
@@ -36,6 +36,6 @@ public:
     // Stops the attack cycle, shrinks the pet over 0.6 s and destroys it 0.62 s (real time) later.
     void Despawn();
 
-private:
+  private:
     engine::Routine DestroyAfter(float realSeconds);
 };

@@ -20,18 +20,24 @@ std::size_t Slot(AdFormat format) { return static_cast<std::size_t>(format); }
 
 const char* AdFormatName(AdFormat format) {
     switch (format) {
-        case AdFormat::Banner: return "banner";
-        case AdFormat::Interstitial: return "interstitial";
-        case AdFormat::RewardedVideo: return "rewarded_video";
+        case AdFormat::Banner:
+            return "banner";
+        case AdFormat::Interstitial:
+            return "interstitial";
+        case AdFormat::RewardedVideo:
+            return "rewarded_video";
     }
     return "unknown";
 }
 
 const char* RewardedResultName(RewardedResult result) {
     switch (result) {
-        case RewardedResult::Failed: return "failed";
-        case RewardedResult::Skipped: return "skipped";
-        case RewardedResult::Finished: return "finished";
+        case RewardedResult::Failed:
+            return "failed";
+        case RewardedResult::Skipped:
+            return "skipped";
+        case RewardedResult::Finished:
+            return "finished";
     }
     return "unknown";
 }
@@ -39,8 +45,7 @@ const char* RewardedResultName(RewardedResult result) {
 AdMediation::AdMediation(Clock clock) : clock_(std::move(clock)) {}
 
 AdMediation& AdMediation::Current() {
-    if (!Engine::HasCurrent())
-        throw std::logic_error("the advert service needs a running application (no Engine)");
+    if (!Engine::HasCurrent()) throw std::logic_error("the advert service needs a running application (no Engine)");
     return Engine::Current().GetSystem<AdSystem>().service();
 }
 

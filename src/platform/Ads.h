@@ -41,7 +41,7 @@ struct OpenAdvert {
 };
 
 class AdMediation {
-public:
+  public:
     using Clock = std::function<double()>;
     // `clock` gives unscaled seconds since start; none reads as 0.
     explicit AdMediation(Clock clock = {});
@@ -112,7 +112,7 @@ public:
     // the start of every frame). Events queued while delivering wait for the next call.
     void DeliverPending();
 
-private:
+  private:
     void Later(std::function<void()> event) { pending_.push_back(std::move(event)); }
     void Open(AdFormat format);
     ImpressionData Impression(AdFormat format) const;
@@ -131,12 +131,12 @@ private:
 
 // Keeps the application's advert service and delivers its deferred events each frame.
 class AdSystem final : public EngineSystem {
-public:
+  public:
     explicit AdSystem(Engine& engine);
     AdMediation& service() { return service_; }
     void OnFrameStart() override { service_.DeliverPending(); }
 
-private:
+  private:
     AdMediation service_;
 };
 

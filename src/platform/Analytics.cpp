@@ -130,10 +130,14 @@ void Attribution::TrackEvent(const AttributionEvent& event) {
 
 const char* DependencyStatusName(DependencyStatus status) {
     switch (status) {
-        case DependencyStatus::Available: return "Available";
-        case DependencyStatus::Missing: return "Missing";
-        case DependencyStatus::Disabled: return "Disabled";
-        case DependencyStatus::Other: return "Other";
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::Missing:
+            return "Missing";
+        case DependencyStatus::Disabled:
+            return "Disabled";
+        case DependencyStatus::Other:
+            return "Other";
     }
     return "Unknown";
 }

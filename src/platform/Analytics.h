@@ -26,7 +26,7 @@ using EventValue = std::variant<std::string, int, double, bool>;
 
 // A bag of named values in the order they were set; setting a name again replaces its value.
 class EventParams {
-public:
+  public:
     EventParams& Set(std::string name, std::string value) { return Put(std::move(name), std::move(value)); }
     EventParams& Set(std::string name, const char* value) { return Put(std::move(name), std::string(value)); }
     EventParams& Set(std::string name, int value) { return Put(std::move(name), value); }
@@ -38,7 +38,7 @@ public:
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
 
-private:
+  private:
     EventParams& Put(std::string name, EventValue value);
     std::vector<std::pair<std::string, EventValue>> entries_;
 };
@@ -55,7 +55,7 @@ struct TrackedEvent {
 std::string ToJsonLine(const TrackedEvent& event);
 
 class EventLog {
-public:
+  public:
     using Clock = std::function<double()>;
     static constexpr std::size_t kRecentLimit = 4096;
 
@@ -66,14 +66,13 @@ public:
 
     // Appends one line and flushes it. A file that cannot be written is reported once as an error; the
     // events are still kept in memory.
-    void Append(std::string_view service, std::string_view event, std::optional<int> level,
-                const EventParams& params);
+    void Append(std::string_view service, std::string_view event, std::optional<int> level, const EventParams& params);
 
     // The latest events, oldest first (at most kRecentLimit, so long sessions don't grow without end).
     const std::deque<TrackedEvent>& recent() const { return recent_; }
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     bool Open();
 
     std::filesystem::path file_;
@@ -84,7 +83,7 @@ private:
 };
 
 class Analytics {
-public:
+  public:
     explicit Analytics(EventLog& log) : log_(log) {}
     // The running application's service; throws std::logic_error without an Engine.
     static Analytics& Current();
@@ -95,28 +94,28 @@ public:
     void LevelCompleted(int level);  // "level_completed"
     void LevelFailed(int level);     // "level_failed"
 
-private:
+  private:
     EventLog& log_;
 };
 
 class AttributionEvent {
-public:
+  public:
     explicit AttributionEvent(std::string token) : token_(std::move(token)) {}
     const std::string& token() const { return token_; }
 
-private:
+  private:
     std::string token_;
 };
 
 class Attribution {
-public:
+  public:
     explicit Attribution(EventLog& log) : log_(log) {}
     static Attribution& Current();
 
     // Logged under the token as its event name, without a level. An empty token is refused.
     void TrackEvent(const AttributionEvent& event);
 
-private:
+  private:
     EventLog& log_;
 };
 
@@ -124,7 +123,7 @@ enum class DependencyStatus { Available, Missing, Disabled, Other };
 const char* DependencyStatusName(DependencyStatus status);  // "Available", "Missing", ...
 
 class CrashAnalytics {
-public:
+  public:
     using CheckDone = std::function<void(DependencyStatus)>;
 
     explicit CrashAnalytics(EventLog& log) : log_(log) {}
@@ -148,7 +147,7 @@ public:
     // Runs the answers of checks made before this call (the engine calls it at each frame start).
     void DeliverPending();
 
-private:
+  private:
     EventLog& log_;
     bool appStarted_ = false;
     bool collectionEnabled_ = true;
@@ -158,7 +157,7 @@ private:
 
 // The application's three tracking services over one event log in `<dataDir>/events.jsonl`.
 class AnalyticsSystem final : public EngineSystem {
-public:
+  public:
     explicit AnalyticsSystem(Engine& engine);
     EventLog& log() { return log_; }
     Analytics& analytics() { return analytics_; }
@@ -166,7 +165,7 @@ public:
     CrashAnalytics& crash() { return crash_; }
     void OnFrameStart() override { crash_.DeliverPending(); }
 
-private:
+  private:
     EventLog log_;
     Analytics analytics_;
     Attribution attribution_;

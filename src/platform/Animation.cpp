@@ -10,7 +10,7 @@ namespace engine {
 
 // Advances every enabled animator once a frame, after the updates and routines.
 class AnimatorSystem : public EngineSystem {
-public:
+  public:
     explicit AnimatorSystem(Engine& e) : engine_(e) {}
 
     void Add(Animator& a) {
@@ -41,7 +41,7 @@ public:
         }
     }
 
-private:
+  private:
     Engine& engine_;
     std::vector<Ref<Animator>> animators_;
 };
@@ -49,10 +49,14 @@ private:
 namespace {
 const char* TypeName(AnimatorParameterType t) {
     switch (t) {
-        case AnimatorParameterType::Float: return "float";
-        case AnimatorParameterType::Int: return "int";
-        case AnimatorParameterType::Bool: return "bool";
-        case AnimatorParameterType::Trigger: return "trigger";
+        case AnimatorParameterType::Float:
+            return "float";
+        case AnimatorParameterType::Int:
+            return "int";
+        case AnimatorParameterType::Bool:
+            return "bool";
+        case AnimatorParameterType::Trigger:
+            return "trigger";
     }
     return "?";
 }
@@ -256,11 +260,16 @@ bool Animator::Holds(const AnimatorCondition& c) const {
             return c.mode == M::Greater ? p->f > c.threshold : (c.mode == M::Less ? p->f < c.threshold : false);
         case AnimatorParameterType::Int:
             switch (c.mode) {
-                case M::Greater: return static_cast<float>(p->i) > c.threshold;
-                case M::Less: return static_cast<float>(p->i) < c.threshold;
-                case M::Equals: return static_cast<float>(p->i) == c.threshold;
-                case M::NotEqual: return static_cast<float>(p->i) != c.threshold;
-                default: return false;
+                case M::Greater:
+                    return static_cast<float>(p->i) > c.threshold;
+                case M::Less:
+                    return static_cast<float>(p->i) < c.threshold;
+                case M::Equals:
+                    return static_cast<float>(p->i) == c.threshold;
+                case M::NotEqual:
+                    return static_cast<float>(p->i) != c.threshold;
+                default:
+                    return false;
             }
     }
     return false;

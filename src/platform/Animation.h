@@ -49,7 +49,7 @@ struct AnimatorState {
 
 // Shared description of a body's animations; build once, hand to many animators.
 class AnimatorController {
-public:
+  public:
     explicit AnimatorController(std::string controllerName) : name(std::move(controllerName)) {}
     std::string name;
     std::vector<AnimatorParameter> parameters;
@@ -66,7 +66,7 @@ public:
 enum class AnimatorUpdateMode { Normal, UnscaledTime };
 
 class Animator : public Component {
-public:
+  public:
     std::shared_ptr<const AnimatorController> runtimeAnimatorController;
     float speed = 1.0f;
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
@@ -107,11 +107,11 @@ public:
     // Back to the default state and parameter defaults.
     void Rebind();
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class AnimatorSystem;
     struct Param {
         std::string name;

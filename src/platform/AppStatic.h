@@ -12,7 +12,7 @@ std::uint64_t ApplicationGeneration();
 
 template <typename T>
 class AppStatic {
-public:
+  public:
     AppStatic() = default;
     explicit AppStatic(T initial) : initial_(initial), value_(std::move(initial)) {}
 
@@ -32,7 +32,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     T initial_{};
     T value_{};
     std::uint64_t generation_ = 0;

@@ -13,7 +13,6 @@
 
 namespace engine {
 
-
 struct AudioClip {
     std::string name;
     float length = 0;  // seconds
@@ -21,7 +20,7 @@ struct AudioClip {
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 class AudioSource : public Component {
-public:
+  public:
     AudioClipRef clip;
     bool loop = false;
     bool mute = false;         // plays on, silently
@@ -45,11 +44,11 @@ public:
     float time() const { return time_; }
     std::uint64_t playId() const { return playId_; }  // changes with every Play
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class AudioSystem;
     float volume_ = 1.0f;
     float time_ = 0;
@@ -63,13 +62,13 @@ private:
 // One start of a sound, in the order they happened.
 struct AudioPlayRecord {
     std::int64_t frame = 0;
-    double time = 0;        // unscaled seconds since start
-    std::string object;     // name of the source's object
+    double time = 0;     // unscaled seconds since start
+    std::string object;  // name of the source's object
     std::string clip;
     bool oneShot = false;
-    float volume = 1;       // the source's volume times the one-shot scale (mute and the global volume apart)
+    float volume = 1;  // the source's volume times the one-shot scale (mute and the global volume apart)
     bool muted = false;
-    std::uint64_t id = 0;   // matches the voice it started
+    std::uint64_t id = 0;  // matches the voice it started
 };
 
 // A sound that is sounding now, for a front end to keep its mixer in step.
@@ -84,7 +83,7 @@ struct AudioVoice {
 };
 
 class AudioSystem : public EngineSystem {
-public:
+  public:
     explicit AudioSystem(Engine& e) : engine_(e) {}
 
     // Clips by name: registering a name again replaces its length.
@@ -105,7 +104,7 @@ public:
 
     void OnAfterUpdate() override;
 
-private:
+  private:
     friend class AudioSource;
     struct OneShot {
         std::uint64_t id;
@@ -130,7 +129,7 @@ private:
 
 // The listener's global switches on the running engine.
 class AudioListener {
-public:
+  public:
     static bool pause();
     static void SetPause(bool paused);
     static float volume();

@@ -14,10 +14,9 @@
 
 namespace engine {
 
-
 // The screen in pixels; a phone's 1080 x 1920 portrait until the front end says otherwise.
 class Screen {
-public:
+  public:
     static int width();
     static int height();
     // Sizes below 1 pixel are taken as 1.
@@ -35,7 +34,7 @@ struct CameraRay {
 };
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
@@ -59,7 +58,7 @@ public:
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     CameraRay ScreenPointToRay(Vector2 screen) const;
 
-protected:
+  protected:
     void OnEnable() override;
 };
 
@@ -74,11 +73,11 @@ struct CameraBlend {
 enum class FollowBinding { World, TargetHeading };
 
 class VirtualCamera : public Component {
-public:
-    std::string id;     // the address; empty: the object's name
+  public:
+    std::string id;  // the address; empty: the object's name
     int priority = 10;
-    Ref<Transform> follow;   // when set, the camera sits at follow's position + followOffset
-    Ref<Transform> lookAt;   // when set, the camera turns to face it
+    Ref<Transform> follow;  // when set, the camera sits at follow's position + followOffset
+    Ref<Transform> lookAt;  // when set, the camera turns to face it
     Vector3 followOffset{0, 0, -10};
     FollowBinding binding = FollowBinding::World;
     // With TargetHeading and no look-at target: the view's angle relative to the target's heading.
@@ -97,27 +96,27 @@ public:
     static VirtualCamera* Find(Engine& e, std::string_view cameraId);
     static VirtualCamera* Find(std::string_view cameraId);
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     friend class CameraSystem;
     std::uint64_t activation_ = 0;
 };
 
 // On a Camera's object: drives that camera to the live virtual camera.
 class CameraBrain : public Component {
-public:
+  public:
     CameraBlend defaultBlend;
 
     VirtualCamera* activeVirtualCamera() const { return live_.get(); }
     bool isBlending() const { return blending_; }
     float blendProgress() const;  // 0..1 through the current blend; 1 when not blending
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     friend class CameraSystem;
     void Drive(VirtualCamera* live, float dt);
 
@@ -133,7 +132,7 @@ private:
 };
 
 class CameraSystem : public EngineSystem {
-public:
+  public:
     explicit CameraSystem(Engine& e) : engine_(e) {}
 
     int screenWidth = 1080;
@@ -144,7 +143,7 @@ public:
     // Poses virtual cameras and drives every brain, after the late updates.
     void OnLateUpdate() override;
 
-private:
+  private:
     friend class Camera;
     friend class VirtualCamera;
     friend class CameraBrain;

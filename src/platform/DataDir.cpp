@@ -20,8 +20,7 @@ std::filesystem::path HomeDir() {
     if (auto home = Env("HOME")) return *home;
     // No HOME (a service account, a bare environment): ask the user database.
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
-    throw std::runtime_error(
-        "No data directory: HOME is not set and the user has no home folder; use --data-dir DIR");
+    throw std::runtime_error("No data directory: HOME is not set and the user has no home folder; use --data-dir DIR");
 }
 
 }  // namespace

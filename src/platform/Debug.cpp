@@ -25,9 +25,12 @@ LogState& State() {
 
 const char* Prefix(LogType type) {
     switch (type) {
-        case LogType::Warning: return "Warning: ";
-        case LogType::Error: return "Error: ";
-        default: return "";
+        case LogType::Warning:
+            return "Warning: ";
+        case LogType::Error:
+            return "Error: ";
+        default:
+            return "";
     }
 }
 

@@ -16,7 +16,7 @@ class Delegate;
 // is skipped for the rest of that invocation, an added one first runs on the next invocation.
 template <typename... Args>
 class Delegate<void(Args...)> {
-public:
+  public:
     using Function = std::function<void(Args...)>;
 
     void Add(const void* subscriber, Function fn, int slot = 0) {
@@ -70,7 +70,7 @@ public:
 
     void operator()(Args... args) { Invoke(args...); }
 
-private:
+  private:
     struct Listener {
         const void* subscriber;
         int slot;
@@ -80,9 +80,9 @@ private:
 
     void Compact() {
         if (invoking_ > 0 || dead_ == 0) return;
-        listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                        [](const Listener& l) { return !l.live; }),
-                         listeners_.end());
+        listeners_.erase(
+            std::remove_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return !l.live; }),
+            listeners_.end());
         dead_ = 0;
     }
 

@@ -272,7 +272,8 @@ void Engine::DoLoadScene(int buildIndex) {
     activeScene_ = Scene{buildIndex, buildList_[static_cast<std::size_t>(buildIndex)].name, nextSceneHandle_++};
     const std::size_t from = awakeBatch_.size();
     ++awakeBatchDepth_;
-    if (buildList_[static_cast<std::size_t>(buildIndex)].build) buildList_[static_cast<std::size_t>(buildIndex)].build();
+    if (buildList_[static_cast<std::size_t>(buildIndex)].build)
+        buildList_[static_cast<std::size_t>(buildIndex)].build();
     --awakeBatchDepth_;
     FlushAwakeBatch(from);
     sceneLoaded_.Invoke(activeScene_, LoadSceneMode::Single);

@@ -27,7 +27,7 @@ inline constexpr int kDontDestroyOnLoadScene = -1;
 inline constexpr int kHiddenScene = -2;  // templates' stand-ins: never updated, never found
 
 struct EngineConfig {
-    std::filesystem::path dataDir;                           // empty: nothing is written to disk
+    std::filesystem::path dataDir;                          // empty: nothing is written to disk
     std::optional<std::filesystem::path> remoteConfigFile;  // --remote-config
     std::uint64_t seed = 0;
     bool headless = true;
@@ -35,14 +35,14 @@ struct EngineConfig {
 
 // A subsystem that lives as long as the Engine and hooks into the frame (physics, tweens, input, ...).
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
-    virtual void OnFrameStart() {}            // before the fixed steps; input is read here
+    virtual void OnFrameStart() {}             // before the fixed steps; input is read here
     virtual void OnFixedStep(float /*dt*/) {}  // after fixed updates and fixed-step routines
-    virtual void OnAfterUpdate() {}           // after update and routines (tweens run here)
-    virtual void OnLateUpdate() {}            // after late update
-    virtual void OnDraw() {}                  // the front end draws here
-    virtual void OnEndOfFrame() {}            // after end-of-frame routines, before destruction
+    virtual void OnAfterUpdate() {}            // after update and routines (tweens run here)
+    virtual void OnLateUpdate() {}             // after late update
+    virtual void OnDraw() {}                   // the front end draws here
+    virtual void OnEndOfFrame() {}             // after end-of-frame routines, before destruction
 };
 
 struct TimeState {
@@ -58,7 +58,7 @@ struct TimeState {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -96,7 +96,8 @@ public:
     template <typename T>
     T* FindFirstObjectOfType() {
         for (GameObject* go : objectList_) {
-            if (!go || go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene || !go->activeInHierarchy()) continue;
+            if (!go || go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene || !go->activeInHierarchy())
+                continue;
             if (auto* c = go->GetComponent<T>()) return c;
         }
         return nullptr;
@@ -105,7 +106,8 @@ public:
     std::vector<T*> FindObjectsOfType() {
         std::vector<T*> out;
         for (GameObject* go : objectList_) {
-            if (!go || go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene || !go->activeInHierarchy()) continue;
+            if (!go || go->IsPendingDestroy() || go->sceneHandle() == kHiddenScene || !go->activeInHierarchy())
+                continue;
             for (auto* c : go->GetComponents<T>()) out.push_back(c);
         }
         return out;
@@ -141,12 +143,11 @@ public:
     // Loads a scene now, outside the frame loop (start-up and tests).
     void LoadSceneImmediate(int buildIndex);
 
-    GameObject& InstantiateTemplate(const TemplateRef& t, Transform* parent, const Vector3* pos,
-                                    const Quaternion* rot);
+    GameObject& InstantiateTemplate(const TemplateRef& t, Transform* parent, const Vector3* pos, const Quaternion* rot);
 
     std::uint64_t generation() const { return generation_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
@@ -200,7 +201,7 @@ private:
 
 // Clock of the running Engine.
 class Time {
-public:
+  public:
     static float time();
     static float unscaledTime();
     static float deltaTime();  // the fixed step inside fixed updates
@@ -216,8 +217,8 @@ public:
 
 // Seeded from the Engine's config, so headless runs repeat exactly.
 class Random {
-public:
-    static float value();                      // [0, 1]
+  public:
+    static float value();  // [0, 1]
     static float Range(float minInclusive, float maxInclusive);
     static int Range(int minInclusive, int maxExclusive);
 };

@@ -11,7 +11,8 @@ namespace engine {
 
 std::string ReadTextFile(const std::filesystem::path& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw FileError(fmt::format("{} is a folder, not a file", path.string()));
+    if (std::filesystem::is_directory(path, ec))
+        throw FileError(fmt::format("{} is a folder, not a file", path.string()));
     std::ifstream in(path, std::ios::binary);
     if (!in) throw FileError(fmt::format("cannot read {}", path.string()));
     std::ostringstream text;

@@ -7,7 +7,7 @@
 namespace engine {
 
 class FileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -16,14 +16,14 @@ std::string ReadTextFile(const std::filesystem::path& path);
 
 // A fresh folder under the system's temporary directory, removed with everything in it when this goes.
 class ScopedTempDir {
-public:
+  public:
     explicit ScopedTempDir(const std::string& prefix);
     ~ScopedTempDir();
     ScopedTempDir(const ScopedTempDir&) = delete;
     ScopedTempDir& operator=(const ScopedTempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -22,7 +22,7 @@ enum class Space { Self, World };
 
 // Position, rotation and scale relative to the parent; world values are derived on demand.
 class Transform final : public Object {
-public:
+  public:
     Vector3 localPosition;
     Quaternion localRotation;
     Vector3 localScale{1, 1, 1};
@@ -66,7 +66,7 @@ public:
     Transform& root();
     bool IsChildOf(const Transform& other) const;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     std::vector<Transform*>& SiblingList();
@@ -77,7 +77,7 @@ private:
 
 // Behaviour attached to a GameObject. The engine calls the hooks; inactive objects get none.
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
@@ -98,7 +98,7 @@ public:
     void StopCoroutine(const std::shared_ptr<RoutineState>& handle);
     void StopAllCoroutines();
 
-protected:
+  protected:
     Component() = default;
 
     virtual void Awake() {}
@@ -113,7 +113,7 @@ protected:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     bool IsPendingDestroyComponent() const { return pendingDestroy_; }
@@ -125,9 +125,8 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
 };
 
-
 class GameObject final : public Object {
-public:
+  public:
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
@@ -200,7 +199,7 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     GameObject(Engine& e, std::string n, int sceneHandle);

@@ -6,7 +6,8 @@ namespace engine {
 
 const char* HapticPatternName(HapticPattern pattern) {
     switch (pattern) {
-        case HapticPattern::SoftImpact: return "soft_impact";
+        case HapticPattern::SoftImpact:
+            return "soft_impact";
     }
     return "unknown";
 }

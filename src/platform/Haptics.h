@@ -10,7 +10,7 @@ enum class HapticPattern { SoftImpact };
 const char* HapticPatternName(HapticPattern pattern);  // "soft_impact"
 
 class Haptics {
-public:
+  public:
     // The running application's service; throws std::logic_error without an Engine.
     static Haptics& Current();
 
@@ -26,17 +26,17 @@ public:
     // Patterns actually played since start (tests and the state dump read it).
     int playedCount() const { return played_; }
 
-private:
+  private:
     bool active_ = true;
     int played_ = 0;
 };
 
 class HapticsSystem final : public EngineSystem {
-public:
+  public:
     explicit HapticsSystem(Engine&) {}
     Haptics& service() { return service_; }
 
-private:
+  private:
     Haptics service_;
 };
 

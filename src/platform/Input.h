@@ -18,16 +18,16 @@ namespace engine {
 class TouchJoystick;
 
 struct Finger {
-    int index = 0;                  // the front end's id: the mouse is 0, touches count from 1
-    Vector2 screenPosition;         // now
-    Vector2 lastScreenPosition;     // at the previous frame (writable: the steering re-bases on it)
-    Vector2 startScreenPosition;    // where it went down (writable)
-    bool isTouching = false;        // on the screen in this frame
-    bool wasTouching = false;       // on the screen in the previous frame
-    bool startedOverGui = false;    // went down over a UI element
-    bool tap = false;               // lifted in this frame after a short press that barely moved
-    float age = 0;                  // unscaled seconds since it went down
-    float travel = 0;               // screen distance moved since it went down, in pixels
+    int index = 0;                // the front end's id: the mouse is 0, touches count from 1
+    Vector2 screenPosition;       // now
+    Vector2 lastScreenPosition;   // at the previous frame (writable: the steering re-bases on it)
+    Vector2 startScreenPosition;  // where it went down (writable)
+    bool isTouching = false;      // on the screen in this frame
+    bool wasTouching = false;     // on the screen in the previous frame
+    bool startedOverGui = false;  // went down over a UI element
+    bool tap = false;             // lifted in this frame after a short press that barely moved
+    float age = 0;                // unscaled seconds since it went down
+    float travel = 0;             // screen distance moved since it went down, in pixels
 
     Vector2 ScreenDelta() const { return screenPosition - lastScreenPosition; }
     bool WentDown() const { return isTouching && !wasTouching; }
@@ -35,7 +35,7 @@ struct Finger {
 };
 
 class Input {
-public:
+  public:
     // A press counts as a tap when it lasted at most this long and moved at most this far.
     float tapSeconds = 0.3f;
     float tapPixels = 20.0f;
@@ -69,7 +69,7 @@ public:
     void AddJoystick(TouchJoystick& joystick);
     void RemoveJoystick(const TouchJoystick& joystick);
 
-private:
+  private:
     enum class EventType { Down, Move, Up };
     struct Event {
         EventType type;
@@ -86,12 +86,12 @@ private:
 
 // Keeps the application's input and folds the reported events in at the start of each frame.
 class InputSystem final : public EngineSystem {
-public:
+  public:
     explicit InputSystem(Engine& engine) : engine_(engine) {}
     Input& input() { return input_; }
     void OnFrameStart() override { input_.BeginFrame(engine_.time().unscaledDeltaTime); }
 
-private:
+  private:
     Engine& engine_;
     Input input_;
 };
@@ -99,7 +99,7 @@ private:
 // An on-screen stick driven by one finger: it takes the first finger that goes down inside its area
 // and gives horizontal and vertical values in [-1, 1] until that finger lifts.
 class TouchJoystick : public Component {
-public:
+  public:
     enum class Mode {
         Fixed,     // the base stays at `basePosition`
         Floating,  // the base moves to where the finger went down
@@ -124,11 +124,11 @@ public:
     // Called by the input once per frame with the fresh finger list.
     void Track(const std::vector<Finger>& fingers);
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     bool InArea(Vector2 p) const;
     void Release();
 

@@ -36,7 +36,7 @@ Field(const char*, Member Record::*) -> Field<Record, Member>;
 template <class T>
 struct RecordFields {};
 template <class T>
-    requires requires { T::fields; }
+requires requires { T::fields; }
 struct RecordFields<T> {
     static constexpr const auto& fields = T::fields;
 };
@@ -46,12 +46,14 @@ struct RecordFields<Vector2> {
 };
 
 template <class T>
-concept JsonRecord = requires { RecordFields<T>::fields; };
+concept JsonRecord = requires {
+    RecordFields<T>::fields;
+};
 
 // Bad JSON text, or a value that does not fit the record. The message names the member path
 // (for example "levelConfigs[1].isEnabled: expected a boolean, found a string").
 class JsonError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -59,7 +61,7 @@ namespace json_detail {
 
 // A value inside a parsed document, with the way to it for error messages.
 class Node {
-public:
+  public:
     explicit Node(const nlohmann::json& value) : value_(value) {}
     Node(const nlohmann::json& value, const Node& parent, const char* member)
         : value_(value), parent_(&parent), member_(member) {}
@@ -78,7 +80,7 @@ public:
     std::string Path() const;
     const nlohmann::json& value() const { return value_; }
 
-private:
+  private:
     const nlohmann::json& value_;
     const Node* parent_ = nullptr;
     const char* member_ = nullptr;
@@ -123,7 +125,8 @@ void Read(const Node& node, T& out) {
     std::apply(
         [&](const auto&... field) {
             auto one = [&](const auto& f) {
-                if (const nlohmann::json* member = node.Member(f.name)) Read(Node(*member, node, f.name), out.*(f.member));
+                if (const nlohmann::json* member = node.Member(f.name))
+                    Read(Node(*member, node, f.name), out.*(f.member));
             };
             (one(field), ...);
         },
@@ -132,14 +135,14 @@ void Read(const Node& node, T& out) {
 
 // The parsed text; owns the document so that only JsonRecord.cpp needs the JSON library's full header.
 class Document {
-public:
+  public:
     explicit Document(std::string_view text);  // throws JsonError when the text is not JSON
     ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
     const nlohmann::json& root() const { return *root_; }
 
-private:
+  private:
     std::unique_ptr<nlohmann::json> root_;
 };
 

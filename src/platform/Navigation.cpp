@@ -7,17 +7,13 @@
 namespace engine {
 namespace {
 
-float FlatDistance(Vector3 a, Vector3 b) {
-    return std::hypot(b.x - a.x, b.z - a.z);
-}
+float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(b.x - a.x, b.z - a.z); }
 
 }  // namespace
 
 // ---- agent ----
 
-void NavMeshAgent::OnEnable() {
-    gameObject().engine().GetSystem<NavMesh>().Add(*this);
-}
+void NavMeshAgent::OnEnable() { gameObject().engine().GetSystem<NavMesh>().Add(*this); }
 
 void NavMeshAgent::OnDisable() {
     // A disabled agent forgets where it was going, so enabling it again starts from rest.
@@ -108,16 +104,13 @@ bool NavMesh::RemoveWalkableArea(int id) {
     return true;
 }
 
-void NavMesh::ClearWalkableAreas() {
-    areas_.clear();
-}
+void NavMesh::ClearWalkableAreas() { areas_.clear(); }
 
 bool NavMesh::IsWalkable(Vector3 p) const {
     if (areas_.empty() && sceneAreas_.empty()) return true;
     bool inside = false;
-    ForEachArea([&](const Area& a) {
-        inside = inside || (p.x >= a.minX && p.x <= a.maxX && p.z >= a.minZ && p.z <= a.maxZ);
-    });
+    ForEachArea(
+        [&](const Area& a) { inside = inside || (p.x >= a.minX && p.x <= a.maxX && p.z >= a.minZ && p.z <= a.maxZ); });
     return inside;
 }
 
@@ -185,8 +178,7 @@ void NavMesh::Move(NavMeshAgent& a, float dt) {
     }
     t.SetPosition(next);
     a.velocity_ = (next - p) / dt;
-    if (a.updateRotation && a.velocity_.sqrMagnitude() > 1e-10f)
-        t.SetRotation(Quaternion::LookRotation(a.velocity_));
+    if (a.updateRotation && a.velocity_.sqrMagnitude() > 1e-10f) t.SetRotation(Quaternion::LookRotation(a.velocity_));
 }
 
 }  // namespace engine

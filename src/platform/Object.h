@@ -1,15 +1,15 @@
 #pragma once
 // Liveness for everything in a scene: objects are reached through Ref handles that read as null once
 // the object is destroyed (the engine's null test), so no raw pointer outlives its object.
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <type_traits>
 
 namespace engine {
 
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<char>(0)) {}
     virtual ~Object() = default;
     Object(const Object&) = delete;
@@ -18,7 +18,7 @@ public:
     // True between Destroy() and the end of the frame, when the object really goes.
     bool IsPendingDestroy() const { return pendingDestroy_; }
 
-protected:
+  protected:
     template <typename T>
     friend class Ref;
     friend class Engine;
@@ -29,7 +29,7 @@ protected:
 
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p) {
@@ -53,7 +53,7 @@ public:
         life_.reset();
     }
 
-private:
+  private:
     T& Checked() const {
         T* p = get();
         if (!p) {

@@ -9,7 +9,7 @@ namespace engine {
 
 // Runs the clock of every particle system on an active object, after the frame's updates.
 class ParticleSimulation : public EngineSystem {
-public:
+  public:
     explicit ParticleSimulation(Engine& e) : engine_(e) {}
 
     void Add(ParticleSystem& p) {
@@ -38,7 +38,7 @@ public:
         }
     }
 
-private:
+  private:
     Engine& engine_;
     std::vector<Ref<ParticleSystem>> systems_;
 };

@@ -8,7 +8,7 @@
 namespace engine {
 
 class ParticleSystem : public Component {
-public:
+  public:
     struct MainModule {
         float duration = 1.0f;  // seconds of emission per cycle
         bool loop = false;
@@ -42,18 +42,18 @@ public:
     bool isEmitting() const { return playing_; }
     // Playing, or sparks from an earlier play still alive.
     bool IsAlive() const { return playing_ || paused_ || linger_ > 0; }
-    float time() const { return time_; }        // into the current cycle
+    float time() const { return time_; }  // into the current cycle
     int completedLoops() const { return loops_; }
-    int playCount() const { return plays_; }     // times a play started from the beginning
+    int playCount() const { return plays_; }  // times a play started from the beginning
 
     // Advances the clock by `dt` seconds of engine time (the system's own speed applies on top).
     void Tick(float dt);
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class ParticleSimulation;
     template <typename F>
     void ForTree(bool withChildren, F&& f);

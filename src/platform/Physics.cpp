@@ -12,21 +12,16 @@ using geometry::WorldShape;
 
 namespace {
 
-float MaxAbs(float a, float b) {
-    return std::max(std::fabs(a), std::fabs(b));
-}
+float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
 std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
     return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
 }
 
-int CellOf(float v, float inv) {
-    return static_cast<int>(std::floor(v * inv));
-}
+int CellOf(float v, float inv) { return static_cast<int>(std::floor(v * inv)); }
 
 std::uint32_t CellHash(int cx, int cz) {
-    std::uint32_t h =
-        static_cast<std::uint32_t>(cx) * 0x9E3779B1u ^ static_cast<std::uint32_t>(cz) * 0x85EBCA77u;
+    std::uint32_t h = static_cast<std::uint32_t>(cx) * 0x9E3779B1u ^ static_cast<std::uint32_t>(cz) * 0x85EBCA77u;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     return h ^ (h >> 13);
@@ -52,9 +47,7 @@ constexpr int kMaxCellsPerCollider = 64;
 
 // ---- colliders ----
 
-void Collider::OnEnable() {
-    gameObject().engine().GetSystem<PhysicsWorld>().Add(*this);
-}
+void Collider::OnEnable() { gameObject().engine().GetSystem<PhysicsWorld>().Add(*this); }
 
 void Collider::OnDisable() {
     if (world_) world_->Remove(*this);
@@ -67,8 +60,7 @@ void Collider::OnDestroy() {
 Rigidbody* Collider::attachedRigidbody() const {
     for (const Transform* t = &transform(); t; t = t->parent())
         for (const auto& c : t->gameObject().components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->world_ && !rb->IsPendingDestroy())
-                return rb;
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->world_ && !rb->IsPendingDestroy()) return rb;
     return nullptr;
 }
 
@@ -93,9 +85,7 @@ WorldShape CapsuleCollider::ComputeShape(const Transform& t) const {
 
 // ---- rigid bodies ----
 
-void Rigidbody::OnEnable() {
-    gameObject().engine().GetSystem<PhysicsWorld>().Add(*this);
-}
+void Rigidbody::OnEnable() { gameObject().engine().GetSystem<PhysicsWorld>().Add(*this); }
 
 void Rigidbody::OnDisable() {
     if (world_) world_->Remove(*this);
@@ -134,17 +124,8 @@ bool Overlaps(const CellItem& a, const CellItem& b) {
 }
 
 CellItem MakeItem(const geometry::Aabb& b, float margin, float inv) {
-    CellItem it{b.min.x - margin,
-                b.min.y,
-                b.min.z - margin,
-                b.max.x + margin,
-                b.max.y,
-                b.max.z + margin,
-                0,
-                0,
-                0,
-                0,
-                false};
+    CellItem it{
+        b.min.x - margin, b.min.y, b.min.z - margin, b.max.x + margin, b.max.y, b.max.z + margin, 0, 0, 0, 0, false};
     it.cx0 = CellOf(it.x0, inv);
     it.cz0 = CellOf(it.z0, inv);
     it.cx1 = CellOf(it.x1, inv);
@@ -164,8 +145,8 @@ class CellGrid {
         for (const std::uint32_t i : ids) {
             const CellItem& it = items[i];
             if (!it.big)
-                entries += static_cast<std::size_t>(it.cx1 - it.cx0 + 1) *
-                           static_cast<std::size_t>(it.cz1 - it.cz0 + 1);
+                entries +=
+                    static_cast<std::size_t>(it.cx1 - it.cx0 + 1) * static_cast<std::size_t>(it.cz1 - it.cz0 + 1);
         }
         std::size_t buckets = 64;
         while (buckets < entries * 2) buckets <<= 1;
@@ -208,8 +189,7 @@ class CellGrid {
                 for (std::uint32_t p = start_[b]; p < start_[b + 1]; ++p) {
                     const Entry& e = entries_[p];
                     if (e.x != x || e.z != z) continue;
-                    if (std::max(q.cx0, e.item.cx0) != x || std::max(q.cz0, e.item.cz0) != z ||
-                        !Overlaps(q, e.item))
+                    if (std::max(q.cx0, e.item.cx0) != x || std::max(q.cz0, e.item.cz0) != z || !Overlaps(q, e.item))
                         continue;
                     f(e.id);
                 }
@@ -491,8 +471,7 @@ void PhysicsWorld::BuildGroups() {
     for (const std::uint64_t key : s.contacts) {
         const Proxy& a = s.proxies[key >> 32];
         const Proxy& b = s.proxies[key & 0xffffffffu];
-        if (a.pushable && b.pushable)
-            s.parent[static_cast<std::size_t>(s.Root(a.bodyIndex))] = s.Root(b.bodyIndex);
+        if (a.pushable && b.pushable) s.parent[static_cast<std::size_t>(s.Root(a.bodyIndex))] = s.Root(b.bodyIndex);
     }
     s.bx.assign(nb, 0);
     s.bz.assign(nb, 0);
@@ -587,8 +566,7 @@ void PhysicsWorld::Spread() {
         float squeeze;
         std::uint32_t body;
         bool operator<(const Member& o) const {
-            return group != o.group ? group < o.group
-                                    : (squeeze != o.squeeze ? squeeze < o.squeeze : body < o.body);
+            return group != o.group ? group < o.group : (squeeze != o.squeeze ? squeeze < o.squeeze : body < o.body);
         }
     };
     std::vector<Member> byGroup;
@@ -599,8 +577,7 @@ void PhysicsWorld::Spread() {
     for (std::size_t from = 0; from < byGroup.size();) {
         std::size_t to = from;
         while (to < byGroup.size() && byGroup[to].group == byGroup[from].group) ++to;
-        const float grow =
-            kSpreadShare * (std::min(byGroup[from + (to - from) / 2].squeeze, kMaxSpread) - 1.0f);
+        const float grow = kSpreadShare * (std::min(byGroup[from + (to - from) / 2].squeeze, kMaxSpread) - 1.0f);
         if (grow > 1e-4f) {
             // About the group's middle as it stands now.
             float mx = 0, mz = 0;
@@ -613,8 +590,8 @@ void PhysicsWorld::Spread() {
             mz /= static_cast<float>(to - from);
             for (std::size_t k = from; k < to; ++k) {
                 const std::uint32_t i = byGroup[k].body;
-                s.shift[i] += Vector3{(s.bx[i] + s.sinceSearch[i].x - mx) * grow, 0,
-                                      (s.bz[i] + s.sinceSearch[i].z - mz) * grow};
+                s.shift[i] +=
+                    Vector3{(s.bx[i] + s.sinceSearch[i].x - mx) * grow, 0, (s.bz[i] + s.sinceSearch[i].z - mz) * grow};
             }
         }
         from = to;
@@ -650,8 +627,7 @@ void PhysicsWorld::Relax(long long& budget) {
                 depth = rs - d;
                 nx = d > 1e-7f ? dx / d : 0;
                 nz = d > 1e-7f ? dz / d : 0;
-            } else if (!geometry::Penetration(s.FootAt(s.proxies[c.a]), s.FootAt(s.proxies[c.b]), nx, nz,
-                                              depth)) {
+            } else if (!geometry::Penetration(s.FootAt(s.proxies[c.a]), s.FootAt(s.proxies[c.b]), nx, nz, depth)) {
                 continue;
             }
             if (nx == 0 && nz == 0) {
@@ -797,8 +773,7 @@ void PhysicsWorld::FindTriggerCandidates() {
     // A big trigger meets everything; two big triggers meet once.
     for (const std::uint32_t t : bigTriggers)
         for (std::uint32_t j = 0; j < n; ++j)
-            if (j != t && !(s.proxies[j].trigger && s.items[j].big && j < t) &&
-                Overlaps(s.items[t], s.items[j]))
+            if (j != t && !(s.proxies[j].trigger && s.items[j].big && j < t) && Overlaps(s.items[t], s.items[j]))
                 consider(t, j);
 }
 
@@ -824,13 +799,11 @@ void PhysicsWorld::FindTriggers() {
         for (const Proxy& p : s.proxies) byId.emplace_back(p.id, p.collider);
         std::sort(byId.begin(), byId.end());
         auto find = [&](std::uint32_t id) {
-            return std::lower_bound(byId.begin(), byId.end(),
-                                    std::make_pair(id, static_cast<Collider*>(nullptr)))
+            return std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, static_cast<Collider*>(nullptr)))
                 ->second;
         };
         for (const std::uint64_t key : s.fresh) {
-            const auto idA = static_cast<std::uint32_t>(key >> 32),
-                       idB = static_cast<std::uint32_t>(key & 0xffffffffu);
+            const auto idA = static_cast<std::uint32_t>(key >> 32), idB = static_cast<std::uint32_t>(key & 0xffffffffu);
             s.events.push_back(Event{Ref<Collider>(find(idA)), Ref<Collider>(find(idB)), idA, idB});
         }
     }
@@ -841,8 +814,7 @@ void PhysicsWorld::FindTriggers() {
 void PhysicsWorld::Dispatch() {
     auto live = [this](const Ref<Collider>& r, std::uint32_t id) {
         const Collider* c = r.get();
-        return c && c->world_ == this && c->id_ == id && !c->IsPendingDestroy() &&
-               !c->gameObject().IsPendingDestroy();
+        return c && c->world_ == this && c->id_ == id && !c->IsPendingDestroy() && !c->gameObject().IsPendingDestroy();
     };
     // Handlers may destroy, hide or spawn anything. A pair is one contact, so both of its objects hear it
     // (the engine skips an object that has meanwhile gone inactive or been destroyed); but a collider
@@ -858,8 +830,8 @@ void PhysicsWorld::Dispatch() {
 
 // ---- queries ----
 
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
-                           int layerMask, QueryTriggers triggers) const {
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                           QueryTriggers triggers) const {
     const Vector3 dir = direction.normalized();
     if (dir == Vector3::zero() || !(maxDistance > 0)) return false;
     bool found = false;
@@ -870,8 +842,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
         const GameObject& go = c->gameObject();
         if (go.IsPendingDestroy() || c->IsPendingDestroy() || go.sceneHandle() == kHiddenScene) continue;
         if (triggers == QueryTriggers::Ignore && c->isTrigger) continue;
-        if (((1u << (static_cast<unsigned>(go.layer) & 31u)) & static_cast<unsigned>(layerMask)) == 0)
-            continue;
+        if (((1u << (static_cast<unsigned>(go.layer) & 31u)) & static_cast<unsigned>(layerMask)) == 0) continue;
         float d;
         Vector3 normal;
         if (!geometry::Raycast(c->Shape(), origin, dir, best.distance, d, normal)) continue;
@@ -896,8 +867,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 position, float radiu
         const GameObject& go = c->gameObject();
         if (go.IsPendingDestroy() || c->IsPendingDestroy() || go.sceneHandle() == kHiddenScene) continue;
         if (triggers == QueryTriggers::Ignore && c->isTrigger) continue;
-        if (((1u << (static_cast<unsigned>(go.layer) & 31u)) & static_cast<unsigned>(layerMask)) == 0)
-            continue;
+        if (((1u << (static_cast<unsigned>(go.layer) & 31u)) & static_cast<unsigned>(layerMask)) == 0) continue;
         if (geometry::Overlap(probe, c->Shape())) out.push_back(c);
     }
     std::sort(out.begin(), out.end(), [](const Collider* x, const Collider* y) { return x->id_ < y->id_; });
@@ -910,14 +880,12 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
                                                                triggers);
 }
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
-                      QueryTriggers triggers) {
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, QueryTriggers triggers) {
     RaycastHit hit;
     return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
-std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, int layerMask,
-                                              QueryTriggers triggers) {
+std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, int layerMask, QueryTriggers triggers) {
     return Engine::Current().GetSystem<PhysicsWorld>().OverlapSphere(position, radius, layerMask, triggers);
 }
 

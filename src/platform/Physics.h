@@ -196,10 +196,9 @@ class PhysicsWorld final : public EngineSystem {
 class Physics {
   public:
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
-                        float maxDistance = std::numeric_limits<float>::infinity(),
-                        int layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
-    static bool Raycast(Vector3 origin, Vector3 direction,
-                        float maxDistance = std::numeric_limits<float>::infinity(),
+                        float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = kAllLayers,
+                        QueryTriggers triggers = QueryTriggers::Collide);
+    static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = std::numeric_limits<float>::infinity(),
                         int layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
     static std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask = kAllLayers,
                                                 QueryTriggers triggers = QueryTriggers::Collide);

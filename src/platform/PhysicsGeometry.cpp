@@ -7,9 +7,7 @@
 namespace engine::geometry {
 namespace {
 
-float Dot(Vector3 a, Vector3 b) {
-    return Vector3::Dot(a, b);
-}
+float Dot(Vector3 a, Vector3 b) { return Vector3::Dot(a, b); }
 
 Vector3 ClosestPointOnBox(const WorldShape& box, Vector3 p) {
     Vector3 d = p - box.center;
@@ -21,9 +19,7 @@ Vector3 ClosestPointOnBox(const WorldShape& box, Vector3 p) {
     return q;
 }
 
-float BoxPointDistanceSq(const WorldShape& box, Vector3 p) {
-    return (ClosestPointOnBox(box, p) - p).sqrMagnitude();
-}
+float BoxPointDistanceSq(const WorldShape& box, Vector3 p) { return (ClosestPointOnBox(box, p) - p).sqrMagnitude(); }
 
 // Squared distance from a segment to a box. The distance to a convex set is convex along a line, so a
 // golden-section search over the segment finds its minimum.
@@ -240,8 +236,7 @@ bool Contains(const WorldShape& s, Vector3 p) {
     return false;
 }
 
-bool Raycast(const WorldShape& s, Vector3 o, Vector3 dir, float maxDistance, float& distance,
-             Vector3& normal) {
+bool Raycast(const WorldShape& s, Vector3 o, Vector3 dir, float maxDistance, float& distance, Vector3& normal) {
     if (Contains(s, o)) return false;
     float best = std::numeric_limits<float>::infinity();
     switch (s.kind) {
@@ -388,8 +383,7 @@ bool BoxBox2D(const Footprint& a, const Footprint& b, float& nx, float& nz, floa
     depth = std::numeric_limits<float>::infinity();
     for (const auto& ax : axes) {
         auto radius = [&](const Footprint& f) {
-            return f.hu * std::fabs(f.ux * ax[0] + f.uz * ax[1]) +
-                   f.hv * std::fabs(-f.uz * ax[0] + f.ux * ax[1]);
+            return f.hu * std::fabs(f.ux * ax[0] + f.uz * ax[1]) + f.hv * std::fabs(-f.uz * ax[0] + f.ux * ax[1]);
         };
         const float dist = dx * ax[0] + dz * ax[1];
         const float o = radius(a) + radius(b) - std::fabs(dist);

@@ -10,8 +10,8 @@ namespace engine::geometry {
 struct Aabb {
     Vector3 min, max;
     bool Overlaps(const Aabb& o) const {
-        return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y &&
-               min.z <= o.max.z && max.z >= o.min.z;
+        return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
+               max.z >= o.min.z;
     }
 };
 
@@ -21,10 +21,10 @@ enum class ShapeKind : std::uint8_t { Box, Sphere, Capsule };
 struct WorldShape {
     ShapeKind kind = ShapeKind::Sphere;
     Vector3 center;
-    float radius = 0;  // sphere, capsule
-    Vector3 a, b;      // capsule: the segment the radius sweeps
+    float radius = 0;                                                         // sphere, capsule
+    Vector3 a, b;                                                             // capsule: the segment the radius sweeps
     Vector3 axis[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};  // box: unit world axes
-    Vector3 half;  // box: half extents along those axes
+    Vector3 half;                                                             // box: half extents along those axes
     Aabb bounds;
 
     static WorldShape Sphere(Vector3 c, float r);
@@ -40,8 +40,7 @@ bool Contains(const WorldShape& s, Vector3 p);
 
 // First entry of a ray (unit `dir`) into the shape within `maxDistance`. A ray that starts inside the
 // shape does not hit it, so a query from an object's own centre does not report that object.
-bool Raycast(const WorldShape& s, Vector3 origin, Vector3 dir, float maxDistance, float& distance,
-             Vector3& normal);
+bool Raycast(const WorldShape& s, Vector3 origin, Vector3 dir, float maxDistance, float& distance, Vector3& normal);
 
 // The ground-plane outline of a shape (x, z) with its height range; boxes keep their yaw.
 struct Footprint {

@@ -5,12 +5,10 @@
 namespace engine {
 
 PrefsStoreSystem::PrefsStoreSystem(Engine& engine)
-    : store_(engine.config().dataDir.empty() ? std::filesystem::path{}
-                                             : engine.config().dataDir / kFileName) {}
+    : store_(engine.config().dataDir.empty() ? std::filesystem::path{} : engine.config().dataDir / kFileName) {}
 
 PrefsStore& Prefs() {
-    if (!Engine::HasCurrent())
-        throw std::logic_error("the preferences need a running application (no Engine)");
+    if (!Engine::HasCurrent()) throw std::logic_error("the preferences need a running application (no Engine)");
     return Engine::Current().GetSystem<PrefsStoreSystem>().store();
 }
 

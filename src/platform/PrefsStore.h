@@ -16,8 +16,7 @@
 namespace engine {
 
 template <typename T>
-concept PrefsValue =
-    std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> || std::is_same_v<T, std::string>;
+concept PrefsValue = std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> || std::is_same_v<T, std::string>;
 
 class PrefsStore {
   public:
@@ -36,9 +35,7 @@ class PrefsStore {
     T Load(std::string_view key, const T& defaultValue) const {
         return store_.Load<T>(key, defaultValue);
     }
-    std::string Load(std::string_view key, const char* defaultValue) const {
-        return store_.Load(key, defaultValue);
-    }
+    std::string Load(std::string_view key, const char* defaultValue) const { return store_.Load(key, defaultValue); }
 
     template <PrefsValue T>
     void Save(std::string_view key, const T& value) {

@@ -16,7 +16,7 @@
 namespace engine {
 
 class RemoteConfig {
-public:
+  public:
     // Replaces every value by the members of the JSON object in `text`. A string member is stored as
     // its text, null as a key without a value, anything else as its JSON text (so {"Level": 7} and
     // {"Level": "7"} read alike). Bad input logs an error naming `origin`, leaves the service empty
@@ -33,8 +33,7 @@ public:
     std::vector<std::string> Keys() const;  // in key order
 
     // The stored text; `def` when the key is absent. A key stored with null gives none.
-    std::optional<std::string> GetString(std::string_view key,
-                                         std::optional<std::string> def = std::nullopt) const;
+    std::optional<std::string> GetString(std::string_view key, std::optional<std::string> def = std::nullopt) const;
     // The stored text as a 32-bit integer; `def` when absent, null or not an integer.
     int GetInt(std::string_view key, int def) const;
     // The stored text as a finite float; `def` when absent, null or not a number.
@@ -44,21 +43,21 @@ public:
     static std::optional<int> ParseInt(std::string_view text);
     static std::optional<float> ParseFloat(std::string_view text);
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>, std::less<>> values_;
 };
 
 // The running application's service: made on first use and loaded from the file its EngineConfig
 // names, then kept for the Engine's life.
 class RemoteConfigSystem final : public EngineSystem {
-public:
+  public:
     explicit RemoteConfigSystem(Engine& engine);
     RemoteConfig& service() { return service_; }
 
     // The service of Engine::Current(); throws std::logic_error when no application is running.
     static RemoteConfig& Current();
 
-private:
+  private:
     RemoteConfig service_;
 };
 

@@ -13,7 +13,7 @@ namespace engine {
 // A material is an asset shared by every renderer that uses it; a renderer's own copy comes from
 // Renderer::material(), so changing one enemy's colour never tints the others.
 class Material {
-public:
+  public:
     std::string name;
     Color color = Color::white();
     std::string mainTexture;  // texture name; empty draws the plain colour
@@ -38,7 +38,7 @@ struct MeshShape {
 };
 
 class Renderer : public Component {
-public:
+  public:
     // Slot 0 of the shared list; null when the renderer has none.
     std::shared_ptr<Material> sharedMaterial() const;
     void SetSharedMaterial(std::shared_ptr<Material> m);
@@ -56,20 +56,20 @@ public:
     // The shape to draw, if this renderer draws one (line renderers draw their points instead).
     virtual const MeshShape* shape() const { return nullptr; }
 
-private:
+  private:
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> owned_;  // slot holds this renderer's own copy
 };
 
 class MeshRenderer : public Renderer {
-public:
+  public:
     MeshShape mesh;
     const MeshShape* shape() const override { return &mesh; }
 };
 
 // A deformable character body; drawn like a mesh renderer, posed by the object's animator.
 class SkinnedMeshRenderer : public Renderer {
-public:
+  public:
     MeshShape mesh;
     const MeshShape* shape() const override { return &mesh; }
 };

@@ -9,9 +9,7 @@ namespace engine {
 bool operator==(const GradientColorKey& a, const GradientColorKey& b) { return a.color == b.color && a.time == b.time; }
 bool operator==(const GradientAlphaKey& a, const GradientAlphaKey& b) { return a.alpha == b.alpha && a.time == b.time; }
 
-Gradient::Gradient(Color start, Color end) {
-    SetKeys({{start, 0.0f}, {end, 1.0f}}, {{start.a, 0.0f}, {end.a, 1.0f}});
-}
+Gradient::Gradient(Color start, Color end) { SetKeys({{start, 0.0f}, {end, 1.0f}}, {{start.a, 0.0f}, {end.a, 1.0f}}); }
 
 bool Gradient::operator==(const Gradient& o) const { return colorKeys_ == o.colorKeys_ && alphaKeys_ == o.alphaKeys_; }
 
@@ -42,9 +40,11 @@ auto Sample(const std::vector<Key>& keys, float t, Get get, decltype(get(keys[0]
 
 Color Gradient::Evaluate(float t) const {
     t = Mathf::Clamp01(t);
-    Color c = Sample(colorKeys_, t, [](const GradientColorKey& k) { return Color(k.color.r, k.color.g, k.color.b, 0.0f); },
-                     Color(1, 1, 1, 0));
-    c.a = Sample(alphaKeys_, t, [](const GradientAlphaKey& k) { return k.alpha; }, 1.0f);
+    Color c = Sample(
+        colorKeys_, t, [](const GradientColorKey& k) { return Color(k.color.r, k.color.g, k.color.b, 0.0f); },
+        Color(1, 1, 1, 0));
+    c.a = Sample(
+        alphaKeys_, t, [](const GradientAlphaKey& k) { return k.alpha; }, 1.0f);
     return c;
 }
 
@@ -68,8 +68,8 @@ void LineRenderer::SetPositionCount(int count) { positions_.resize(static_cast<s
 
 void LineRenderer::SetPosition(int index, Vector3 p) {
     if (index < 0 || index >= positionCount()) {
-        Debug::LogError(fmt::format("LineRenderer on '{}': point {} is out of range (it has {})", name(), index,
-                                    positionCount()));
+        Debug::LogError(
+            fmt::format("LineRenderer on '{}': point {} is out of range (it has {})", name(), index, positionCount()));
         return;
     }
     positions_[static_cast<std::size_t>(index)] = p;
@@ -77,8 +77,8 @@ void LineRenderer::SetPosition(int index, Vector3 p) {
 
 Vector3 LineRenderer::GetPosition(int index) const {
     if (index < 0 || index >= positionCount()) {
-        Debug::LogError(fmt::format("LineRenderer on '{}': point {} is out of range (it has {})", name(), index,
-                                    positionCount()));
+        Debug::LogError(
+            fmt::format("LineRenderer on '{}': point {} is out of range (it has {})", name(), index, positionCount()));
         return {};
     }
     return positions_[static_cast<std::size_t>(index)];

@@ -18,7 +18,7 @@ struct GradientAlphaKey {
 
 // Colour and alpha keys over 0..1, blended linearly; a gradient with no keys is opaque white.
 class Gradient {
-public:
+  public:
     Gradient() = default;
     Gradient(Color start, Color end);
 
@@ -32,7 +32,7 @@ public:
     void SetEnd(Color c) { SetAt(1.0f, c); }
     bool operator==(const Gradient&) const;
 
-private:
+  private:
     void SetAt(float time, Color c);
     std::vector<GradientColorKey> colorKeys_;
     std::vector<GradientAlphaKey> alphaKeys_;
@@ -42,7 +42,7 @@ bool operator==(const GradientAlphaKey& a, const GradientAlphaKey& b);
 
 // A strip through a list of points. The start and end colours are the ends of its gradient.
 class LineRenderer : public Renderer {
-public:
+  public:
     float startWidth = 1.0f;
     float endWidth = 1.0f;
     float widthMultiplier = 1.0f;
@@ -65,7 +65,7 @@ public:
 
     Gradient colorGradient;
 
-private:
+  private:
     std::vector<Vector3> positions_{Vector3{0, 0, 0}, Vector3{0, 0, 1}};
 };
 

@@ -113,11 +113,16 @@ void RoutineScheduler::ResumeFrame() {
     auto& t = Engine::Current().time();
     ResumeWhere([&](RoutineState& s) {
         switch (s.wait) {
-            case WaitKind::NextFrame: return s.frame < t.frameCount;
-            case WaitKind::GameSeconds: return t.time >= s.until - 1e-9;
-            case WaitKind::RealSeconds: return t.unscaledTime >= s.until - 1e-9;
-            case WaitKind::Until: return s.condition && s.condition();
-            default: return false;
+            case WaitKind::NextFrame:
+                return s.frame < t.frameCount;
+            case WaitKind::GameSeconds:
+                return t.time >= s.until - 1e-9;
+            case WaitKind::RealSeconds:
+                return t.unscaledTime >= s.until - 1e-9;
+            case WaitKind::Until:
+                return s.condition && s.condition();
+            default:
+                return false;
         }
     });
 }

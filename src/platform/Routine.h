@@ -102,8 +102,7 @@ template <typename P>
 RoutineState* StateOf(coro::coroutine_handle<P> h) {
     return h.promise().state;
 }
-void SetWait(RoutineState* s, coro::coroutine_handle<> h, WaitKind kind, double until,
-             std::function<bool()> condition);
+void SetWait(RoutineState* s, coro::coroutine_handle<> h, WaitKind kind, double until, std::function<bool()> condition);
 double NowGame();
 double NowReal();
 }  // namespace detail
@@ -178,7 +177,7 @@ struct WaitForFixedUpdate {
 
 // Runs the routines of one Engine. Owner-less routines (started with Start) belong to the application.
 class RoutineScheduler {
-public:
+  public:
     std::shared_ptr<RoutineState> Start(Routine routine, Component* owner);
     void Stop(const std::shared_ptr<RoutineState>& s);
     void StopAllOf(const Component* owner);
@@ -191,7 +190,7 @@ public:
     void StopAll();
     std::size_t RunningCount() const;
 
-private:
+  private:
     void Resume(RoutineState& s);
     template <typename Pred>
     void ResumeWhere(Pred&& ready);

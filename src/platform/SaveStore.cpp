@@ -25,9 +25,7 @@ std::int32_t Codec<std::int32_t>::FromJson(const nlohmann::json& j) {
     throw SaveValueError("expected a 32-bit integer, found " + j.dump());
 }
 
-nlohmann::json Codec<float>::ToJson(float v) {
-    return static_cast<double>(v);
-}
+nlohmann::json Codec<float>::ToJson(float v) { return static_cast<double>(v); }
 
 float Codec<float>::FromJson(const nlohmann::json& j) {
     if (j.is_number()) return static_cast<float>(j.get<double>());
@@ -69,9 +67,7 @@ bool IsDamage(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-bool IsMap(std::string_view type) {
-    return type.rfind("map<", 0) == 0;
-}
+bool IsMap(std::string_view type) { return type.rfind("map<", 0) == 0; }
 
 // The value type of a "map<K,V>" type name. Keys are strings or enums, so the first comma ends K.
 std::string_view MapValueType(std::string_view type) {
@@ -197,8 +193,8 @@ struct SaveStore::Impl {
         }
 
         raw = nullptr;
-        rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries'",
-                                -1, &raw, nullptr);
+        rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries'", -1, &raw,
+                                nullptr);
         if (rc != SQLITE_OK) return fail(rc);
         check.reset(raw);
         rc = sqlite3_step(check.get());
@@ -249,8 +245,7 @@ struct SaveStore::Impl {
 
     // Moves the damaged file and its journal files aside under one new timestamped name, never
     // replacing an existing file. Returns the new name of the main file, or none with `why` set.
-    static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path,
-                                                          std::string& why) {
+    static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string& why) {
         const std::string base = path.string() + ".damaged-" + UtcStamp();
         const char* sidecars[] = {"-wal", "-shm", "-journal"};
         std::string target;
@@ -293,20 +288,18 @@ struct SaveStore::Impl {
             if (result == Opened::Damaged) {
                 const std::string damage = why;
                 if (const auto aside = MoveAside(path, why)) {
-                    Debug::LogError(
-                        fmt::format("{} {} is damaged ({}); moved it to {} and started a fresh store", label,
-                                    path.string(), damage, aside->string()));
+                    Debug::LogError(fmt::format("{} {} is damaged ({}); moved it to {} and started a fresh store",
+                                                label, path.string(), damage, aside->string()));
                     result = TryOpen(path, why);
                 } else {
-                    Debug::LogError(fmt::format("{} {} is damaged ({}) and could not be moved aside ({})",
-                                                label, path.string(), damage, why));
+                    Debug::LogError(fmt::format("{} {} is damaged ({}) and could not be moved aside ({})", label,
+                                                path.string(), damage, why));
                     result = Opened::Failed;
                 }
             }
             if (result == Opened::Failed)
-                Debug::LogError(
-                    fmt::format("{} {} could not be opened ({}); saves are kept in memory for this run",
-                                label, path.string(), why));
+                Debug::LogError(fmt::format("{} {} could not be opened ({}); saves are kept in memory for this run",
+                                            label, path.string(), why));
         }
         if (result != Opened::Ok && TryOpen({}, why) != Opened::Ok)
             throw std::runtime_error("Could not open an in-memory save store: " + why);
@@ -330,9 +323,8 @@ struct SaveStore::Impl {
             result = TryOpen(path, why);
         }
         if (result != Opened::Ok) {
-            Debug::LogError(
-                fmt::format("{} {} could not be reopened ({}); saves are kept in memory for this run", label,
-                            path.string(), why));
+            Debug::LogError(fmt::format("{} {} could not be reopened ({}); saves are kept in memory for this run",
+                                        label, path.string(), why));
             if (TryOpen({}, why) != Opened::Ok)
                 throw std::runtime_error("Could not open an in-memory save store: " + why);
         }
@@ -349,8 +341,7 @@ struct SaveStore::Impl {
             if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return sqlite3_column_double(s, col);
         }
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-        std::string str =
-            text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, col))) : "";
+        std::string str = text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, col))) : "";
         if (IsMap(type)) {
             nlohmann::json parsed = nlohmann::json::parse(str, nullptr, false);
             // Unreadable text stays a string, which no map accepts: its load reports it.
@@ -367,12 +358,8 @@ SaveStore::SaveStore(std::filesystem::path file, std::string label) : impl_(std:
 
 SaveStore::~SaveStore() = default;
 
-const std::filesystem::path& SaveStore::file() const {
-    return impl_->file;
-}
-bool SaveStore::inMemory() const {
-    return impl_->file.empty();
-}
+const std::filesystem::path& SaveStore::file() const { return impl_->file; }
+bool SaveStore::inMemory() const { return impl_->file.empty(); }
 
 namespace {
 
@@ -450,11 +437,10 @@ void SaveStore::Write(std::string_view key, const std::string& type, const nlohm
 }
 
 bool SaveStore::KeyExists(std::string_view key) const {
-    const int rc =
-        Run(*impl_, &Impl::exists, fmt::format("look up save key \"{}\" in", key), [&](sqlite3_stmt* s) {
-            BindText(s, 1, key);
-            return sqlite3_step(s);
-        });
+    const int rc = Run(*impl_, &Impl::exists, fmt::format("look up save key \"{}\" in", key), [&](sqlite3_stmt* s) {
+        BindText(s, 1, key);
+        return sqlite3_step(s);
+    });
     return rc == SQLITE_ROW;
 }
 
@@ -499,12 +485,10 @@ void SaveStore::LogUnreadable(std::string_view key, std::string_view why) const 
 }
 
 SaveStoreSystem::SaveStoreSystem(Engine& engine)
-    : store_(engine.config().dataDir.empty() ? std::filesystem::path{}
-                                             : engine.config().dataDir / kFileName) {}
+    : store_(engine.config().dataDir.empty() ? std::filesystem::path{} : engine.config().dataDir / kFileName) {}
 
 SaveStore& Saves() {
-    if (!Engine::HasCurrent())
-        throw std::logic_error("the save store needs a running application (no Engine)");
+    if (!Engine::HasCurrent()) throw std::logic_error("the save store needs a running application (no Engine)");
     return Engine::Current().GetSystem<SaveStoreSystem>().store();
 }
 

@@ -28,7 +28,7 @@ struct SceneDef {
 };
 
 class AsyncOperation {
-public:
+  public:
     float progress = 0.0f;  // stops at 0.9 while activation is held
     bool allowSceneActivation = true;
     bool isDone = false;
@@ -37,7 +37,7 @@ public:
 
 // Works on the running Engine's scenes.
 class SceneManager {
-public:
+  public:
     static void SetBuildList(std::vector<SceneDef> list);
     static int sceneCountInBuildSettings();
     static Scene GetActiveScene();

@@ -12,7 +12,7 @@ class GameObject;
 class Transform;
 
 class Template {
-public:
+  public:
     using Builder = std::function<void(GameObject& root)>;
     Template(std::string name, Builder build, Quaternion rotation = Quaternion::identity())
         : name_(std::move(name)), build_(std::move(build)), rotation_(rotation) {}
@@ -24,7 +24,7 @@ public:
         if (build_) build_(root);
     }
 
-private:
+  private:
     std::string name_;
     Builder build_;
     Quaternion rotation_;

@@ -167,11 +167,21 @@ void TweenHandle::SetCallbackImpl(Callback which, std::function<void()> fn) {
     TweenRecord* r = Record();
     if (!r) return;
     switch (which) {
-        case Callback::Start: r->onStart = std::move(fn); break;
-        case Callback::Update: r->onUpdate = std::move(fn); break;
-        case Callback::StepComplete: r->onStepComplete = std::move(fn); break;
-        case Callback::Complete: r->onComplete = std::move(fn); break;
-        case Callback::Kill: r->onKill = std::move(fn); break;
+        case Callback::Start:
+            r->onStart = std::move(fn);
+            break;
+        case Callback::Update:
+            r->onUpdate = std::move(fn);
+            break;
+        case Callback::StepComplete:
+            r->onStepComplete = std::move(fn);
+            break;
+        case Callback::Complete:
+            r->onComplete = std::move(fn);
+            break;
+        case Callback::Kill:
+            r->onKill = std::move(fn);
+            break;
     }
 }
 
@@ -185,10 +195,18 @@ Tween TransformTween(TweenProperty p, std::uint8_t mask, Transform& t, TweenValu
 
 }  // namespace
 
-Tween Tween::Move(Transform& t, Vector3 to, float d) { return TransformTween(TweenProperty::Position, 0b111, t, V(to), d); }
-Tween Tween::MoveX(Transform& t, float to, float d) { return TransformTween(TweenProperty::Position, 0b001, t, Axis(0, to), d); }
-Tween Tween::MoveY(Transform& t, float to, float d) { return TransformTween(TweenProperty::Position, 0b010, t, Axis(1, to), d); }
-Tween Tween::MoveZ(Transform& t, float to, float d) { return TransformTween(TweenProperty::Position, 0b100, t, Axis(2, to), d); }
+Tween Tween::Move(Transform& t, Vector3 to, float d) {
+    return TransformTween(TweenProperty::Position, 0b111, t, V(to), d);
+}
+Tween Tween::MoveX(Transform& t, float to, float d) {
+    return TransformTween(TweenProperty::Position, 0b001, t, Axis(0, to), d);
+}
+Tween Tween::MoveY(Transform& t, float to, float d) {
+    return TransformTween(TweenProperty::Position, 0b010, t, Axis(1, to), d);
+}
+Tween Tween::MoveZ(Transform& t, float to, float d) {
+    return TransformTween(TweenProperty::Position, 0b100, t, Axis(2, to), d);
+}
 Tween Tween::LocalMove(Transform& t, Vector3 to, float d) {
     return TransformTween(TweenProperty::LocalPosition, 0b111, t, V(to), d);
 }
@@ -201,11 +219,19 @@ Tween Tween::LocalMoveY(Transform& t, float to, float d) {
 Tween Tween::LocalMoveZ(Transform& t, float to, float d) {
     return TransformTween(TweenProperty::LocalPosition, 0b100, t, Axis(2, to), d);
 }
-Tween Tween::Scale(Transform& t, Vector3 to, float d) { return TransformTween(TweenProperty::LocalScale, 0b111, t, V(to), d); }
+Tween Tween::Scale(Transform& t, Vector3 to, float d) {
+    return TransformTween(TweenProperty::LocalScale, 0b111, t, V(to), d);
+}
 Tween Tween::Scale(Transform& t, float uniform, float d) { return Scale(t, Vector3{uniform, uniform, uniform}, d); }
-Tween Tween::ScaleX(Transform& t, float to, float d) { return TransformTween(TweenProperty::LocalScale, 0b001, t, Axis(0, to), d); }
-Tween Tween::ScaleY(Transform& t, float to, float d) { return TransformTween(TweenProperty::LocalScale, 0b010, t, Axis(1, to), d); }
-Tween Tween::ScaleZ(Transform& t, float to, float d) { return TransformTween(TweenProperty::LocalScale, 0b100, t, Axis(2, to), d); }
+Tween Tween::ScaleX(Transform& t, float to, float d) {
+    return TransformTween(TweenProperty::LocalScale, 0b001, t, Axis(0, to), d);
+}
+Tween Tween::ScaleY(Transform& t, float to, float d) {
+    return TransformTween(TweenProperty::LocalScale, 0b010, t, Axis(1, to), d);
+}
+Tween Tween::ScaleZ(Transform& t, float to, float d) {
+    return TransformTween(TweenProperty::LocalScale, 0b100, t, Axis(2, to), d);
+}
 
 Tween Tween::Rotate(Transform& t, Vector3 eulerTo, float d, RotateMode mode) {
     Tween tw = TransformTween(TweenProperty::Rotation, 0b111, t, V(eulerTo), d);
@@ -258,8 +284,8 @@ Tween Tween::MakeTo(Object* owner, std::function<int()> get, std::function<void(
         Debug::LogError("Tween::To needs a getter and a setter");
         return Tween{};
     }
-    Tween tw = Manager().StartTween(TweenProperty::Custom, TweenValueKind::Int, 0b0001, owner,
-                                    V(static_cast<float>(to)), d);
+    Tween tw =
+        Manager().StartTween(TweenProperty::Custom, TweenValueKind::Int, 0b0001, owner, V(static_cast<float>(to)), d);
     TweenRecord* r = tw.Record();
     r->get = [g = std::move(get)] { return V(static_cast<float>(g())); };
     r->set = [s = std::move(set)](const TweenValue& v) { s(Mathf::RoundToInt(v.v[0])); };
@@ -311,8 +337,8 @@ Tween Tween::Value(int from, int to, float d, std::function<void(int)> onValue) 
         Debug::LogError("Tween::Value needs a function to hand the value to");
         return Tween{};
     }
-    Tween tw = Manager().StartTween(TweenProperty::Custom, TweenValueKind::Int, 0b0001, nullptr,
-                                    V(static_cast<float>(to)), d);
+    Tween tw =
+        Manager().StartTween(TweenProperty::Custom, TweenValueKind::Int, 0b0001, nullptr, V(static_cast<float>(to)), d);
     TweenRecord* r = tw.Record();
     r->from = V(static_cast<float>(from));
     r->hasFrom = true;

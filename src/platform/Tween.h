@@ -50,7 +50,7 @@ enum class RotateMode {
 
 // What every tween and sequence handle can do. A default-constructed handle refers to nothing.
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
 
     bool IsActive() const;   // not yet completed or killed
@@ -62,8 +62,8 @@ public:
     void Pause();
     void Play();
 
-    float Duration() const;     // one loop in seconds (a speed-based tween knows it once started); 0 if gone
-    float Elapsed() const;      // seconds into the present loop
+    float Duration() const;  // one loop in seconds (a speed-based tween knows it once started); 0 if gone
+    float Elapsed() const;   // seconds into the present loop
     int CompletedLoops() const;
 
     // For routines: `co_await tween.WaitForCompletion();` resumes once the tween has completed or died.
@@ -71,8 +71,9 @@ public:
 
     bool operator==(const TweenHandle& o) const { return app_ == o.app_ && slot_ == o.slot_ && serial_ == o.serial_; }
 
-protected:
-    TweenHandle(std::uint64_t app, std::uint32_t slot, std::uint32_t serial) : app_(app), slot_(slot), serial_(serial) {}
+  protected:
+    TweenHandle(std::uint64_t app, std::uint32_t slot, std::uint32_t serial)
+        : app_(app), slot_(slot), serial_(serial) {}
     detail::TweenRecord* Record() const;  // null once the tween has gone
 
     void SetEaseImpl(Ease ease, float overshoot, float period);
@@ -94,7 +95,7 @@ protected:
 // The chained settings shared by tweens and sequences; each returns the handle it was called on.
 template <typename Self>
 class TweenOptions : public TweenHandle {
-public:
+  public:
     Self& SetEase(Ease ease, float overshoot = -1.0f, float period = 0.0f) {
         SetEaseImpl(ease, overshoot, period);
         return self();
@@ -135,11 +136,11 @@ public:
     Self& OnComplete(std::function<void()> fn) { return On(Callback::Complete, std::move(fn)); }
     Self& OnKill(std::function<void()> fn) { return On(Callback::Kill, std::move(fn)); }
 
-protected:
+  protected:
     TweenOptions() = default;
     TweenOptions(std::uint64_t app, std::uint32_t slot, std::uint32_t serial) : TweenHandle(app, slot, serial) {}
 
-private:
+  private:
     Self& self() { return static_cast<Self&>(*this); }
     Self& On(Callback which, std::function<void()> fn) {
         SetCallbackImpl(which, std::move(fn));
@@ -148,7 +149,7 @@ private:
 };
 
 class Tween : public TweenOptions<Tween> {
-public:
+  public:
     Tween() = default;
 
     // Transforms. The single-axis forms leave the other axes free for other code to move.
@@ -185,8 +186,7 @@ public:
         static_assert(std::is_same_v<T, float> || std::is_same_v<T, int> || std::is_same_v<T, Vector3> ||
                           std::is_same_v<T, Color>,
                       "Tween::To runs float, int, Vector3 or Color values");
-        return MakeTo(owner, std::function<T()>(std::move(get)), std::function<void(T)>(std::move(set)), to,
-                      duration);
+        return MakeTo(owner, std::function<T()>(std::move(get)), std::function<void(T)>(std::move(set)), to, duration);
     }
     // A value from `from` to `to`, handed to `onValue` on every step (ints are rounded).
     static Tween Value(float from, float to, float duration, std::function<void(float)> onValue);
@@ -217,7 +217,7 @@ public:
     // How many tweens and sequences may run at once before the pools grow (with a logged warning).
     static void SetCapacity(int tweens, int sequences);
 
-private:
+  private:
     friend class TweenManager;
     Tween(std::uint64_t app, std::uint32_t slot, std::uint32_t serial) : TweenOptions(app, slot, serial) {}
     static Tween MakeTo(Object* owner, std::function<float()> get, std::function<void(float)> set, float to, float d);
@@ -230,19 +230,19 @@ private:
 // A timeline of tweens, intervals and callbacks that plays as one (ease Linear unless set). Build it
 // before its first frame; a tween put into a sequence belongs to it and cannot be controlled alone.
 class Sequence : public TweenOptions<Sequence> {
-public:
+  public:
     Sequence() = default;
 
-    Sequence& Append(const TweenHandle& t);           // after everything so far
-    Sequence& Join(const TweenHandle& t);             // at the same time as the last one added
+    Sequence& Append(const TweenHandle& t);            // after everything so far
+    Sequence& Join(const TweenHandle& t);              // at the same time as the last one added
     Sequence& Insert(float at, const TweenHandle& t);  // at a given time
-    Sequence& Prepend(const TweenHandle& t);          // before everything, pushing the rest later
+    Sequence& Prepend(const TweenHandle& t);           // before everything, pushing the rest later
     Sequence& AppendInterval(float seconds);
     Sequence& PrependInterval(float seconds);
     Sequence& AppendCallback(std::function<void()> fn);
     Sequence& InsertCallback(float at, std::function<void()> fn);
 
-private:
+  private:
     friend class TweenManager;
     Sequence(std::uint64_t app, std::uint32_t slot, std::uint32_t serial) : TweenOptions(app, slot, serial) {}
 };

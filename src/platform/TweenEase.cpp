@@ -61,14 +61,22 @@ float EvaluateEase(Ease ease, float t, float overshoot, float period) {
     const float back = overshoot < 0.0f ? kDefaultBackOvershoot : overshoot;
     const float amp = overshoot < 0.0f ? 1.0f : overshoot;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1.0f - std::cos(t * kHalfPi);
-        case Ease::OutSine: return std::sin(t * kHalfPi);
-        case Ease::InOutSine: return -0.5f * (std::cos(Mathf::PI * t) - 1.0f);
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return -t * (t - 2.0f);
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
-        case Ease::InCubic: return t * t * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1.0f - std::cos(t * kHalfPi);
+        case Ease::OutSine:
+            return std::sin(t * kHalfPi);
+        case Ease::InOutSine:
+            return -0.5f * (std::cos(Mathf::PI * t) - 1.0f);
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return -t * (t - 2.0f);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
+        case Ease::InCubic:
+            return t * t * t;
         case Ease::OutCubic: {
             const float u = t - 1.0f;
             return u * u * u + 1.0f;
@@ -78,7 +86,8 @@ float EvaluateEase(Ease ease, float t, float overshoot, float period) {
             const float u = 2.0f * t - 2.0f;
             return 0.5f * u * u * u + 1.0f;
         }
-        case Ease::InQuart: return t * t * t * t;
+        case Ease::InQuart:
+            return t * t * t * t;
         case Ease::OutQuart: {
             const float u = t - 1.0f;
             return 1.0f - u * u * u * u;
@@ -88,7 +97,8 @@ float EvaluateEase(Ease ease, float t, float overshoot, float period) {
             const float u = t - 1.0f;
             return 1.0f - 8.0f * u * u * u * u;
         }
-        case Ease::InQuint: return t * t * t * t * t;
+        case Ease::InQuint:
+            return t * t * t * t * t;
         case Ease::OutQuint: {
             const float u = t - 1.0f;
             return u * u * u * u * u + 1.0f;
@@ -98,13 +108,16 @@ float EvaluateEase(Ease ease, float t, float overshoot, float period) {
             const float u = 2.0f * t - 2.0f;
             return 0.5f * u * u * u * u * u + 1.0f;
         }
-        case Ease::InExpo: return t <= 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f));
-        case Ease::OutExpo: return t >= 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
+        case Ease::InExpo:
+            return t <= 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f));
+        case Ease::OutExpo:
+            return t >= 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
         case Ease::InOutExpo:
             if (t <= 0.0f || t >= 1.0f) return t <= 0.0f ? 0.0f : 1.0f;
             return t < 0.5f ? 0.5f * std::pow(2.0f, 20.0f * t - 10.0f)
                             : 1.0f - 0.5f * std::pow(2.0f, -20.0f * t + 10.0f);
-        case Ease::InCirc: return 1.0f - std::sqrt(std::max(0.0f, 1.0f - t * t));
+        case Ease::InCirc:
+            return 1.0f - std::sqrt(std::max(0.0f, 1.0f - t * t));
         case Ease::OutCirc: {
             const float u = t - 1.0f;
             return std::sqrt(std::max(0.0f, 1.0f - u * u));
@@ -114,15 +127,18 @@ float EvaluateEase(Ease ease, float t, float overshoot, float period) {
             const float u = 2.0f * t - 2.0f;
             return 0.5f * (std::sqrt(std::max(0.0f, 1.0f - u * u)) + 1.0f);
         }
-        case Ease::InElastic: return InElastic(t, amp, period > 0.0f ? period : 0.3f);
-        case Ease::OutElastic: return OutElastic(t, amp, period > 0.0f ? period : 0.3f);
+        case Ease::InElastic:
+            return InElastic(t, amp, period > 0.0f ? period : 0.3f);
+        case Ease::OutElastic:
+            return OutElastic(t, amp, period > 0.0f ? period : 0.3f);
         case Ease::InOutElastic: {
             // Each half is an elastic curve run at double speed.
             const float p = period > 0.0f ? period : 0.45f;
             if (t < 0.5f) return 0.5f * InElastic(2.0f * t, amp, p);
             return 0.5f * OutElastic(2.0f * t - 1.0f, amp, p) + 0.5f;
         }
-        case Ease::InBack: return t * t * ((back + 1.0f) * t - back);
+        case Ease::InBack:
+            return t * t * ((back + 1.0f) * t - back);
         case Ease::OutBack: {
             const float u = t - 1.0f;
             return u * u * ((back + 1.0f) * u + back) + 1.0f;
@@ -136,8 +152,10 @@ float EvaluateEase(Ease ease, float t, float overshoot, float period) {
             const float u = 2.0f * t - 2.0f;
             return 0.5f * (u * u * ((s + 1.0f) * u + s) + 2.0f);
         }
-        case Ease::InBounce: return 1.0f - OutBounce(1.0f - t);
-        case Ease::OutBounce: return OutBounce(t);
+        case Ease::InBounce:
+            return 1.0f - OutBounce(1.0f - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
         case Ease::InOutBounce:
             return t < 0.5f ? 0.5f * (1.0f - OutBounce(1.0f - 2.0f * t)) : 0.5f * OutBounce(2.0f * t - 1.0f) + 0.5f;
     }
@@ -169,8 +187,7 @@ float AnimationCurve::Evaluate(float time) const {
     if (keys_.empty()) return 0.0f;
     if (time <= keys_.front().time) return keys_.front().value;
     if (time >= keys_.back().time) return keys_.back().value;
-    auto hi = std::upper_bound(keys_.begin(), keys_.end(), time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
+    auto hi = std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
     return Hermite(*(hi - 1), *hi, time);
 }
 

@@ -19,9 +19,12 @@ namespace {
 
 std::uint8_t FullMask(TweenValueKind kind) {
     switch (kind) {
-        case TweenValueKind::Vector3: return 0b0111;
-        case TweenValueKind::Color: return 0b1111;
-        default: return 0b0001;
+        case TweenValueKind::Vector3:
+            return 0b0111;
+        case TweenValueKind::Color:
+            return 0b1111;
+        default:
+            return 0b0001;
     }
 }
 
@@ -75,8 +78,8 @@ void TweenManager::EnsureCapacity(bool sequence) {
     if (live < capacity) return;
     const int old = capacity;
     capacity = std::max(1, capacity * 2);
-    Debug::LogWarning(fmt::format("Tween capacity of {} {} reached: raised to {}", old,
-                                  sequence ? "sequences" : "tweens", capacity));
+    Debug::LogWarning(
+        fmt::format("Tween capacity of {} {} reached: raised to {}", old, sequence ? "sequences" : "tweens", capacity));
     Reserve(static_cast<std::size_t>(tweenCapacity_) + static_cast<std::size_t>(sequenceCapacity_));
 }
 
@@ -280,7 +283,9 @@ void TweenManager::Capture(TweenRecord& r) {
     if (r.speedBased) r.duration = r.duration > 0.0f ? distance / r.duration : 0.0f;
 }
 
-float TweenManager::Length(const TweenRecord& r) { return r.delay + r.duration * static_cast<float>(std::max(1, r.loops)); }
+float TweenManager::Length(const TweenRecord& r) {
+    return r.delay + r.duration * static_cast<float>(std::max(1, r.loops));
+}
 
 float TweenManager::Eased(const TweenRecord& r, float fraction) const {
     fraction = Mathf::Clamp01(fraction);
@@ -306,10 +311,18 @@ void TweenManager::ApplyFraction(TweenRecord& r, std::int64_t loop, float fracti
         Quaternion q;
         switch (r.rotateMode) {
             case RotateMode::Fast:
-            case RotateMode::FastBeyond360: q = Quaternion::Euler(s + c * (k + e)); break;
-            case RotateMode::Shortest: q = Quaternion::Slerp(r.startRotation, r.endRotation, e); break;
-            case RotateMode::WorldAxisAdd: q = Quaternion::Euler(c * (k + e)) * r.startRotation; break;
-            case RotateMode::LocalAxisAdd: q = r.startRotation * Quaternion::Euler(c * (k + e)); break;
+            case RotateMode::FastBeyond360:
+                q = Quaternion::Euler(s + c * (k + e));
+                break;
+            case RotateMode::Shortest:
+                q = Quaternion::Slerp(r.startRotation, r.endRotation, e);
+                break;
+            case RotateMode::WorldAxisAdd:
+                q = Quaternion::Euler(c * (k + e)) * r.startRotation;
+                break;
+            case RotateMode::LocalAxisAdd:
+                q = r.startRotation * Quaternion::Euler(c * (k + e));
+                break;
         }
         if (r.property == TweenProperty::Rotation) {
             t->SetRotation(q);
@@ -328,12 +341,18 @@ TweenValue TweenManager::Read(TweenRecord& r) {
     if (r.property == TweenProperty::None) return {};
     Transform* t = TransformOf(r);
     switch (r.property) {
-        case TweenProperty::Position: return t ? FromVector(t->position()) : TweenValue{};
-        case TweenProperty::LocalPosition: return t ? FromVector(t->localPosition) : TweenValue{};
-        case TweenProperty::LocalScale: return t ? FromVector(t->localScale) : TweenValue{};
-        case TweenProperty::Rotation: return t ? FromVector(t->eulerAngles()) : TweenValue{};
-        case TweenProperty::LocalRotation: return t ? FromVector(t->localEulerAngles()) : TweenValue{};
-        default: break;
+        case TweenProperty::Position:
+            return t ? FromVector(t->position()) : TweenValue{};
+        case TweenProperty::LocalPosition:
+            return t ? FromVector(t->localPosition) : TweenValue{};
+        case TweenProperty::LocalScale:
+            return t ? FromVector(t->localScale) : TweenValue{};
+        case TweenProperty::Rotation:
+            return t ? FromVector(t->eulerAngles()) : TweenValue{};
+        case TweenProperty::LocalRotation:
+            return t ? FromVector(t->localEulerAngles()) : TweenValue{};
+        default:
+            break;
     }
     return {};
 }
@@ -361,7 +380,8 @@ void TweenManager::Write(TweenRecord& r, const TweenValue& v) {
         case TweenProperty::LocalScale:
             if (t) t->localScale = ToVector(out);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -752,9 +772,15 @@ void TweenManager::AddToSequence(std::uint32_t sequence, Place place, float at, 
     item.slot = child.slot_;
     item.length = Length(*c);
     switch (place) {
-        case Place::Append: item.at = s.duration; break;
-        case Place::Join: item.at = s.lastInsert; break;
-        case Place::Insert: item.at = std::max(0.0f, at); break;
+        case Place::Append:
+            item.at = s.duration;
+            break;
+        case Place::Join:
+            item.at = s.lastInsert;
+            break;
+        case Place::Insert:
+            item.at = std::max(0.0f, at);
+            break;
         case Place::Prepend:
             for (SequenceItem& it : s.items) it.at += item.length;
             s.duration += item.length;

@@ -25,8 +25,8 @@ struct TweenValue {
 };
 
 struct SequenceItem {
-    float at = 0;      // start within the sequence
-    float length = 0;  // the child's whole run: delay and every loop
+    float at = 0;                  // start within the sequence
+    float length = 0;              // the child's whole run: delay and every loop
     std::uint32_t slot = kNoSlot;  // the child, or kNoSlot for a callback
     std::function<void()> callback;
 };
@@ -35,8 +35,8 @@ struct TweenRecord {
     std::uint32_t serial = 0;
     bool live = false;
     bool isSequence = false;
-    bool nested = false;      // owned by a sequence, which moves it
-    bool started = false;     // start values taken (sequences: locked against more items)
+    bool nested = false;   // owned by a sequence, which moves it
+    bool started = false;  // start values taken (sequences: locked against more items)
     bool paused = false;
     bool unscaled = false;
     bool speedBased = false;
@@ -90,7 +90,7 @@ void ForgetTweenManager(const TweenManager* manager);
 }  // namespace detail
 
 class TweenManager final : public EngineSystem {
-public:
+  public:
     explicit TweenManager(Engine& engine);
     ~TweenManager() override;
     TweenManager(const TweenManager&) = delete;
@@ -123,7 +123,7 @@ public:
     int tweenCapacity() const { return tweenCapacity_; }
     int sequenceCapacity() const { return sequenceCapacity_; }
 
-private:
+  private:
     struct Entry {
         std::uint32_t slot;
         std::uint32_t serial;

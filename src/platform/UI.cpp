@@ -195,10 +195,10 @@ std::string Text::PlainText() const { return richText ? StripRichTextTags(text) 
 namespace {
 bool IsRichTag(std::string_view inside) {
     static constexpr std::string_view kTags[] = {
-        "b",       "i",        "u",      "s",      "color",   "size",      "sup",   "sub",  "mark",
-        "alpha",   "font",     "material", "sprite", "line-height", "cspace", "mspace", "voffset",
-        "nobr",    "align",    "indent", "lowercase", "uppercase", "smallcaps", "style", "link",
-        "pos",     "margin",   "width",  "rotate", "gradient", "font-weight", "br", "noparse"};
+        "b",     "i",      "u",         "s",           "color",       "size",   "sup",    "sub",     "mark",
+        "alpha", "font",   "material",  "sprite",      "line-height", "cspace", "mspace", "voffset", "nobr",
+        "align", "indent", "lowercase", "uppercase",   "smallcaps",   "style",  "link",   "pos",     "margin",
+        "width", "rotate", "gradient",  "font-weight", "br",          "noparse"};
     if (!inside.empty() && inside.front() == '/') inside.remove_prefix(1);
     if (!inside.empty() && inside.front() == '#') return true;  // <#RRGGBB>
     const std::size_t end = inside.find_first_of("= ");

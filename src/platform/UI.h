@@ -26,7 +26,7 @@ struct Rect {
 // The UI rectangle of an object. Positions are relative to the parent's rectangle (an object whose
 // parent has none measures from the parent's origin).
 class RectTransform final : public Component {
-public:
+  public:
     // The pivot's offset from the anchor reference point in the parent's rectangle.
     Vector2 anchoredPosition() const;
     void SetAnchoredPosition(Vector2 p);
@@ -52,7 +52,7 @@ public:
     // The rectangle of an object, added when it has none.
     static RectTransform& Of(GameObject& go);
 
-private:
+  private:
     friend class Canvas;
     Vector2 AnchorReference() const;
     void Sync() const;
@@ -76,7 +76,7 @@ enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 // width and the height by matchWidthOrHeight. A canvas inside another one draws as part of it (its
 // own sortingOrder is not used); switching its component off hides its subtree.
 class Canvas : public Component {
-public:
+  public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;  // higher draws on top
     CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
@@ -91,14 +91,14 @@ public:
     void LayoutToScreen(int screenW, int screenH);
     RectTransform& rectTransform() { return RectTransform::Of(gameObject()); }
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
 };
 
 // Something a canvas draws and a pointer can hit.
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::white();
     bool raycastTarget = true;
 
@@ -106,7 +106,7 @@ public:
     // The nearest canvas on this object or above it; null for a text standing in the world.
     Canvas* canvas() const;
 
-protected:
+  protected:
     void Awake() override;
 };
 
@@ -114,7 +114,7 @@ enum class ImageType { Simple, Sliced, Tiled, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
 class Image : public Graphic {
-public:
+  public:
     std::string sprite;  // sprite name; empty draws a plain rectangle in `color`
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
@@ -126,7 +126,7 @@ public:
     // Held to 0..1 (a loading bar fed progress x 100 is simply full); NaN counts as 0.
     void SetFillAmount(float v);
 
-private:
+  private:
     float fillAmount_ = 1.0f;
 };
 
@@ -135,7 +135,7 @@ enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLe
 // A label, in a canvas or standing in the world. `text` is UTF-8 and may carry rich-text tags
 // (<b>, <i>, <color=#RRGGBB>, <size=N>, ...), which the front end interprets.
 class Text : public Graphic {
-public:
+  public:
     std::string text;
     float fontSize = 36.0f;
     std::string font;  // font name; empty: the default font

@@ -13,7 +13,6 @@
 
 namespace engine {
 
-
 struct ColorBlock {
     Color normalColor = Color::white();
     Color disabledColor{0.784f, 0.784f, 0.784f, 0.502f};
@@ -21,7 +20,7 @@ struct ColorBlock {
 
 // A control that can be made non-interactable; its target graphic is tinted accordingly.
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     Ref<Graphic> targetGraphic;  // unset: the graphic on the same object
     ColorBlock colors;
@@ -32,7 +31,7 @@ public:
 };
 
 class Button : public Selectable {
-public:
+  public:
     Delegate<void()> onClick;
 
     // Press it: only an active, enabled, interactable button reacts. It becomes the event system's
@@ -42,7 +41,7 @@ public:
 
 // One per scene; the first enabled one is `current`.
 class EventSystem : public Component {
-public:
+  public:
     static EventSystem* current();
     static EventSystem* current(Engine& e);
     // Every event system of the live scenes, optionally including those on inactive objects.
@@ -51,24 +50,24 @@ public:
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
     void SetSelectedGameObject(GameObject* go) { selected_ = go; }
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     Ref<GameObject> selected_;
 };
 
 // One thing to draw on a canvas, back to front.
 struct UIDrawItem {
     Graphic* graphic = nullptr;
-    Canvas* canvas = nullptr;   // the root canvas it belongs to
+    Canvas* canvas = nullptr;        // the root canvas it belongs to
     std::array<Vector3, 4> corners;  // world space: lower-left, upper-left, upper-right, lower-right
-    Color color;                // the graphic's colour times its control's tint
+    Color color;                     // the graphic's colour times its control's tint
 };
 
 class UISystem : public EngineSystem {
-public:
+  public:
     explicit UISystem(Engine& e) : engine_(e) {}
 
     // Fit screen-space canvases to the screen and lay every canvas out (also done each frame, after
@@ -98,7 +97,7 @@ public:
     // follow, each in its own drawing order, for the front end to place in the 3D view.
     std::vector<UIDrawItem> DrawList();
 
-private:
+  private:
     friend class EventSystem;
     friend class Canvas;
     std::vector<Canvas*> ScreenCanvasesBackToFront();

@@ -11,17 +11,17 @@
 #include "platform/Delegate.h"
 
 class SoundManager : public utility::singleton::Singleton<SoundManager> {
-public:
-  // Raisers invoke a callback only when it has listeners.
-  static inline engine::AppStatic<engine::Delegate<void()>> onButtonClick;
-  static inline engine::AppStatic<engine::Delegate<void()>> onLevelWin;
-  static inline engine::AppStatic<engine::Delegate<void()>> onGate;
-  static inline engine::AppStatic<engine::Delegate<void()>> onCollectAlly;
-  static inline engine::AppStatic<engine::Delegate<void()>> onEnemyDeath;
-  static inline engine::AppStatic<engine::Delegate<void()>> onBarrelExplosion;
-  // true when the crowd's age went up, false when it went down.
-  static inline engine::AppStatic<engine::Delegate<void(bool)>> onchangeAge;
-  static inline engine::AppStatic<engine::Delegate<void(WeaponSoundType)>> onHit;
-  static inline engine::AppStatic<engine::Delegate<void()>> onFire;
-  static inline engine::AppStatic<engine::Delegate<void()>> onObstacleButton;
+  public:
+    // Raisers invoke a callback only when it has listeners.
+    static inline engine::AppStatic<engine::Delegate<void()>> onButtonClick;
+    static inline engine::AppStatic<engine::Delegate<void()>> onLevelWin;
+    static inline engine::AppStatic<engine::Delegate<void()>> onGate;
+    static inline engine::AppStatic<engine::Delegate<void()>> onCollectAlly;
+    static inline engine::AppStatic<engine::Delegate<void()>> onEnemyDeath;
+    static inline engine::AppStatic<engine::Delegate<void()>> onBarrelExplosion;
+    // true when the crowd's age went up, false when it went down.
+    static inline engine::AppStatic<engine::Delegate<void(bool)>> onchangeAge;
+    static inline engine::AppStatic<engine::Delegate<void(WeaponSoundType)>> onHit;
+    static inline engine::AppStatic<engine::Delegate<void()>> onFire;
+    static inline engine::AppStatic<engine::Delegate<void()>> onObstacleButton;
 };

@@ -54,8 +54,7 @@ requires std::is_enum_v<E>
 struct Parse<E> {
     static E From(std::string_view text) {
         if (auto v = engine::ParseEnum<E>(text)) return *v;
-        throw std::invalid_argument(fmt::format("\"{}\" is not a {} (one of: {})", text,
-                                                engine::EnumNames<E>::type,
+        throw std::invalid_argument(fmt::format("\"{}\" is not a {} (one of: {})", text, engine::EnumNames<E>::type,
                                                 fmt::join(engine::EnumNames<E>::names, ", ")));
     }
 };
@@ -77,8 +76,7 @@ struct Parse<std::map<K, V>> {
 template <typename T>
 KeyInfo Entry(const Key<T>& key) {
     const std::string_view name = key.name;
-    return KeyInfo{name, KeyStore::Save, Codec<T>::Type(),
-                   [name](const KeyTargets& targets, std::string_view text) {
+    return KeyInfo{name, KeyStore::Save, Codec<T>::Type(), [name](const KeyTargets& targets, std::string_view text) {
                        const T value = Parse<T>::From(text);
                        if (!targets.save) throw std::logic_error("no save store to write to");
                        targets.save->Save<T>(name, value);
@@ -88,8 +86,7 @@ KeyInfo Entry(const Key<T>& key) {
 template <typename T>
 KeyInfo Entry(const PrefKey<T>& key) {
     const std::string_view name = key.name;
-    return KeyInfo{name, KeyStore::Prefs, Codec<T>::Type(),
-                   [name](const KeyTargets& targets, std::string_view text) {
+    return KeyInfo{name, KeyStore::Prefs, Codec<T>::Type(), [name](const KeyTargets& targets, std::string_view text) {
                        const T value = Parse<T>::From(text);
                        if (!targets.prefs) throw std::logic_error("no preferences store to write to");
                        targets.prefs->Save<T>(name, value);

@@ -73,8 +73,7 @@ inline constexpr Key<bool> isSixthRareUnlocked{"isSixthRareUnlocked", false};
 inline constexpr Key<float> rareCharOfferPercentage{"rareCharOfferPercentage", 0.0f};
 // Index of the next rare character to offer.
 inline constexpr Key<std::int32_t> rewardIndex{"rewardIndex", 0};
-inline const Key<WeaponsForCharacters> savedWeaponsForCharacters{"savedWeaponsForCharacters",
-                                                                 WeaponsForCharacters{}};
+inline const Key<WeaponsForCharacters> savedWeaponsForCharacters{"savedWeaponsForCharacters", WeaponsForCharacters{}};
 inline const Key<SavedPets> savedPets{"savedPets", SavedPets{}};
 inline const Key<BoughtItems> boughtItems{"boughtItems", BoughtItems{}};
 inline constexpr Key<std::int32_t> levelCountAfterShopClick{"levelCountAfterShopClick", 0};
@@ -95,13 +94,11 @@ inline constexpr PrefKey<std::int32_t> loadingScreenLevelCount{"LevelCount", 2};
 // without a default throws engine::SaveKeyNotFound when absent).
 template <typename T>
 T Load(const Key<T>& key) {
-    return key.defaultValue ? engine::Saves().Load<T>(key.name, *key.defaultValue)
-                            : engine::Saves().Load<T>(key.name);
+    return key.defaultValue ? engine::Saves().Load<T>(key.name, *key.defaultValue) : engine::Saves().Load<T>(key.name);
 }
 template <typename T>
 T Load(const PrefKey<T>& key) {
-    return key.defaultValue ? engine::Prefs().Load<T>(key.name, *key.defaultValue)
-                            : engine::Prefs().Load<T>(key.name);
+    return key.defaultValue ? engine::Prefs().Load<T>(key.name, *key.defaultValue) : engine::Prefs().Load<T>(key.name);
 }
 
 // Saves the value under the key, one committed write.

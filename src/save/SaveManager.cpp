@@ -38,13 +38,9 @@ void SaveManager::Load() {
     levelCountAfterShopClick = Save::Load(Keys::levelCountAfterShopClick);
 }
 
-void SaveManager::SaveBoughtItems() {
-    Store(Keys::boughtItems, boughtItems);
-}
+void SaveManager::SaveBoughtItems() { Store(Keys::boughtItems, boughtItems); }
 
-void SaveManager::EnsureBoughtItemsHasCategory(ItemCategory itemCategory) {
-    boughtItems.try_emplace(itemCategory);
-}
+void SaveManager::EnsureBoughtItemsHasCategory(ItemCategory itemCategory) { boughtItems.try_emplace(itemCategory); }
 
 bool SaveManager::IsShopItemBought(const ShopItemBase& shopItemBase) {
     EnsureBoughtItemsHasCategory(shopItemBase.itemCategory);
@@ -96,15 +92,12 @@ ItemState SaveManager::GetWeaponState(const WeaponSO& weaponSO) {
     return entry->second;
 }
 
-bool SaveManager::IsWeaponEquipped(const WeaponSO& weaponSO) {
-    return GetWeaponState(weaponSO) == ItemState::Equipped;
-}
+bool SaveManager::IsWeaponEquipped(const WeaponSO& weaponSO) { return GetWeaponState(weaponSO) == ItemState::Equipped; }
 
 std::shared_ptr<WeaponSO> SaveManager::GetEquippedWeaponForCharacter(const CharacterSO* characterSO) {
     if (!characterSO) return nullptr;
     for (const auto& weapon : WeaponManager::I().weapons)
-        if (weapon && weapon->characterType == characterSO->type &&
-            GetWeaponState(*weapon) == ItemState::Equipped)
+        if (weapon && weapon->characterType == characterSO->type && GetWeaponState(*weapon) == ItemState::Equipped)
             return weapon;
     return nullptr;
 }
@@ -115,9 +108,7 @@ void SaveManager::SavePetClaimed(PetType petType) {
     SaveInUsePet(petType);
 }
 
-void SaveManager::SaveInUsePet(PetType petType) {
-    Store(Keys::inUsePet, petType);
-}
+void SaveManager::SaveInUsePet(PetType petType) { Store(Keys::inUsePet, petType); }
 
 bool SaveManager::HasAnyPet() const {
     for (const auto& [type, inUse] : savedPets)
@@ -140,31 +131,15 @@ PetType SaveManager::LoadInUsePet() const {
     return Save::Load(Keys::inUsePet);
 }
 
-void SaveManager::SaveRareCharPercentage(float percentage) {
-    Store(Keys::rareCharOfferPercentage, percentage);
-}
-void SaveManager::ResetRareCharPercentage() {
-    Store(Keys::rareCharOfferPercentage, 0.0f);
-}
+void SaveManager::SaveRareCharPercentage(float percentage) { Store(Keys::rareCharOfferPercentage, percentage); }
+void SaveManager::ResetRareCharPercentage() { Store(Keys::rareCharOfferPercentage, 0.0f); }
 
-void SaveManager::SaveFirstRareUnlocked(bool saveState) {
-    Store(Keys::isFirstRareUnlocked, saveState);
-}
-void SaveManager::SaveSecondRareUnlocked(bool saveState) {
-    Store(Keys::isSecondRareUnlocked, saveState);
-}
-void SaveManager::SaveThirdRareUnlocked(bool saveState) {
-    Store(Keys::isThirdRareUnlocked, saveState);
-}
-void SaveManager::SaveFourthRareUnlocked(bool saveState) {
-    Store(Keys::isFourthRareUnlocked, saveState);
-}
-void SaveManager::SaveFifthRareUnlocked(bool saveState) {
-    Store(Keys::isFifthRareUnlocked, saveState);
-}
-void SaveManager::SaveSixthRareUnlocked(bool saveState) {
-    Store(Keys::isSixthRareUnlocked, saveState);
-}
+void SaveManager::SaveFirstRareUnlocked(bool saveState) { Store(Keys::isFirstRareUnlocked, saveState); }
+void SaveManager::SaveSecondRareUnlocked(bool saveState) { Store(Keys::isSecondRareUnlocked, saveState); }
+void SaveManager::SaveThirdRareUnlocked(bool saveState) { Store(Keys::isThirdRareUnlocked, saveState); }
+void SaveManager::SaveFourthRareUnlocked(bool saveState) { Store(Keys::isFourthRareUnlocked, saveState); }
+void SaveManager::SaveFifthRareUnlocked(bool saveState) { Store(Keys::isFifthRareUnlocked, saveState); }
+void SaveManager::SaveSixthRareUnlocked(bool saveState) { Store(Keys::isSixthRareUnlocked, saveState); }
 
 void SaveManager::SetLevelCountAfterShopClick(int count) {
     levelCountAfterShopClick = count;
@@ -184,8 +159,6 @@ void SaveManager::OnApplicationPause(bool paused) {
     if (paused) InvokeQuitSave();
 }
 
-void SaveManager::OnApplicationQuit() {
-    InvokeQuitSave();
-}
+void SaveManager::OnApplicationQuit() { InvokeQuitSave(); }
 
 }  // namespace Save

@@ -70,9 +70,8 @@ int RunStoreTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
         key = FindKey(which, args[2]);
         if (!key) {
             const KeyInfo* other = FindKey(prefsOnly ? KeyStore::Save : KeyStore::Prefs, args[2]);
-            return Refuse(
-                err, "\"" + args[2] + "\" is not a key of the " + (prefsOnly ? "preferences" : "save store") +
-                         (other ? std::string(" (it is a ") + (prefsOnly ? "save" : "prefs") + " key)" : ""));
+            return Refuse(err, "\"" + args[2] + "\" is not a key of the " + (prefsOnly ? "preferences" : "save store") +
+                                   (other ? std::string(" (it is a ") + (prefsOnly ? "save" : "prefs") + " key)" : ""));
         }
     }
 

@@ -13,7 +13,8 @@ namespace {
 struct Inner {
     int count = 7;
     std::string label = "preset";
-    static constexpr auto fields = std::tuple{engine::Field{"count", &Inner::count}, engine::Field{"label", &Inner::label}};
+    static constexpr auto fields =
+        std::tuple{engine::Field{"count", &Inner::count}, engine::Field{"label", &Inner::label}};
 };
 
 struct Outer {
@@ -23,10 +24,10 @@ struct Outer {
     std::vector<Inner> list{Inner{}, Inner{}};
     std::optional<std::vector<int>> maybe;
     engine::Vector2 range{3, 4};
-    static constexpr auto fields = std::tuple{
-        engine::Field{"speed", &Outer::speed}, engine::Field{"on", &Outer::on},
-        engine::Field{"inner", &Outer::inner}, engine::Field{"list", &Outer::list},
-        engine::Field{"maybe", &Outer::maybe}, engine::Field{"range", &Outer::range}};
+    static constexpr auto fields =
+        std::tuple{engine::Field{"speed", &Outer::speed}, engine::Field{"on", &Outer::on},
+                   engine::Field{"inner", &Outer::inner}, engine::Field{"list", &Outer::list},
+                   engine::Field{"maybe", &Outer::maybe}, engine::Field{"range", &Outer::range}};
 };
 
 TEST(JsonRecord, EmptyObjectKeepsEveryConstructorDefault) {

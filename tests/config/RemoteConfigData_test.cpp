@@ -15,11 +15,11 @@
 
 // Reads the holder while the scene wakes, before the holder placed after it has woken.
 class EarlyReader : public engine::Component {
-public:
+  public:
     RemoteConfigData* seen = nullptr;
     bool petsSeen = false;
 
-protected:
+  protected:
     void Awake() override {
         seen = &RemoteConfigData::I();
         petsSeen = seen->petOptions && seen->petOptions->isEnabled;
@@ -27,7 +27,7 @@ protected:
 };
 
 class RemoteConfigUtilsTestAccess {
-public:
+  public:
     static std::array<int, 3> ParseSemVer(std::string_view s) { return RemoteConfigUtils::ParseSemVer(s); }
 };
 
@@ -36,7 +36,7 @@ namespace {
 const std::vector<EnemyType> kTypes{EnemyType::Basic, EnemyType::BasicArmored, EnemyType::Big, EnemyType::Rare};
 
 class RemoteConfigDataTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { engine::Debug::ClearCaptured(); }
 
     void Set(const std::string& key, const std::string& value) { service().SetString(key, value); }
@@ -174,12 +174,13 @@ TEST_F(RemoteConfigDataTest, ReadsOnceForItsLife) {
 
 TEST_F(RemoteConfigDataTest, WithoutRemoteListsTheSceneUpgradeManagersListsServeEveryType) {
     RemoteConfigData* placed = nullptr;
-    app.SetBuildList({engine::SceneDef{"level", [&] {
-        auto& upgrades = engine::CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
-        upgrades.extraIncomePerLevel = {4, 5};
-        upgrades.enemyExtraHealthPerLevel = {7};
-        placed = &engine::CreateGameObject("RemoteConfigData").AddComponent<RemoteConfigData>();
-    }}});
+    app.SetBuildList({engine::SceneDef{
+        "level", [&] {
+            auto& upgrades = engine::CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
+            upgrades.extraIncomePerLevel = {4, 5};
+            upgrades.enemyExtraHealthPerLevel = {7};
+            placed = &engine::CreateGameObject("RemoteConfigData").AddComponent<RemoteConfigData>();
+        }}});
     app.LoadSceneImmediate(0);
     ASSERT_NE(placed, nullptr);
     for (EnemyType t : kTypes) {
@@ -192,10 +193,11 @@ TEST_F(RemoteConfigDataTest, IsReadAtCreationOrAtTheFirstLookupIfThatComesFirst)
     Set("PetOptions", R"({"isEnabled": true})");
     EarlyReader* reader = nullptr;
     RemoteConfigData* placed = nullptr;
-    app.SetBuildList({engine::SceneDef{"level", [&] {
-        reader = &engine::CreateGameObject("Reader").AddComponent<EarlyReader>();
-        placed = &engine::CreateGameObject("RemoteConfigData").AddComponent<RemoteConfigData>();
-    }}});
+    app.SetBuildList(
+        {engine::SceneDef{"level", [&] {
+                              reader = &engine::CreateGameObject("Reader").AddComponent<EarlyReader>();
+                              placed = &engine::CreateGameObject("RemoteConfigData").AddComponent<RemoteConfigData>();
+                          }}});
     app.LoadSceneImmediate(0);
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->seen, placed);
@@ -247,13 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RemoteConfigDataTest, AppVersionKeys) {
     Set("RareCharacterOptions-v2-15", R"({"isEnabled": true})");
     for (const char* version : {"2.15", "2.15.7"}) {
-        const auto r = RemoteConfigUtils::GetRemoteJSONValueForAppVersion<RareCharacterOptions>("RareCharacterOptions",
-                                                                                                version);
+        const auto r =
+            RemoteConfigUtils::GetRemoteJSONValueForAppVersion<RareCharacterOptions>("RareCharacterOptions", version);
         ASSERT_TRUE(r) << version;
         EXPECT_TRUE(r->isEnabled);
     }
-    EXPECT_FALSE(RemoteConfigUtils::GetRemoteJSONValueForAppVersion<RareCharacterOptions>("RareCharacterOptions",
-                                                                                          "2.16"));
+    EXPECT_FALSE(
+        RemoteConfigUtils::GetRemoteJSONValueForAppVersion<RareCharacterOptions>("RareCharacterOptions", "2.16"));
     EXPECT_THROW(RemoteConfigUtils::GetRemoteJSONValueForAppVersion<RareCharacterOptions>("RareCharacterOptions", "3"),
                  std::out_of_range);
     EXPECT_EQ(RemoteConfigUtils::VersionedKey("EvolutionConfig", "2.15.0"), "EvolutionConfig-v2-15");

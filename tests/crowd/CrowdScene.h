@@ -58,10 +58,10 @@ inline engine::TemplateRef StickManTemplate() {
 }
 
 struct Options {
-    int members = 1;         // through the saved count upgrade level
-    float speed = 10;        // the runner's forward speed
+    int members = 1;   // through the saved count upgrade level
+    float speed = 10;  // the runner's forward speed
     int year = 100;
-    bool startRun = true;    // tap to start after the first frame
+    bool startRun = true;  // tap to start after the first frame
     bool charactersPool = true;
 };
 

@@ -46,8 +46,8 @@ TEST(Settling, AfterEveryAdditionTheCrowdIsLooseForThreeSecondsThenFrozen) {
     for (std::size_t i = 0; i < members.size(); ++i) {
         farthest = std::max(farthest, members[i]->transform().localPosition.magnitude());
         for (std::size_t j = i + 1; j < members.size(); ++j)
-            nearest = std::min(nearest, Vector3::Distance(members[i]->transform().position(),
-                                                          members[j]->transform().position()));
+            nearest = std::min(
+                nearest, Vector3::Distance(members[i]->transform().position(), members[j]->transform().position()));
     }
     EXPECT_LT(farthest, Spawner::kSpawnRadius);
     EXPECT_GT(nearest, 0.5f);
@@ -127,12 +127,12 @@ TEST(RoadEdges, WallFlagsAtFourPointSevenByHeading) {
         bool left, right;
     };
     const Case cases[] = {
-        {Direction::Forward, -4.7f, true, false},  {Direction::Forward, 4.7f, false, true},
+        {Direction::Forward, -4.7f, true, false},   {Direction::Forward, 4.7f, false, true},
         {Direction::Forward, -4.69f, false, false}, {Direction::Forward, 4.69f, false, false},
-        {Direction::Right, -4.7f, false, true},    {Direction::Right, -4.69f, false, false},
-        {Direction::Right, 4.7f, true, false},     {Direction::Left, -4.7f, true, false},
-        {Direction::Left, 4.7f, false, true},      {Direction::Back, -4.7f, false, true},
-        {Direction::Back, 4.7f, true, false},      {Direction::Back, 4.69f, false, false},
+        {Direction::Right, -4.7f, false, true},     {Direction::Right, -4.69f, false, false},
+        {Direction::Right, 4.7f, true, false},      {Direction::Left, -4.7f, true, false},
+        {Direction::Left, 4.7f, false, true},       {Direction::Back, -4.7f, false, true},
+        {Direction::Back, 4.7f, true, false},       {Direction::Back, 4.69f, false, false},
     };
     Edge e;
     for (const Case& c : cases) {
@@ -226,7 +226,7 @@ struct Damage {
 
 TEST(PlayerDamage, BasePlusUpgradePlusBoostPlusWeapon) {
     const Damage cases[] = {
-        {true, 10, 1, {2, 4}, 0, true, 5, 3, 20},  // 10 + 2 + 5 + 3
+        {true, 10, 1, {2, 4}, 0, true, 5, 3, 20},    // 10 + 2 + 5 + 3
         {false, 10, 1, {2, 4}, 1, false, 5, -1, 5},  // local base 1 + level 1's 4; no boost, no weapon
         {true, 10, 1, {}, 0, false, 0, 0.5f, 10.5f},
         {false, 0, 3, {1, 2}, 7, false, 0, -1, 5},  // past the list: its last entry

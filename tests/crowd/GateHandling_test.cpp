@@ -20,13 +20,14 @@ TEST(MathGates, ChangeTheHeadCountByTheTable) {
         int value;
         int expected;
     };
-    const Case cases[] = {
-        {10, MathOp::Multiply, 3, 30}, {10, MathOp::Divide, 3, 3}, {7, MathOp::Divide, 2, 3},
-        {4, MathOp::Add, 5, 9},        {10, MathOp::Subtract, 4, 6}, {5, MathOp::Multiply, 1, 5},
-        {5, MathOp::Multiply, 0, 5},   // n x 0 - n is negative: nobody is added
-        {6, MathOp::Add, -3, 6},       // a non-positive amount adds nobody
-        {5, MathOp::Divide, 0, 5},     // a level-design error: logged, the count stays
-    };
+    const Case cases[] =
+        {
+            {10, MathOp::Multiply, 3, 30}, {10, MathOp::Divide, 3, 3},   {7, MathOp::Divide, 2, 3},
+            {4, MathOp::Add, 5, 9},        {10, MathOp::Subtract, 4, 6}, {5, MathOp::Multiply, 1, 5},
+            {5, MathOp::Multiply, 0, 5},  // n x 0 - n is negative: nobody is added
+            {6, MathOp::Add, -3, 6},      // a non-positive amount adds nobody
+            {5, MathOp::Divide, 0, 5},    // a level-design error: logged, the count stays
+        };
     for (const Case& c : cases) {
         CrowdScene s(Options{.members = c.members});
         ASSERT_EQ(s.Count(), c.members);
@@ -52,7 +53,7 @@ TEST(MathGates, RemovedMembersGoOutOfPlayThroughTheCharactersPoolOldestFirst) {
     EXPECT_TRUE(before[2]->activeSelf());
     EXPECT_EQ(&s.spawner->GetAStickMan(), before[2]);
     EXPECT_EQ(before[0]->transform().parent(), &s.spawner->transform());  // they keep their place
-    s.spawner->RemoveObjects(10);  // more than there are: stops at zero
+    s.spawner->RemoveObjects(10);                                         // more than there are: stops at zero
     EXPECT_EQ(s.Count(), 0);
     EXPECT_THROW(s.spawner->GetAStickMan(), std::logic_error);
 }
@@ -89,12 +90,11 @@ TEST(TimeGates, ConvertTheirUnitToWholeYears) {
         Unit unit;
         int value, years;
     };
-    const Case cases[] = {{Unit::Day, 364, 0},  {Unit::Day, 365, 1},   {Unit::Day, 730, 2},  {Unit::Week, 96, 2},
-                          {Unit::Week, 47, 0},  {Unit::Month, 25, 2},  {Unit::Month, 11, 0}, {Unit::Year, 7, 7},
+    const Case cases[] = {{Unit::Day, 364, 0},   {Unit::Day, 365, 1},  {Unit::Day, 730, 2},  {Unit::Week, 96, 2},
+                          {Unit::Week, 47, 0},   {Unit::Month, 25, 2}, {Unit::Month, 11, 0}, {Unit::Year, 7, 7},
                           {Unit::Day, -365, -1}, {Unit::Week, -95, -1}};
     for (const Case& c : cases)
-        EXPECT_EQ(CrowdController::ToYears(c.unit, c.value), c.years)
-            << static_cast<int>(c.unit) << " " << c.value;
+        EXPECT_EQ(CrowdController::ToYears(c.unit, c.value), c.years) << static_cast<int>(c.unit) << " " << c.value;
     EXPECT_THROW(CrowdController::ToYears(static_cast<Unit>(9), 1), std::out_of_range);
 }
 
@@ -228,7 +228,7 @@ TEST(UpgradeGates, BoostUntilTheNextSceneAndALaterGateOfTheSameKindReplacesTheAm
     EXPECT_TRUE(s.crowd->isDamageBoosted);
     EXPECT_FLOAT_EQ(s.crowd->currentDamageRateBoostAmount, 5);
     EXPECT_FLOAT_EQ(s.crowd->currentFireRateBoostAmount, 1.5f);  // replaced, not added up
-    EXPECT_TRUE(s.crowd->canPass);  // upgrade gates have no cool-down
+    EXPECT_TRUE(s.crowd->canPass);                               // upgrade gates have no cool-down
 
     s.crowd->ResetBoosts();
     EXPECT_FALSE(s.crowd->isFireRateBoosted);

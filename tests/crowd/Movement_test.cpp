@@ -258,10 +258,10 @@ TEST(RoadLookFromRemote, PicksTheMaterialsOfTheRoadType) {
         {"Light", true, true, true, "lightTurn", "lightSide"},
         {"Colored", true, false, false, "coloredRoad", "coloredSide"},
         {"Colored", true, true, true, "coloredTurn", "coloredSide"},
-        {"Dark", true, true, true, "sceneRoad", "sceneSide"},    // unknown type: scene materials stay
-        {"", true, false, true, "sceneRoad", "sceneSide"},       // no road type in the record
-        {nullptr, true, false, true, "sceneRoad", "sceneSide"},  // no record
-        {"Light", false, false, true, "sceneRoad", "sceneSide"}, // no environment manager
+        {"Dark", true, true, true, "sceneRoad", "sceneSide"},     // unknown type: scene materials stay
+        {"", true, false, true, "sceneRoad", "sceneSide"},        // no road type in the record
+        {nullptr, true, false, true, "sceneRoad", "sceneSide"},   // no record
+        {"Light", false, false, true, "sceneRoad", "sceneSide"},  // no environment manager
     };
     for (const Case& c : cases) {
         RoadLook look(c.roadType, c.manager, c.turn, c.secondKerb);

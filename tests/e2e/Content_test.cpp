@@ -97,8 +97,9 @@ TEST(LevelFile, MembersAreCheckedAndDefaultsFillTheRest) {
         const std::string msg = Message([&] { content::ParseLevel(c.text, "l.json"); });
         EXPECT_EQ(msg.rfind(c.expect, 0), 0u) << msg;
     }
-    EXPECT_EQ(Message([] { content::CheckLevelPrefabs(content::ParseLevel(R"({"eventSystemTemplate": "Nope"})", "l.json")); })
-                  .rfind("l.json: eventSystemTemplate: no prefab is named \"Nope\"", 0),
+    EXPECT_EQ(Message([] {
+                  content::CheckLevelPrefabs(content::ParseLevel(R"({"eventSystemTemplate": "Nope"})", "l.json"));
+              }).rfind("l.json: eventSystemTemplate: no prefab is named \"Nope\"", 0),
               0u);
 }
 

@@ -31,15 +31,14 @@ std::string Level(const std::string& members) {
 }
 
 TEST(CourseFile, ReadsTheRoadAndWhatStandsOnIt) {
-    const content::LevelData level = content::ParseLevel(
-        Level(R"("forwardSpeed": 10, "horizontalSensitivity": 0.03,
+    const content::LevelData level = content::ParseLevel(Level(R"("forwardSpeed": 10, "horizontalSensitivity": 0.03,
             "gates": [{"at": 20, "type": "math", "operation": "multiply", "value": 3},
                       {"at": 40, "left": {"type": "time", "unit": "week", "operation": "subtract", "value": 96},
                                  "right": {"type": "time", "operation": "percentage", "value": -10}}],
             "upgradeGates": [{"at": 60, "upgrade": "damage", "multiplier": 5, "side": "right"}],
             "bridges": [{"at": 50, "length": 4, "moving": true}],
             "finish": {"at": 150, "spots": 25}, "stopShooting": {"at": 140})"),
-        "l.json");
+                                                         "l.json");
     EXPECT_FLOAT_EQ(level.forwardSpeed, 10);
     EXPECT_FLOAT_EQ(level.horizontalSensitivity, 0.03f);
     const content::CourseDef& c = level.course;
@@ -123,7 +122,8 @@ TEST(CourseFile, MistakesAreNamedByFileAndMember) {
         {Level(R"("gates": [{"at": 20, "type": "time", "unit": "day", "operation": "multiply", "value": 2}])"),
          "l.json: gates[0].operation: day, week and month gates \"add\" or \"subtract\"; \"multiply\" needs the unit "
          "\"year\""},
-        {Level(R"("gates": [{"at": 20, "type": "time", "operation": "add"}])"), "l.json: gates[0]: a gate needs \"value\""},
+        {Level(R"("gates": [{"at": 20, "type": "time", "operation": "add"}])"),
+         "l.json: gates[0]: a gate needs \"value\""},
         {Level(R"("gates": [{"at": 20, "left": {"type": "math", "operation": "add", "value": 2}}])"),
          "l.json: gates[0]: a side-by-side pair needs both \"left\" and \"right\""},
         {Level(R"("gates": [{"at": 20, "value": 3, "left": {}, "right": {}}])"),
@@ -147,7 +147,8 @@ TEST(CourseFile, MistakesAreNamedByFileAndMember) {
         {Level(R"("bridges": [{"at": 120, "moving": true}])"),
          "l.json: bridges[0].moving: a moving plank slides along world x, across the road only where it runs Forward "
          "or Back; here it runs Right"},
-        {Level(R"("bridges": [{"at": 20, "length": -2}])"), "l.json: bridges[0].length: a length must be above 0, not -2"},
+        {Level(R"("bridges": [{"at": 20, "length": -2}])"),
+         "l.json: bridges[0].length: a length must be above 0, not -2"},
         {Level(R"("bridges": [{"at": 20, "plankWidth": 4, "offset": 4}])"),
          "l.json: bridges[0].offset: a fixed plank 4 wide at 4 leaves the road (half-width 5)"},
         {Level(R"("bridges": [{"at": 20, "moving": true, "offset": 9, "plankWidth": 2}])"),
@@ -175,9 +176,14 @@ TEST(CourseFile, TheMeasuredRoadIsTheBuiltRoad) {
         SCOPED_TRACE(speed);
         engine::Engine engine;
         content::RoadDef def;
-        def.pieces = {RoadPiece::Straight(40), RoadPiece::Corner(Direction::Left), RoadPiece::Straight(50),
-                      RoadPiece::Straight(10), RoadPiece::Corner(Direction::Right), RoadPiece::Straight(30),
-                      RoadPiece::Corner(Direction::Right), RoadPiece::Straight(60)};
+        def.pieces = {RoadPiece::Straight(40),
+                      RoadPiece::Corner(Direction::Left),
+                      RoadPiece::Straight(50),
+                      RoadPiece::Straight(10),
+                      RoadPiece::Corner(Direction::Right),
+                      RoadPiece::Straight(30),
+                      RoadPiece::Corner(Direction::Right),
+                      RoadPiece::Straight(60)};
         const content::RoadMeasure m = content::RoadMeasure::Of(def, speed);
         RoadPlan plan;
         plan.forwardSpeed = speed;

@@ -24,7 +24,7 @@ struct RunResult {
 RunResult RunBinary(const std::vector<std::string>& args);
 
 class GameRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

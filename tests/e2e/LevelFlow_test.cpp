@@ -16,7 +16,7 @@ using nlohmann::json;
 constexpr const char* kWinAndNext = "tap\nwait 0.5\ndebug win\nwait 2.1\nclick NextLevelButton\nwait 0.2\n";
 
 class LevelFlow : public GameRun {
-protected:
+  protected:
     // Every run of the shipped scenes must leave the log free of made-on-demand singletons.
     void TearDown() override {
         if (std::filesystem::exists(dataDir_ / "log.txt")) {
@@ -74,8 +74,9 @@ TEST_F(LevelFlow, AFreshStartLandsInTheFirstLevelBeforeTheStartAndTheTapStartsTh
 
 // The crowd holds still before the tap, then runs forward on its own; a drag steers it sideways.
 TEST_F(LevelFlow, TheCrowdRunsAfterTheTapAndTheDragSteersIt) {
-    const RunResult r = Play("wait 0.2\ndrag 300 0.3\nwait 0.5\ndump\ntap\nwait 0.5\ndump\ndrag 100 0.3\ndump\n"
-                             "drag -200 0.3\ndump\n");
+    const RunResult r = Play(
+        "wait 0.2\ndrag 300 0.3\nwait 0.5\ndump\ntap\nwait 0.5\ndump\ndrag 100 0.3\ndump\n"
+        "drag -200 0.3\ndump\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 4u);
     const auto x = [&](int i) { return r.dumps[i]["crowdPosition"][0].get<double>(); };
@@ -91,8 +92,9 @@ TEST_F(LevelFlow, TheCrowdRunsAfterTheTapAndTheDragSteersIt) {
 
 TEST_F(LevelFlow, FirstStartSettingsAreSavedAndTogglesAreRememberedAcrossRuns) {
     // No remote record: sound off (so all audio is paused), haptics on, both saved at once.
-    RunResult r = Play("wait 0.2\ndump\nclick SettingsButton\nwait 0.5\nclick SoundToggle\nclick HapticToggle\n"
-                       "wait 0.5\nclick SettingsCloseButton\nwait 0.5\ndump\nquit\n");
+    RunResult r = Play(
+        "wait 0.2\ndump\nclick SettingsButton\nwait 0.5\nclick SoundToggle\nclick HapticToggle\n"
+        "wait 0.5\nclick SettingsCloseButton\nwait 0.5\ndump\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.dumps[0]["audioPaused"], true);
     const json saved = SaveList();
@@ -107,8 +109,8 @@ TEST_F(LevelFlow, FirstStartSettingsAreSavedAndTogglesAreRememberedAcrossRuns) {
 }
 
 TEST_F(LevelFlow, ARemoteSettingsRecordDecidesOnlyTheFirstStart) {
-    const std::string soundOn =
-        WriteFile("on.json", R"({"SettingsOptions": {"isSoundEnabledOnStart": true, "isHapticEnabledOnStart": false}})");
+    const std::string soundOn = WriteFile(
+        "on.json", R"({"SettingsOptions": {"isSoundEnabledOnStart": true, "isHapticEnabledOnStart": false}})");
     RunResult r = Play("wait 0.2\ndump\nquit\n", {"--remote-config", soundOn});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.dumps[0]["audioPaused"], false);
@@ -167,8 +169,8 @@ TEST_F(LevelFlow, TheNextLevelCountsAndSavesTheLevelAndScene) {
 
 TEST_F(LevelFlow, TheNextLevelSkipsScenesTheRemoteSwitchesTurnOff) {
     // Moving forward, scene i answers to switch i - 1: switch 2 off skips scene 3.
-    const std::string remote = WriteFile(
-        "levels.json", R"({"LevelOptions": {"levelConfigs": [{"index": 2, "isEnabled": false}]}})");
+    const std::string remote =
+        WriteFile("levels.json", R"({"LevelOptions": {"levelConfigs": [{"index": 2, "isEnabled": false}]}})");
     const RunResult r = Play(std::string("wait 0.2\n") + kWinAndNext + "dump\n", {"--remote-config", remote});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.dumps[0]["scene"], 4);
@@ -255,9 +257,10 @@ TEST_F(LevelFlow, AnOpenInterstitialPausesTheGameUntilItCloses) {
     // attempt shows an interstitial.
     const std::string remote = WriteFile("ads.json", R"({"SettingsOptions": {"isSoundEnabledOnStart": true},
         "InterstitialTimerCountDown": 0, "InterstitialMinStartingLevel": 0})");
-    const RunResult r = Play("wait 0.2\ntap\nwait 0.5\ndump\ndebug fail\nwait 0.6\ndump\nwait 5\ndump\n"
-                             "ad close\nwait 0.1\ndump\nwait 1.5\ndump\n",
-                             {"--remote-config", remote});
+    const RunResult r = Play(
+        "wait 0.2\ntap\nwait 0.5\ndump\ndebug fail\nwait 0.6\ndump\nwait 5\ndump\n"
+        "ad close\nwait 0.1\ndump\nwait 1.5\ndump\n",
+        {"--remote-config", remote});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 5u);
     EXPECT_EQ(r.dumps[0]["audioPaused"], false);
@@ -278,9 +281,10 @@ TEST_F(LevelFlow, AnOpenInterstitialPausesTheGameUntilItCloses) {
 TEST_F(LevelFlow, NoInterstitialOpensWhileTheScriptSaysNoneIsReady) {
     const std::string remote =
         WriteFile("ads.json", R"({"InterstitialTimerCountDown": 0, "InterstitialMinStartingLevel": 0})");
-    const RunResult r = Play("ad interstitial-ready off\nwait 0.2\ntap\nwait 0.5\ndebug fail\nwait 0.6\ndump\n"
-                             "wait 1\ndump\n",
-                             {"--remote-config", remote});
+    const RunResult r = Play(
+        "ad interstitial-ready off\nwait 0.2\ntap\nwait 0.5\ndebug fail\nwait 0.6\ndump\n"
+        "wait 1\ndump\n",
+        {"--remote-config", remote});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.dumps[0]["advertOpen"], nullptr);
     EXPECT_EQ(r.dumps[0]["timeScale"], 1);
@@ -315,7 +319,8 @@ TEST_F(LevelFlow, ASavedSceneThisBuildLacksFallsBackToTheFirstLevel) {
 TEST_F(LevelFlow, ALevelFileGivenOnTheCommandLineIsPlayedFirstWhateverTheSave) {
     RunResult r = Play(std::string("wait 0.2\n") + kWinAndNext + "quit\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string level = WriteFile("quick.json", R"({"winUIDelay": 0.5, "failUIDelay": 0.25, "startingYear": 150})");
+    const std::string level =
+        WriteFile("quick.json", R"({"winUIDelay": 0.5, "failUIDelay": 0.25, "startingYear": 150})");
     r = Play("wait 0.2\ndump\ntap\nwait 0.2\ndebug fail\nwait 0.3\ndump\n", {"--level", level});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.dumps[0]["scene"], 2);
@@ -328,9 +333,10 @@ TEST_F(LevelFlow, ALevelFileGivenOnTheCommandLineIsPlayedFirstWhateverTheSave) {
 // The shop opens over the before-start screen or the win screen and closing it returns there; the money
 // panel is hidden while it is open.
 TEST_F(LevelFlow, TheShopReturnsToTheScreenItWasOpenedFrom) {
-    const RunResult r = Play("wait 0.2\nclick ShopButton\nwait 0.1\ndump\nbuttons\nclick ShopCloseButton\nwait 0.1\n"
-                             "dump\ntap\nwait 0.5\ndebug win\nwait 2.1\nclick ShopButton\nwait 0.1\ndump\n"
-                             "click ShopCloseButton\nwait 0.1\ndump\nbuttons\n");
+    const RunResult r = Play(
+        "wait 0.2\nclick ShopButton\nwait 0.1\ndump\nbuttons\nclick ShopCloseButton\nwait 0.1\n"
+        "dump\ntap\nwait 0.5\ndebug win\nwait 2.1\nclick ShopButton\nwait 0.1\ndump\n"
+        "click ShopCloseButton\nwait 0.1\ndump\nbuttons\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 4u);
     EXPECT_EQ(r.dumps[0]["uiState"], "SHOP");
@@ -368,10 +374,11 @@ TEST_F(LevelFlow, ARunRepeatsExactly) {
 // Every screen and button of a level, the pause notifications and a restart: nothing the scenes reach
 // may have to be made on demand (the fixture's TearDown reads the log).
 TEST_F(LevelFlow, EveryScreenAndButtonWorksWithTheManagersTheScenesPlace) {
-    RunResult r = Play("wait 0.2\nclick SettingsButton\nwait 0.3\nclick SoundToggle\nclick HapticToggle\n"
-                       "click SettingsCloseButton\nwait 0.3\npause\nwait 1\nresume\ntap\nwait 0.5\ndebug win\n"
-                       "wait 2.1\ndump\nclick WinToMultiplierButton\nwait 0.3\ndump\nclick NextLevelButton\nwait 0.3\n"
-                       "dump\nclick ShopButton\nwait 0.3\ndump\nquit\n");
+    RunResult r = Play(
+        "wait 0.2\nclick SettingsButton\nwait 0.3\nclick SoundToggle\nclick HapticToggle\n"
+        "click SettingsCloseButton\nwait 0.3\npause\nwait 1\nresume\ntap\nwait 0.5\ndebug win\n"
+        "wait 2.1\ndump\nclick WinToMultiplierButton\nwait 0.3\ndump\nclick NextLevelButton\nwait 0.3\n"
+        "dump\nclick ShopButton\nwait 0.3\ndump\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 4u);
     EXPECT_EQ(r.dumps[0]["uiState"], "WON");

@@ -2,7 +2,6 @@
 // file: they stand apart on the road and wear the model of the crowd's age, also after it changes.
 #include <gtest/gtest.h>
 
-
 #include "content/GameContent.h"
 #include "crowd/Spawner.h"
 #include "evolution/Character.h"
@@ -17,10 +16,11 @@
 namespace {
 
 class Members : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        content::GameContent c = content::LoadGameContent(
-            [](const std::string& relative) { return engine::ReadTextFile(std::string(ERACROWD_ASSETS_DIR) + "/" + relative); });
+        content::GameContent c = content::LoadGameContent([](const std::string& relative) {
+            return engine::ReadTextFile(std::string(ERACROWD_ASSETS_DIR) + "/" + relative);
+        });
         const std::string file = std::string(ERACROWD_TESTS_DIR) + "/levels/grow.json";
         c.PlayFirst(content::ParseLevel(engine::ReadTextFile(file), file));
         engine::EngineConfig config;
@@ -36,12 +36,14 @@ protected:
         std::vector<std::string> out;
         for (CharacterBody* body : app->FindObjectsOfType<CharacterBody>()) {
             const engine::GameObject* shown = body->activeType.get();
-            const Character* character = shown && shown->activeInHierarchy() ? shown->GetComponent<Character>() : nullptr;
+            const Character* character =
+                shown && shown->activeInHierarchy() ? shown->GetComponent<Character>() : nullptr;
             const auto* look = shown ? shown->GetComponent<engine::SkinnedMeshRenderer>() : nullptr;
             const bool visible = look && look->enabled() && !(body->renderer && body->renderer->enabled());
-            out.push_back(character && visible ? std::string(engine::EnumNames<YearManager::Age>::names[static_cast<std::size_t>(
-                                                      character->characterSO->age)])
-                                               : "");
+            out.push_back(character && visible
+                              ? std::string(engine::EnumNames<YearManager::Age>::names[static_cast<std::size_t>(
+                                    character->characterSO->age)])
+                              : "");
         }
         return out;
     }
@@ -58,7 +60,8 @@ TEST_F(Members, NewMembersStandApartAndWearTheCrowdsAge) {
     ASSERT_EQ(feet.size(), 12u);
     float closest = 1e9f;
     for (std::size_t i = 0; i < feet.size(); ++i)
-        for (std::size_t j = i + 1; j < feet.size(); ++j) closest = std::min(closest, engine::Vector3::Distance(feet[i], feet[j]));
+        for (std::size_t j = i + 1; j < feet.size(); ++j)
+            closest = std::min(closest, engine::Vector3::Distance(feet[i], feet[j]));
     EXPECT_GT(closest, 0.5f) << "members are pushed apart by their capsules (0.6 across)";
     EXPECT_EQ(ShownAges(), std::vector<std::string>(12, "FirstAge"));
 

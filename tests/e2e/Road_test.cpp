@@ -18,7 +18,7 @@ using nlohmann::json;
 std::string Fixture(const std::string& name) { return std::string(ERACROWD_TESTS_DIR) + "/levels/" + name; }
 
 class Road : public GameRun {
-protected:
+  protected:
     void TearDown() override {
         if (std::filesystem::exists(dataDir_ / "log.txt")) {
             const auto made = OnDemandSingletons(LogLines());
@@ -41,9 +41,10 @@ double Z(const json& d) { return d["crowdPosition"][2].get<double>(); }
 // One member, three more through an add gate, three times that through a multiply gate, on to the
 // finish: the crowd stops, the level-end view goes live and, with no formation standing, the level is won.
 TEST_F(Road, AMultiplyGateGrowsTheCrowdAndTheFinishWinsTheLevel) {
-    const RunResult r = Play("wait 0.2\ntap\nwait 1.5\ndump\nwait 1.5\ndump\nwait 3\ndump\n"
-                             "drag 600 0.5\ndump\ndrag -100 0.2\ndump\nwait 4\ndump\nwait 6\ndump\nwait 1\ndump\n",
-                             {"--level", Fixture("grow.json")});
+    const RunResult r = Play(
+        "wait 0.2\ntap\nwait 1.5\ndump\nwait 1.5\ndump\nwait 3\ndump\n"
+        "drag 600 0.5\ndump\ndrag -100 0.2\ndump\nwait 4\ndump\nwait 6\ndump\nwait 1\ndump\n",
+        {"--level", Fixture("grow.json")});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 8u) << r.out;
     EXPECT_EQ(r.dumps[0]["crowdCount"], 1) << "before the first gate";
@@ -111,9 +112,10 @@ TEST_F(Road, ASubtractGateThatEmptiesTheCrowdLosesTheLevel) {
 // A right corner turns the heading to Right (the crowd now runs along +x and its right is -z), a left
 // corner turns it back; a drag to the crowd's right after the first corner takes the right gate of a pair.
 TEST_F(Road, CornersTurnTheHeadingAndSteeringFollowsIt) {
-    const RunResult r = Play("wait 0.2\ntap\nwait 3\ndump\nwait 4\ndump\ndrag 150 0.3\ndump\nwait 3\ndump\n"
-                             "wait 6\ndump\n",
-                             {"--level", Fixture("corners.json")});
+    const RunResult r = Play(
+        "wait 0.2\ntap\nwait 3\ndump\nwait 4\ndump\ndrag 150 0.3\ndump\nwait 3\ndump\n"
+        "wait 6\ndump\n",
+        {"--level", Fixture("corners.json")});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 5u) << r.out;
     const json& first = r.dumps[0];
@@ -191,19 +193,21 @@ TEST_P(ShippedLevel, ItsScriptSteersThroughTheGatesToTheFinish) {
         const auto& names = engine::EnumNames<YearManager::Age>::names;
         return static_cast<int>(std::find(names.begin(), names.end(), d["age"].get<std::string>()) - names.begin());
     };
-    EXPECT_GE(age(end) - age(r.dumps.front()), 2) << "the run takes the crowd across several ages: from "
-                                                  << r.dumps.front()["age"] << " to " << end["age"];
+    EXPECT_GE(age(end) - age(r.dumps.front()), 2)
+        << "the run takes the crowd across several ages: from " << r.dumps.front()["age"] << " to " << end["age"];
     EXPECT_FALSE(EventsNamed("user_evolved_age").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, ShippedLevel, ::testing::Range(1, 19),
-                         [](const ::testing::TestParamInfo<int>& level) { return "Level" + std::to_string(level.param); });
+                         [](const ::testing::TestParamInfo<int>& level) {
+                             return "Level" + std::to_string(level.param);
+                         });
 
 // Without steering, the crowd runs down the middle and takes the left gate of every pair: on the fourth
 // level that leads it into a subtract gate bigger than itself.
 TEST_F(Road, ACarelessCrowdIsEmptiedOnTheFourthLevel) {
-    const RunResult r = Play("wait 0.2\ntap\nwait 40\ndump\n",
-                             {"--level", std::string(ERACROWD_ASSETS_DIR) + "/levels/04.json"});
+    const RunResult r =
+        Play("wait 0.2\ntap\nwait 40\ndump\n", {"--level", std::string(ERACROWD_ASSETS_DIR) + "/levels/04.json"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 1u) << r.out;
     EXPECT_EQ(r.dumps[0]["crowdCount"], 0);

@@ -22,7 +22,7 @@
 namespace {
 
 class LevelScene : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         level_ = content::ParseLevel(R"({"winUIDelay": 0.75, "failUIDelay": 0.5, "initialCameraId": "MainCam"})",
                                      "test.json");

@@ -44,8 +44,10 @@ TEST_F(ScriptErrors, ABadLineExitsTwoNamingItBeforeTheGameStarts) {
 // Commands that parse but cannot be carried out stop the run at their line, after what came before.
 TEST_F(ScriptErrors, ACommandThatCannotBeCarriedOutStopsAtItsLine) {
     const BadLine cases[] = {
-        {"wait 0.5\ndump\ndump\nclick NoSuchButton\ndump\n", ":4: no active, interactable button named \"NoSuchButton\""},
-        {"wait 0.5\ndump\ndump\nclick NextLevelButton\n", ":4: no active, interactable button named \"NextLevelButton\""},
+        {"wait 0.5\ndump\ndump\nclick NoSuchButton\ndump\n",
+         ":4: no active, interactable button named \"NoSuchButton\""},
+        {"wait 0.5\ndump\ndump\nclick NextLevelButton\n",
+         ":4: no active, interactable button named \"NextLevelButton\""},
         {"wait 0.5\ndump\ndump\nad close\ndump\n", ":4: no advert is open"},
         {"wait 0.5\ndump\ndump\nad rewarded finished\ndump\n", ":4: no rewarded video is open"},
         // Before the first frame the start scene is loaded: no level to win.
@@ -107,7 +109,8 @@ TEST_F(ScriptErrors, ABrokenRemoteFileIsLoggedAndTheGamePlaysOnItsFallbacks) {
         const std::string named = "Remote config \"" + path + "\": " + c.expect;
         int found = 0;
         for (const std::string& line : LogLines())
-            found += line.find(named) != std::string::npos && line.find("going on without remote values") != std::string::npos;
+            found += line.find(named) != std::string::npos &&
+                     line.find("going on without remote values") != std::string::npos;
         EXPECT_EQ(found, 1) << "one log line names the file and what is wrong with it";
     }
 }
@@ -150,9 +153,8 @@ TEST_F(ShippedScripts, LayoutDoesNotMatter) {
 
 // The script the README points a newcomer to must keep working.
 TEST_F(ShippedScripts, TheReadmeSmokeScriptRuns) {
-    const RunResult r =
-        RunBinary({"play", "--headless", "--data-dir", dataDir_.string(), "--script",
-                   std::string(ERACROWD_TESTS_DIR) + "/scripts/smoke.txt"});
+    const RunResult r = RunBinary({"play", "--headless", "--data-dir", dataDir_.string(), "--script",
+                                   std::string(ERACROWD_TESTS_DIR) + "/scripts/smoke.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 4u);
     EXPECT_EQ(r.dumps[2]["uiState"], "WON");

@@ -19,7 +19,7 @@
 namespace evotest {
 
 class EvolutionTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { engine::Debug::ClearCaptured(); }
 
     void SetRemote(const std::string& key, const std::string& json) {

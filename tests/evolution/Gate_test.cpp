@@ -35,7 +35,7 @@ struct GateParts {
 };
 
 class GateTest : public evotest::EvolutionTest, public testing::WithParamInterface<GateCase> {
-protected:
+  protected:
     GateParts MakeGate(const GateCase& c) {
         GateParts parts;
         parts.gate = &Place<Gate>("Gate", [&](Gate& g) {
@@ -88,32 +88,31 @@ using GT = Gate::GateType;
 using TU = Gate::TimeGateType;
 constexpr int kBadOperation = 9;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GateTest,
-    testing::Values(
-        // Math gates.
-        GateCase{GT::Math, TU::Day, 0, 15, "队友", "+15", true},
-        GateCase{GT::Math, TU::Year, 1, 15, "队友", "-15", false},
-        GateCase{GT::Math, TU::Day, 2, 2, "队友", "x2", true},
-        GateCase{GT::Math, TU::Day, 3, 3, "队友", "÷3", false},
-        GateCase{GT::Math, TU::Day, kBadOperation, 3, "队友", "", false},
-        // Time gates counted in days, weeks and months use the day operation.
-        GateCase{GT::Time, TU::Day, 0, 730, "天数", "+730", true},
-        GateCase{GT::Time, TU::Week, 1, 3, "WEEKS", "-3", false},
-        GateCase{GT::Time, TU::Month, 0, 5, "月份", "+5", true},
-        GateCase{GT::Time, TU::Month, 4, 5, "月份", "", false},  // Percentage is no day operation
-        // Year gates use the year operation; the sign always comes first.
-        GateCase{GT::Time, TU::Year, 0, 50, "年份", "+50", true},
-        GateCase{GT::Time, TU::Year, 0, -5, "年份", "+-5", true},
-        GateCase{GT::Time, TU::Year, 1, 50, "年份", "-50", false},
-        GateCase{GT::Time, TU::Year, 2, 2, "年份", "x2", true},
-        GateCase{GT::Time, TU::Year, 3, 2, "年份", "÷2", false},
-        GateCase{GT::Time, TU::Year, 4, 20, "年份", "%20", true},
-        GateCase{GT::Time, TU::Year, 4, 0, "年份", "%0", true},
-        GateCase{GT::Time, TU::Year, 4, -10, "年份", "%-10", false},
-        GateCase{GT::Time, TU::Year, kBadOperation, 10, "年份", "", false},
-        // Outside the enumerations: an unknown gate type shows nothing at all.
-        GateCase{static_cast<GT>(5), TU::Year, 0, 10, "", "", false}));
+INSTANTIATE_TEST_SUITE_P(Table, GateTest,
+                         testing::Values(
+                             // Math gates.
+                             GateCase{GT::Math, TU::Day, 0, 15, "队友", "+15", true},
+                             GateCase{GT::Math, TU::Year, 1, 15, "队友", "-15", false},
+                             GateCase{GT::Math, TU::Day, 2, 2, "队友", "x2", true},
+                             GateCase{GT::Math, TU::Day, 3, 3, "队友", "÷3", false},
+                             GateCase{GT::Math, TU::Day, kBadOperation, 3, "队友", "", false},
+                             // Time gates counted in days, weeks and months use the day operation.
+                             GateCase{GT::Time, TU::Day, 0, 730, "天数", "+730", true},
+                             GateCase{GT::Time, TU::Week, 1, 3, "WEEKS", "-3", false},
+                             GateCase{GT::Time, TU::Month, 0, 5, "月份", "+5", true},
+                             GateCase{GT::Time, TU::Month, 4, 5, "月份", "", false},  // Percentage is no day operation
+                             // Year gates use the year operation; the sign always comes first.
+                             GateCase{GT::Time, TU::Year, 0, 50, "年份", "+50", true},
+                             GateCase{GT::Time, TU::Year, 0, -5, "年份", "+-5", true},
+                             GateCase{GT::Time, TU::Year, 1, 50, "年份", "-50", false},
+                             GateCase{GT::Time, TU::Year, 2, 2, "年份", "x2", true},
+                             GateCase{GT::Time, TU::Year, 3, 2, "年份", "÷2", false},
+                             GateCase{GT::Time, TU::Year, 4, 20, "年份", "%20", true},
+                             GateCase{GT::Time, TU::Year, 4, 0, "年份", "%0", true},
+                             GateCase{GT::Time, TU::Year, 4, -10, "年份", "%-10", false},
+                             GateCase{GT::Time, TU::Year, kBadOperation, 10, "年份", "", false},
+                             // Outside the enumerations: an unknown gate type shows nothing at all.
+                             GateCase{static_cast<GT>(5), TU::Year, 0, 10, "", "", false}));
 
 TEST_F(GateTest, AGateWithoutItsScenePiecesStillShowsWhatItHas) {
     engine::Text* label = nullptr;
@@ -128,7 +127,7 @@ TEST_F(GateTest, AGateWithoutItsScenePiecesStillShowsWhatItHas) {
 }
 
 class UpgradeGateTest : public evotest::EvolutionTest {
-protected:
+  protected:
     struct Parts {
         engine::Text* multiplier;
         engine::Text* label;

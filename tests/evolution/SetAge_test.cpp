@@ -26,7 +26,7 @@ using Age = YearManager::Age;
 const engine::Color kRestColour{255, 255, 220, 1};
 
 class SetAgeTest : public evotest::EvolutionTest {
-protected:
+  protected:
     void SetUp() override {
         EvolutionTest::SetUp();
         LevelManager::levelCount.get() = 7;
@@ -44,7 +44,8 @@ protected:
             for (Age a : ages) {
                 auto so = std::make_shared<CharacterSO>();
                 so->age = a;
-                engine::GameObject& model = engine::CreateGameObject(std::string(engine::EnumNames<Age>::names[static_cast<std::size_t>(a)]));
+                engine::GameObject& model =
+                    engine::CreateGameObject(std::string(engine::EnumNames<Age>::names[static_cast<std::size_t>(a)]));
                 model.transform().SetParent(&b.transform(), false);
                 model.AddComponent<Character>().characterSO = so;
                 model.SetActive(false);

@@ -20,12 +20,10 @@ std::string Name(Age a) { return std::string(engine::EnumNames<Age>::names[stati
 TEST_F(EvolutionTest, OrdinaryAgesFromDefaultThresholdsWithTheThresholdInTheHigherAge) {
     YearManager& ym = MakeYearManager(0);
     const std::pair<int, Age> cases[] = {
-        {INT_MIN, Age::FirstAge},     {-1, Age::FirstAge},        {0, Age::FirstAge},
-        {99, Age::FirstAge},          {100, Age::SecondAge},      {199, Age::SecondAge},
-        {200, Age::ThirdAge},         {899, Age::NinthAge},       {900, Age::TenthAge},
-        {2599, Age::TenthAge},        {2600, Age::EleventhAge},   {2999, Age::FourteenthAge},
-        {3000, Age::FifteenthAge},    {3499, Age::FifteenthAge},  {3500, Age::TwentiethAge},
-        {INT_MAX, Age::TwentiethAge},
+        {INT_MIN, Age::FirstAge},  {-1, Age::FirstAge},       {0, Age::FirstAge},        {99, Age::FirstAge},
+        {100, Age::SecondAge},     {199, Age::SecondAge},     {200, Age::ThirdAge},      {899, Age::NinthAge},
+        {900, Age::TenthAge},      {2599, Age::TenthAge},     {2600, Age::EleventhAge},  {2999, Age::FourteenthAge},
+        {3000, Age::FifteenthAge}, {3499, Age::FifteenthAge}, {3500, Age::TwentiethAge}, {INT_MAX, Age::TwentiethAge},
     };
     for (const auto& [year, age] : cases) EXPECT_EQ(Name(ym.GetAge(year)), Name(age)) << "year " << year;
 }
@@ -111,11 +109,21 @@ TEST_P(YearArithmeticTest, GivesTheYearAndTheMatchingAge) {
     YearManager& ym = MakeYearManager(0);
     ym.year = c.start;
     switch (c.op) {
-        case Op::Increase: ym.IncreaseYear(c.value); break;
-        case Op::Decrease: ym.DecreaseYear(c.value); break;
-        case Op::Multiply: ym.MultiplyYear(c.value); break;
-        case Op::Divide: ym.DivideYear(c.value); break;
-        case Op::Percentage: ym.PercentageYear(c.value); break;
+        case Op::Increase:
+            ym.IncreaseYear(c.value);
+            break;
+        case Op::Decrease:
+            ym.DecreaseYear(c.value);
+            break;
+        case Op::Multiply:
+            ym.MultiplyYear(c.value);
+            break;
+        case Op::Divide:
+            ym.DivideYear(c.value);
+            break;
+        case Op::Percentage:
+            ym.PercentageYear(c.value);
+            break;
     }
     EXPECT_EQ(ym.year, c.expected);
     EXPECT_EQ(ym.currentAge, ym.GetAge(c.expected)) << "each operation ends with SetAge";
@@ -155,11 +163,21 @@ TEST_F(EvolutionTest, AZeroOperandIsLoggedAsAWarning) {
 
 TEST_F(EvolutionTest, RangeStringsParseIntoFirstAndLastYear) {
     const std::tuple<std::string, float, float> cases[] = {
-        {"150-250", 150, 250},    {"300", 0, 300},          {"0", 0, 0},
-        {"", 0, 0},               {"abc-250", 0, 250},      {"150-abc", 150, 0},
-        {"-250", 0, 250},         {" 150 - 250\t", 150, 250}, {"+150-+250", 150, 250},
-        {"150--250", 150, -250},  {"150-", 150, 0},         {"150-250-300", 150, 0},
-        {"1.5-2", 0, 2},          {"1 5-2", 0, 2},          {"99999999999-5", 0, 5},
+        {"150-250", 150, 250},
+        {"300", 0, 300},
+        {"0", 0, 0},
+        {"", 0, 0},
+        {"abc-250", 0, 250},
+        {"150-abc", 150, 0},
+        {"-250", 0, 250},
+        {" 150 - 250\t", 150, 250},
+        {"+150-+250", 150, 250},
+        {"150--250", 150, -250},
+        {"150-", 150, 0},
+        {"150-250-300", 150, 0},
+        {"1.5-2", 0, 2},
+        {"1 5-2", 0, 2},
+        {"99999999999-5", 0, 5},
         {"2147483647-2147483648", 2147483647.0f, 0},
     };
     for (const auto& [text, first, last] : cases) {
@@ -171,11 +189,13 @@ TEST_F(EvolutionTest, RangeStringsParseIntoFirstAndLastYear) {
 
 TEST_F(EvolutionTest, RemoteThresholdsAndRangesReplaceTheSceneValuesBeforeTheFirstAge) {
     // secondAgeYear 120, thirdAgeYear 130, ..., twentiethAgeYear 300.
-    const char* names[] = {"second", "third", "fourth", "fifth", "sixth", "seventh", "eighth",
-                           "ninth", "tenth", "eleventh", "twelfth", "thirteenth", "fourteenth", "fifteenth",
-                           "sixteenth", "seventeenth", "eighteenth", "nineteenth", "twentieth"};
+    const char* names[] = {"second",      "third",      "fourth",     "fifth",     "sixth",
+                           "seventh",     "eighth",     "ninth",      "tenth",     "eleventh",
+                           "twelfth",     "thirteenth", "fourteenth", "fifteenth", "sixteenth",
+                           "seventeenth", "eighteenth", "nineteenth", "twentieth"};
     std::string json = "{";
-    for (int i = 0; i < 19; ++i) json += "\"" + std::string(names[i]) + "AgeYear\": " + std::to_string(120 + 10 * i) + ", ";
+    for (int i = 0; i < 19; ++i)
+        json += "\"" + std::string(names[i]) + "AgeYear\": " + std::to_string(120 + 10 * i) + ", ";
     json += R"("firstBonusAgeYears": {"x": 10, "y": 20}, "sixthBonusAgeYears": {"x": 1, "y": 2}})";
     SetRemote("EvolutionConfig-v2-15", json);
     YearManager& ym = MakeYearManager(110, [](YearManager& y) { y.secondAgeYear = 105; });

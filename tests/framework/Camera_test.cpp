@@ -44,8 +44,7 @@ TEST_F(FollowRig, XFollowsOnlyWhenAskedAndTheRotationTurnsAtMostItsSpeedPerStep)
     crowd.transform().SetPosition({5, 0, 0});
     e.Step(0.02f);
     EXPECT_NEAR(camGo.transform().position().x, 0, 1e-4f);
-    EXPECT_NEAR(engine::Quaternion::Angle(engine::Quaternion::identity(), camGo.transform().rotation()), 6.0f,
-                0.01f);
+    EXPECT_NEAR(engine::Quaternion::Angle(engine::Quaternion::identity(), camGo.transform().rotation()), 6.0f, 0.01f);
     e.RunSeconds(1.0f, 50);
     EXPECT_NEAR(camGo.transform().eulerAngles().x, 30.0f, 0.01f);
 }

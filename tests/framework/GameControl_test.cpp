@@ -196,8 +196,8 @@ TEST_F(FlowTest, ADestroyedLevelControlNoLongerHearsAdverts) {
 }
 
 TEST(LevelControlEventSystem, AMissingOneIsMadeAndASwitchedOffOneIsSwitchedOn) {
-    auto prefab = engine::MakeTemplate("EventSystem",
-                                       [](engine::GameObject& g) { g.AddComponent<engine::EventSystem>(); });
+    auto prefab =
+        engine::MakeTemplate("EventSystem", [](engine::GameObject& g) { g.AddComponent<engine::EventSystem>(); });
     {
         engine::Engine app;
         engine::CreateGameObject("gc").AddComponent<GameControl>().eventSystemPrefab = prefab;

@@ -107,8 +107,7 @@ inline void BuildLevel(Level& out, float winUIDelay, float failUIDelay) {
     engine::RectTransform::Of(*ui.bannerWhiteBox).SetSizeDelta({300, 50});
     ui.bannerWhiteBox->SetActive(false);
     for (auto* toggle : {&ui.soundBtn, &ui.hapticBtn}) {
-        engine::GameObject& t =
-            Child(*ui.settingsPage, toggle == &ui.soundBtn ? "SoundToggle" : "HapticToggle");
+        engine::GameObject& t = Child(*ui.settingsPage, toggle == &ui.soundBtn ? "SoundToggle" : "HapticToggle");
         Child(t, "Icon");
         Child(t, "Off");
         *toggle = &t;

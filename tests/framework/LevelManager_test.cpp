@@ -45,8 +45,7 @@ TEST(NextSceneChoice, HonoursSwitchesAndTheLoopStart) {
          Switches({{16, false}, {17, false}, {18, false}, {19, false}}), -1},
     };
     for (const ChoiceCase& c : cases)
-        EXPECT_EQ(LevelManager::ChooseNextScene(c.active, c.sceneCount, c.config ? &*c.config : nullptr),
-                  c.expected)
+        EXPECT_EQ(LevelManager::ChooseNextScene(c.active, c.sceneCount, c.config ? &*c.config : nullptr), c.expected)
             << c.what;
 }
 
@@ -127,8 +126,7 @@ TEST_F(FlowTest, SceneLoadRestoresTheCountersAndClearsTheLevelsBoostsAndPickups)
     LevelManager::levelCount = 99;
     // What a scene load does to the scene's managers, without replacing the
     // scene.
-    engine::SceneManager::sceneLoaded().Invoke(engine::SceneManager::GetActiveScene(),
-                                               engine::LoadSceneMode::Single);
+    engine::SceneManager::sceneLoaded().Invoke(engine::SceneManager::GetActiveScene(), engine::LoadSceneMode::Single);
     EXPECT_EQ(LevelManager::levelCount.get(), 3);
     EXPECT_EQ(LevelManager::nextSceneToLoad.get(), 2);
     EXPECT_FALSE(CrowdController::I().isDamageBoosted);
@@ -183,8 +181,8 @@ struct StartupChain : ::testing::Test {
     StartupChain() { engine::Debug::ClearCaptured(); }
     engine::Engine e;
     void Build(int skipTo) {
-        auto tracker = engine::MakeTemplate("LevelTracker",
-                                            [](engine::GameObject& g) { g.AddComponent<LevelTracker>(); });
+        auto tracker =
+            engine::MakeTemplate("LevelTracker", [](engine::GameObject& g) { g.AddComponent<LevelTracker>(); });
         engine::SceneManager::SetBuildList({
             engine::SceneDef{"Start",
                              [tracker, skipTo] {
@@ -192,8 +190,7 @@ struct StartupChain : ::testing::Test {
                                  s.levelTracker = tracker;
                                  s.skipToSceneNumber = skipTo;
                              }},
-            engine::SceneDef{"Handover",
-                             [] { engine::CreateGameObject("LevelHandler").AddComponent<LevelHandler>(); }},
+            engine::SceneDef{"Handover", [] { engine::CreateGameObject("LevelHandler").AddComponent<LevelHandler>(); }},
             engine::SceneDef{"L2", nullptr},
             engine::SceneDef{"L3", nullptr},
             engine::SceneDef{"L4", nullptr},

@@ -51,8 +51,10 @@ TEST(Singletons, CreatedOnDemandOnceWithTheFullTypeNameAndAWarning) {
 TEST(Singletons, SceneManagersAreFoundNotCreatedAndLookedUpAgainAfterASceneChange) {
     Engine e;
     testgame::Radio* placed[2] = {nullptr, nullptr};
-    e.SetBuildList({engine::SceneDef{"a", [&] { placed[0] = &engine::CreateGameObject("radio").AddComponent<testgame::Radio>(); }},
-                    engine::SceneDef{"b", [&] { placed[1] = &engine::CreateGameObject("radio").AddComponent<testgame::Radio>(); }}});
+    e.SetBuildList(
+        {engine::SceneDef{"a", [&] { placed[0] = &engine::CreateGameObject("radio").AddComponent<testgame::Radio>(); }},
+         engine::SceneDef{"b",
+                          [&] { placed[1] = &engine::CreateGameObject("radio").AddComponent<testgame::Radio>(); }}});
     e.LoadSceneImmediate(0);
     EXPECT_EQ(&testgame::Radio::I(), placed[0]);
     e.LoadSceneImmediate(1);
@@ -187,9 +189,8 @@ TEST(EventBus, StopListeningTheLastListenerSilencesTheEvent) {
     Engine e;
     int heard = 0;
     int key = 0;
-    EventManager::StartListening("boom", &key, [&](const EventManager::Message& m) {
-        heard += std::any_cast<int>(m.at("power"));
-    });
+    EventManager::StartListening("boom", &key,
+                                 [&](const EventManager::Message& m) { heard += std::any_cast<int>(m.at("power")); });
     EventManager::TriggerEvent("boom", {{"power", 3}});
     EXPECT_EQ(heard, 3);
     EventManager::StopListening("boom", &key);

@@ -8,12 +8,8 @@ namespace {
 
 using flowtest::FlowTest;
 
-bool Shown(const engine::Ref<engine::GameObject>& go) {
-    return go && go->activeSelf();
-}
-bool Shown(const engine::Ref<engine::Transform>& tr) {
-    return tr && tr->gameObject().activeSelf();
-}
+bool Shown(const engine::Ref<engine::GameObject>& go) { return go && go->activeSelf(); }
+bool Shown(const engine::Ref<engine::Transform>& tr) { return tr && tr->gameObject().activeSelf(); }
 bool OffMarker(const engine::Ref<engine::GameObject>& toggle) {
     return toggle->transform().GetChild(1).gameObject().activeSelf();
 }
@@ -112,12 +108,11 @@ TEST_F(FlowTest, EachStateShowsItsOwnPanelAndTheMoneyPanel) {
     store().Save("levelCount", 2);
     Load(2);
     UIManager& ui = *level.ui;
-    const std::pair<const char*, engine::Ref<engine::GameObject>*> panels[] = {
-        {"win", &ui.winUI},
-        {"lost", &ui.lostUI},
-        {"beforeStart", &ui.beforeStartUI},
-        {"multiplier", &ui.multiplierWinUI},
-        {"offer", &ui.offerUI}};
+    const std::pair<const char*, engine::Ref<engine::GameObject>*> panels[] = {{"win", &ui.winUI},
+                                                                               {"lost", &ui.lostUI},
+                                                                               {"beforeStart", &ui.beforeStartUI},
+                                                                               {"multiplier", &ui.multiplierWinUI},
+                                                                               {"offer", &ui.offerUI}};
     const PanelCase cases[] = {
         {UIState::INIT, "beforeStart"},
         {UIState::WON, "win"},

@@ -113,9 +113,8 @@ TEST(Animator, PlayAStateWhosePoseFunctionMovesTheObject) {
     auto& anim = cursor.AddComponent<Animator>();
     auto c = std::make_shared<AnimatorController>("Cursor");
     c->AddState({"Still", 1.0f, true, 1.0f, {}});
-    c->AddState({"Cursor", 2.0f, true, 1.0f, [](GameObject& g, float t) {
-                     g.transform().localPosition.x = 300.0f * std::sin(t * Mathf::PI);
-                 }});
+    c->AddState({"Cursor", 2.0f, true, 1.0f,
+                 [](GameObject& g, float t) { g.transform().localPosition.x = 300.0f * std::sin(t * Mathf::PI); }});
     anim.runtimeAnimatorController = c;
     anim.Play("Cursor");
     anim.speed = 0.5f;

@@ -48,8 +48,12 @@ TEST(ImageFill, IsHeldBetweenZeroAndOne) {
     auto& bar = CreateGameObject("slide").AddComponent<Image>();
     const struct {
         float in, out;
-    } cases[] = {{0.3f, 0.3f}, {-0.5f, 0.0f}, {1.0f, 1.0f}, {55.0f, 1.0f},  // progress x 100 on a loading bar
-                 {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {std::numeric_limits<float>::infinity(), 1.0f}};
+    } cases[] = {{0.3f, 0.3f},
+                 {-0.5f, 0.0f},
+                 {1.0f, 1.0f},
+                 {55.0f, 1.0f},  // progress x 100 on a loading bar
+                 {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                 {std::numeric_limits<float>::infinity(), 1.0f}};
     for (const auto& c : cases) {
         bar.SetFillAmount(c.in);
         EXPECT_EQ(bar.fillAmount(), c.out) << "fill " << c.in;
@@ -59,10 +63,8 @@ TEST(ImageFill, IsHeldBetweenZeroAndOne) {
 TEST_F(Screenful, ClickRunsListenersOnlyWhenActiveEnabledAndInteractable) {
     const struct {
         bool active, enabled, interactable, reacts;
-    } cases[] = {{true, true, true, true},
-                 {false, true, true, false},
-                 {true, false, true, false},
-                 {true, true, false, false}};
+    } cases[] = {
+        {true, true, true, true}, {false, true, true, false}, {true, false, true, false}, {true, true, false, false}};
     for (const auto& c : cases) {
         Button& b = MakeButton("Continue", {0, 0});
         b.gameObject().SetActive(c.active);

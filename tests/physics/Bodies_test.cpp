@@ -45,8 +45,7 @@ TEST_P(PushRule, OverlappingBodiesArePushedApartInOneStep) {
     EXPECT_NEAR(a.transform().position().x, 0 + c.moveA, 0.01f) << c.what;
     EXPECT_NEAR(b.transform().position().x, 0.4f + c.moveB, 0.01f) << c.what;
     EXPECT_NEAR(a.transform().position().z, 0, 1e-4f) << c.what;
-    EXPECT_NEAR(b.transform().position().y, c.bHeight, 1e-5f)
-        << c.what;  // the push stays on the ground plane
+    EXPECT_NEAR(b.transform().position().y, c.bHeight, 1e-5f) << c.what;  // the push stays on the ground plane
 }
 
 INSTANTIATE_TEST_SUITE_P(

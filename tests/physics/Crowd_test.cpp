@@ -42,8 +42,7 @@ struct Pack {
             m.transform().SetParent(&centre->transform(), false);
             const float a = angle(rng);
             // Members join on a circle of 1.5 around the centre, as the spawner places them.
-            m.transform().localPosition =
-                i == 0 ? Vector3{} : Vector3{1.5f * std::cos(a), 0, 1.5f * std::sin(a)};
+            m.transform().localPosition = i == 0 ? Vector3{} : Vector3{1.5f * std::cos(a), 0, 1.5f * std::sin(a)};
             auto& cap = m.AddComponent<CapsuleCollider>();
             cap.radius = kRadius;
             cap.height = 1.8f;

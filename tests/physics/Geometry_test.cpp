@@ -9,9 +9,7 @@ using namespace engine::geometry;
 
 namespace {
 
-WorldShape Sphere(Vector3 c, float r) {
-    return WorldShape::Sphere(c, r);
-}
+WorldShape Sphere(Vector3 c, float r) { return WorldShape::Sphere(c, r); }
 WorldShape Box(Vector3 c, Vector3 size, float yaw = 0, float pitch = 0) {
     return WorldShape::Box(c, Quaternion::Euler(pitch, yaw, 0), size * 0.5f);
 }
@@ -20,9 +18,7 @@ WorldShape Capsule(Vector3 c, float r, float h) {
     const float half = h * 0.5f - r;
     return WorldShape::Capsule(c - Vector3{0, half, 0}, c + Vector3{0, half, 0}, r);
 }
-WorldShape Lying(Vector3 a, Vector3 b, float r) {
-    return WorldShape::Capsule(a, b, r);
-}
+WorldShape Lying(Vector3 a, Vector3 b, float r) { return WorldShape::Capsule(a, b, r); }
 
 struct OverlapCase {
     const char* what;
@@ -46,17 +42,14 @@ TEST(Geometry, OverlapOfEveryPairOfShapes) {
         {"sphere at a capsule cap", Sphere({0, 2.4f, 0}, 1), Capsule({0, 0, 0}, 0.5f, 3), true},
         {"capsules side by side", Capsule({0, 0, 0}, 0.3f, 2), Capsule({0.59f, 0.5f, 0}, 0.3f, 2), true},
         {"capsules apart", Capsule({0, 0, 0}, 0.3f, 2), Capsule({0.61f, 0, 0}, 0.3f, 2), false},
-        {"capsules crossing", Lying({-2, 0, 0}, {2, 0, 0}, 0.1f), Lying({0, 0.15f, -2}, {0, 0.15f, 2}, 0.1f),
-         true},
-        {"capsules crossing high", Lying({-2, 0, 0}, {2, 0, 0}, 0.1f),
-         Lying({0, 0.25f, -2}, {0, 0.25f, 2}, 0.1f), false},
+        {"capsules crossing", Lying({-2, 0, 0}, {2, 0, 0}, 0.1f), Lying({0, 0.15f, -2}, {0, 0.15f, 2}, 0.1f), true},
+        {"capsules crossing high", Lying({-2, 0, 0}, {2, 0, 0}, 0.1f), Lying({0, 0.25f, -2}, {0, 0.25f, 2}, 0.1f),
+         false},
         {"capsule standing on a box", Capsule({0, 1.49f, 0}, 0.5f, 2), Box({0, 0, 0}, {1, 1, 1}), true},
         {"capsule above a box", Capsule({0, 1.51f, 0}, 0.5f, 2), Box({0, 0, 0}, {1, 1, 1}), false},
         {"capsule through a box", Lying({-3, 0, 0}, {3, 0, 0}, 0.1f), Box({0, 0, 0}, {1, 1, 1}), true},
-        {"capsule past a box edge", Lying({-3, 0.7f, 0.7f}, {3, 0.7f, 0.7f}, 0.25f),
-         Box({0, 0, 0}, {1, 1, 1}), false},
-        {"capsule at a box edge", Lying({-3, 0.65f, 0.65f}, {3, 0.65f, 0.65f}, 0.25f),
-         Box({0, 0, 0}, {1, 1, 1}), true},
+        {"capsule past a box edge", Lying({-3, 0.7f, 0.7f}, {3, 0.7f, 0.7f}, 0.25f), Box({0, 0, 0}, {1, 1, 1}), false},
+        {"capsule at a box edge", Lying({-3, 0.65f, 0.65f}, {3, 0.65f, 0.65f}, 0.25f), Box({0, 0, 0}, {1, 1, 1}), true},
         {"boxes apart", Box({0, 0, 0}, {1, 1, 1}), Box({1.01f, 0, 0}, {1, 1, 1}), false},
         {"boxes in", Box({0, 0, 0}, {1, 1, 1}), Box({0.99f, 0, 0}, {1, 1, 1}), true},
         {"turned box corner into a box", Box({0, 0, 0}, {1, 1, 1}),
@@ -65,8 +58,7 @@ TEST(Geometry, OverlapOfEveryPairOfShapes) {
          Box({0.5f + 0.5f * s2 + 0.05f, 0, 0}, {1, 1, 1}, 45), false},
         {"pitched box edge under a box", Box({0, 0, 0}, {1, 1, 1}, 0, 45), Box({0, 1.197f, 0}, {1, 1, 1}),
          true},  // edge at 0.707
-        {"pitched box edge clear of a box", Box({0, 0, 0}, {1, 1, 1}, 0, 45), Box({0, 1.217f, 0}, {1, 1, 1}),
-         false},
+        {"pitched box edge clear of a box", Box({0, 0, 0}, {1, 1, 1}, 0, 45), Box({0, 1.217f, 0}, {1, 1, 1}), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Overlap(c.a, c.b), c.overlap) << c.what;
@@ -108,13 +100,12 @@ TEST(Geometry, GroundPlanePushSeparatesAlongTheShortestWay) {
     const PushCase cases[] = {
         {"circles", Circle(0, 0, 0.5f), Circle(0.6f, 0, 0.5f), true, 1, 0, 0.4f},
         {"circles apart", Circle(0, 0, 0.5f), Circle(0, 1.01f, 0.5f), false, 0, 0, 0},
-        {"circles at different heights", Circle(0, 0, 0.5f, 0, 1), Circle(0.5f, 0, 0.5f, 1.5f, 3), false, 0,
-         0, 0},
+        {"circles at different heights", Circle(0, 0, 0.5f, 0, 1), Circle(0.5f, 0, 0.5f, 1.5f, 3), false, 0, 0, 0},
         {"circle into a box side", Rect(0, 0, 1, 0.5f), Circle(0, 0.8f, 0.5f), true, 0, 1, 0.2f},
         {"box onto a circle", Circle(0, 0.8f, 0.5f), Rect(0, 0, 1, 0.5f), true, 0, -1, 0.2f},
         {"circle centre inside a box", Rect(0, 0, 1, 0.5f), Circle(0.9f, 0, 0.2f), true, 1, 0, 0.3f},
-        {"circle off a box corner", Rect(0, 0, 1, 1), Circle(1.3f, 1.3f, 0.5f), true, std::sqrt(0.5f),
-         std::sqrt(0.5f), 0.5f - 0.3f * std::sqrt(2.0f)},
+        {"circle off a box corner", Rect(0, 0, 1, 1), Circle(1.3f, 1.3f, 0.5f), true, std::sqrt(0.5f), std::sqrt(0.5f),
+         0.5f - 0.3f * std::sqrt(2.0f)},
         {"circle clear of a box corner", Rect(0, 0, 1, 1), Circle(1.3f, 1.3f, 0.4f), false, 0, 0, 0},
         {"boxes", Rect(0, 0, 1, 1), Rect(1.8f, 0.5f, 1, 1), true, 1, 0, 0.2f},
         {"boxes apart", Rect(0, 0, 1, 1), Rect(2.1f, 0, 1, 1), false, 0, 0, 0},

@@ -50,8 +50,8 @@ TEST_F(Queries, RayFindsTheFirstHitOfEachShapeWithPointAndNormal) {
         {{5, 1.0f, 30}, {-1, 0, 0}, 100, "capsule", 4.5f, {1, 0, 0}},  // onto the side
         {{0, 0, 0}, {0, 0, 1}, 8.9f, nullptr, 0, {}},                  // too short
         {{0, 0, 0}, {0, 0, -1}, 100, nullptr, 0, {}},                  // the other way
-        {{0, 0, 10}, {0, 0, 1}, 100, "sphere", 9, {0, 0, -1}},  // from inside the box: passes out of it
-        {{3, 0, 0}, {0, 0, 1}, 100, nullptr, 0, {}},            // beside everything
+        {{0, 0, 10}, {0, 0, 1}, 100, "sphere", 9, {0, 0, -1}},         // from inside the box: passes out of it
+        {{3, 0, 0}, {0, 0, 1}, 100, nullptr, 0, {}},                   // beside everything
     };
     for (const Case& c : cases) {
         RaycastHit hit;
@@ -111,8 +111,7 @@ TEST_F(Queries, OverlapSphereFindsEveryShapeItTouchesInCreationOrder) {
     auto& off = Make<SphereCollider>("off", {0, 0, 0});
     off.SetEnabled(false);
 
-    EXPECT_EQ(NamesOf(Physics::OverlapSphere({0, 0, 0}, 2)),
-              (std::vector<std::string>{"near", "box", "trigger"}));
+    EXPECT_EQ(NamesOf(Physics::OverlapSphere({0, 0, 0}, 2)), (std::vector<std::string>{"near", "box", "trigger"}));
     EXPECT_EQ(NamesOf(Physics::OverlapSphere({0, 0, 0}, 2.1f)),
               (std::vector<std::string>{"near", "box", "capsule", "trigger"}));
     EXPECT_EQ(NamesOf(Physics::OverlapSphere({0, 0, 0}, 2, kAllLayers, QueryTriggers::Ignore)),

@@ -164,9 +164,7 @@ TEST_F(Triggers, AColliderHiddenByAHandlerTakesPartInNoLaterPair) {
     GameObject& e1 = Box("enemy1", {-0.4f, 1, 5}, {1, 2, 1}, false);
     GameObject& e2 = Box("enemy2", {0.4f, 1, 5}, {1, 2, 1}, false);
     GameObject& ball = Sphere("fireball", {0, 1, 5}, 0.3f, true);
-    ball.GetComponent<Listener>()->react = [](Listener& self, Collider&) {
-        self.gameObject().SetActive(false);
-    };
+    ball.GetComponent<Listener>()->react = [](Listener& self, Collider&) { self.gameObject().SetActive(false); };
     Step();
     EXPECT_EQ(Heard(ball), Names{"enemy1"});
     EXPECT_EQ(Heard(e1), Names{"fireball"});  // the pair was one contact: the enemy hears it too

@@ -39,9 +39,9 @@ using EngineLifecycle = Fixture;
 TEST_F(EngineLifecycle, SceneLoadRunsAwakeEnableInFileOrderThenLoadedThenStart) {
     Engine e;
     e.SetBuildList({SceneDef{"level", [] {
-                        CreateGameObject("a").AddComponent<Recorder>("A");
-                        CreateGameObject("b").AddComponent<Recorder>("B");
-                    }}});
+                                 CreateGameObject("a").AddComponent<Recorder>("A");
+                                 CreateGameObject("b").AddComponent<Recorder>("B");
+                             }}});
     SceneManager::sceneLoaded().Add(this, [&](Scene s, LoadSceneMode) { log.push_back("loaded " + s.name); });
     e.LoadSceneImmediate(0);
     EXPECT_EQ(log, (std::vector<std::string>{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "loaded level"}));
@@ -59,9 +59,9 @@ TEST_F(EngineLifecycle, AwakeFindsSceneObjectsWhoseAwakeHasNotRunYet) {
     Engine e;
     FindsPeer* finder = nullptr;
     e.SetBuildList({SceneDef{"s", [&] {
-                        finder = &CreateGameObject("first").AddComponent<FindsPeer>();
-                        CreateGameObject("second").AddComponent<Recorder>("R");
-                    }}});
+                                 finder = &CreateGameObject("first").AddComponent<FindsPeer>();
+                                 CreateGameObject("second").AddComponent<Recorder>("R");
+                             }}});
     e.LoadSceneImmediate(0);
     ASSERT_NE(finder->seen, nullptr);
     EXPECT_EQ(finder->seen->label, "R");

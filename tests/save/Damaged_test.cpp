@@ -28,8 +28,7 @@ void WriteAll(const std::filesystem::path& p, const std::string& bytes) {
 // A real store with enough values to span several pages, closed cleanly.
 void MakeStore(const std::filesystem::path& file) {
     engine::SaveStore s(file);
-    for (int i = 0; i < 30; ++i)
-        s.Save("key" + std::to_string(i), std::string(500, static_cast<char>('a' + i % 26)));
+    for (int i = 0; i < 30; ++i) s.Save("key" + std::to_string(i), std::string(500, static_cast<char>('a' + i % 26)));
 }
 
 // Files in the folder whose name starts with `prefix` and contains ".damaged-".
@@ -64,8 +63,7 @@ TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreStarts) {
     ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(dir.Files());
     EXPECT_TRUE(savetest::LoggedError(file.string()));
     EXPECT_TRUE(savetest::LoggedError(aside[0]));
-    EXPECT_TRUE(ReadAll(dir / aside[0]) == original)
-        << "the file set aside is not the damaged file as it was";
+    EXPECT_TRUE(ReadAll(dir / aside[0]) == original) << "the file set aside is not the damaged file as it was";
     // The fresh store keeps what it was given, and a healthy file is left in place next time.
     engine::Debug::ClearCaptured();
     engine::SaveStore again(file);
@@ -107,9 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                              [](const std::filesystem::path& f) {
                                  sqlite3* db = nullptr;
                                  sqlite3_open(f.string().c_str(), &db);
-                                 sqlite3_exec(
-                                     db, "CREATE TABLE entries(id INTEGER); INSERT INTO entries VALUES(1);",
-                                     nullptr, nullptr, nullptr);
+                                 sqlite3_exec(db, "CREATE TABLE entries(id INTEGER); INSERT INTO entries VALUES(1);",
+                                              nullptr, nullptr, nullptr);
                                  sqlite3_close(db);
                              }}),
     [](const ::testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
@@ -127,12 +124,10 @@ TEST(DamagedStoreFiles, AStaleLogGoesAsideWithItsFileAndNothingIsOverwritten) {
     }
     const auto aside = Aside(dir, "save.db");
     std::vector<std::string> mains, logs;
-    for (const auto& a : aside)
-        (a.size() > 4 && a.substr(a.size() - 4) == "-wal" ? logs : mains).push_back(a);
+    for (const auto& a : aside) (a.size() > 4 && a.substr(a.size() - 4) == "-wal" ? logs : mains).push_back(a);
     ASSERT_EQ(mains.size(), 2u) << ::testing::PrintToString(dir.Files());
     ASSERT_EQ(logs.size(), 2u);
-    std::vector<std::string> contents{ReadAll(dir / mains[0]).substr(0, 5),
-                                      ReadAll(dir / mains[1]).substr(0, 5)};
+    std::vector<std::string> contents{ReadAll(dir / mains[0]).substr(0, 5), ReadAll(dir / mains[1]).substr(0, 5)};
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"first", "secon"}));
     for (const auto& m : mains) EXPECT_EQ(ReadAll(dir / (m + "-wal")).substr(0, 7), "log of ");

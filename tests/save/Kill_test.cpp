@@ -29,9 +29,7 @@ using Inventory = std::map<ItemCategory, std::map<std::string, ItemState>>;
 
 constexpr int kKeys = 6;
 
-std::string KeyOf(std::uint32_t n) {
-    return "k" + std::to_string(n % kKeys);
-}
+std::string KeyOf(std::uint32_t n) { return "k" + std::to_string(n % kKeys); }
 
 // Save number n writes one key of one kind; a few are large enough to span several pages.
 void Write(engine::SaveStore& s, std::uint32_t n) {
@@ -48,14 +46,12 @@ void Write(engine::SaveStore& s, std::uint32_t n) {
             break;
         case 3: {
             std::map<std::string, std::int32_t> m;
-            for (std::uint32_t i = 0; i < 400; ++i)
-                m["entry" + std::to_string(i)] = static_cast<std::int32_t>(n + i);
+            for (std::uint32_t i = 0; i < 400; ++i) m["entry" + std::to_string(i)] = static_cast<std::int32_t>(n + i);
             s.Save(key, m);
             break;
         }
         case 4:
-            s.Save(key,
-                   Inventory{{ItemCategory::Pet, {{"PetObject_" + std::to_string(n), ItemState::Equipped}}}});
+            s.Save(key, Inventory{{ItemCategory::Pet, {{"PetObject_" + std::to_string(n), ItemState::Equipped}}}});
             break;
         default:
             s.Save(key, n % 2 == 0);
@@ -80,8 +76,7 @@ bool Holds(const engine::SaveStore& s, std::uint32_t n) {
                        m.at("entry399") == static_cast<std::int32_t>(n + 399);
             }
             case 4:
-                return s.Load<Inventory>(key).at(ItemCategory::Pet).count("PetObject_" + std::to_string(n)) ==
-                       1;
+                return s.Load<Inventory>(key).at(ItemCategory::Pet).count("PetObject_" + std::to_string(n)) == 1;
             default: {
                 // A bool cannot tell saves apart; the other keys carry the proof.
                 return s.Load<bool>(key) == (n % 2 == 0);
@@ -144,8 +139,7 @@ TEST(SaveStoreKill, KilledWritersLoseAtMostTheSaveInFlight) {
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer ended by itself: " << status;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself: " << status;
         while (::read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) take();
         ::close(fds[0]);
         if (count > 0) ++withSaves;
@@ -166,8 +160,7 @@ TEST(SaveStoreKill, KilledWritersLoseAtMostTheSaveInFlight) {
                 ASSERT_TRUE(ok) << "round " << round << ": key " << key << " lost save " << last;
             }
         }
-        ASSERT_EQ(savetest::ErrorCount(), 0)
-            << "round " << round << ": " << engine::Debug::Captured().back().text;
+        ASSERT_EQ(savetest::ErrorCount(), 0) << "round " << round << ": " << engine::Debug::Captured().back().text;
         for (const auto& name : dir.Files()) ASSERT_EQ(name.find(".damaged-"), std::string::npos) << name;
     }
     EXPECT_GE(withSaves, 100);

@@ -37,8 +37,7 @@ std::shared_ptr<WeaponSO> Weapon(const std::string& name, CT who) {
     return w;
 }
 
-std::shared_ptr<ShopItemBase> Item(const std::string& name, ItemCategory category,
-                                   std::shared_ptr<ItemSOBase> so) {
+std::shared_ptr<ShopItemBase> Item(const std::string& name, ItemCategory category, std::shared_ptr<ItemSOBase> so) {
     auto item = std::make_shared<ShopItemBase>();
     item->itemName = name;
     item->itemCategory = category;
@@ -90,9 +89,7 @@ class Inventory : public ::testing::Test {
     void Restart() { Start(); }
 
     SaveManager& M() { return SaveManager::I(); }
-    std::map<ItemCategory, std::map<std::string, ItemState>> Stored() {
-        return Save::Load(Save::Keys::boughtItems);
-    }
+    std::map<ItemCategory, std::map<std::string, ItemState>> Stored() { return Save::Load(Save::Keys::boughtItems); }
 };
 
 TEST_F(Inventory, AFreshStoreOwnsNothing) {
@@ -106,8 +103,8 @@ TEST_F(Inventory, AFreshStoreOwnsNothing) {
     EXPECT_FALSE(M().LoadPetClaimed(PetType::Dragon));
     EXPECT_EQ(M().LoadInUsePet(), PetType::Normal);
     EXPECT_FALSE(M().isFirstRareUnlocked || M().isSecondRareUnlocked || M().isThirdRareUnlocked);
-    for (const auto* key : {&Save::Keys::isFourthRareUnlocked, &Save::Keys::isFifthRareUnlocked,
-                            &Save::Keys::isSixthRareUnlocked})
+    for (const auto* key :
+         {&Save::Keys::isFourthRareUnlocked, &Save::Keys::isFifthRareUnlocked, &Save::Keys::isSixthRareUnlocked})
         EXPECT_FALSE(Save::Load(*key));
     EXPECT_EQ(M().rareCharOfferPercentage, 0.0f);
     EXPECT_EQ(M().GetLevelCountAfterShopClick(), 0);
@@ -214,12 +211,9 @@ TEST_F(Inventory, EachRareFlagHasItsOwnKeyAndTheFirstThreeAreCopiedAtCreation) {
         bool SaveManager::*field;  // null: no copy on the manager
     };
     const Flag flags[] = {
-        {&SaveManager::SaveFirstRareUnlocked, &Save::Keys::isFirstRareUnlocked,
-         &SaveManager::isFirstRareUnlocked},
-        {&SaveManager::SaveSecondRareUnlocked, &Save::Keys::isSecondRareUnlocked,
-         &SaveManager::isSecondRareUnlocked},
-        {&SaveManager::SaveThirdRareUnlocked, &Save::Keys::isThirdRareUnlocked,
-         &SaveManager::isThirdRareUnlocked},
+        {&SaveManager::SaveFirstRareUnlocked, &Save::Keys::isFirstRareUnlocked, &SaveManager::isFirstRareUnlocked},
+        {&SaveManager::SaveSecondRareUnlocked, &Save::Keys::isSecondRareUnlocked, &SaveManager::isSecondRareUnlocked},
+        {&SaveManager::SaveThirdRareUnlocked, &Save::Keys::isThirdRareUnlocked, &SaveManager::isThirdRareUnlocked},
         {&SaveManager::SaveFourthRareUnlocked, &Save::Keys::isFourthRareUnlocked, nullptr},
         {&SaveManager::SaveFifthRareUnlocked, &Save::Keys::isFifthRareUnlocked, nullptr},
         {&SaveManager::SaveSixthRareUnlocked, &Save::Keys::isSixthRareUnlocked, nullptr},
@@ -252,8 +246,7 @@ TEST_F(Inventory, LevelsSinceTheShopAreReadFromTheStore) {
 }
 
 TEST_F(Inventory, TheSavedWeaponMapIsLoadedAsStored) {
-    engine::Saves().Save("savedWeaponsForCharacters",
-                         Save::WeaponsForCharacters{{CT::Viking, WeaponType::Bow}});
+    engine::Saves().Save("savedWeaponsForCharacters", Save::WeaponsForCharacters{{CT::Viking, WeaponType::Bow}});
     Restart();
     EXPECT_EQ(M().savedWeaponsForCharacters, (Save::WeaponsForCharacters{{CT::Viking, WeaponType::Bow}}));
 }
@@ -267,8 +260,7 @@ TEST_F(Inventory, AnItemWithoutItsAssetIsNeitherOwnedNorFiled) {
     EXPECT_TRUE(savetest::LoggedError("\"Broken\""));
     EXPECT_EQ(M().GetItemState(*broken), ItemState::NotBought);
     // The other pets were left as they were.
-    EXPECT_EQ(Stored(),
-              (Save::BoughtItems{{ItemCategory::Pet, {{"PetObject_Dragon", ItemState::Equipped}}}}));
+    EXPECT_EQ(Stored(), (Save::BoughtItems{{ItemCategory::Pet, {{"PetObject_Dragon", ItemState::Equipped}}}}));
 }
 
 TEST_F(Inventory, TheQuitHookRunsOnQuitAndOnPauseOnly) {

@@ -31,8 +31,7 @@ TEST(SaveStore, EveryTypeSurvivesAReopen) {
     const auto file = dir / "save.db";
     const Inventory inventory{
         {ItemCategory::Pet, {{"PetObject_Dragon", ItemState::Equipped}}},
-        {ItemCategory::Weapon,
-         {{"WeaponSO_Bow", ItemState::Unequipped}, {"WeaponSO_Axe", ItemState::NotBought}}},
+        {ItemCategory::Weapon, {{"WeaponSO_Bow", ItemState::Unequipped}, {"WeaponSO_Axe", ItemState::NotBought}}},
         {ItemCategory::Age, {}}};
     const std::map<Character::CharacterType, WeaponType> weapons{
         {Character::CharacterType::Viking, WeaponType::StoneAxe},
@@ -130,8 +129,7 @@ TEST(SaveStore, AValueOfAnotherTypeIsReportedNotMisread) {
 TEST(SaveStore, EnumValuesOutsideTheirEnumAreRefused) {
     engine::SaveStore s;
     EXPECT_THROW(s.Save("inUsePet", static_cast<PetType>(5)), std::out_of_range);
-    EXPECT_THROW(s.Save("pets", std::map<PetType, bool>{{static_cast<PetType>(-1), true}}),
-                 std::out_of_range);
+    EXPECT_THROW(s.Save("pets", std::map<PetType, bool>{{static_cast<PetType>(-1), true}}), std::out_of_range);
     EXPECT_FALSE(s.KeyExists("inUsePet"));
     EXPECT_FALSE(s.KeyExists("pets"));
 }

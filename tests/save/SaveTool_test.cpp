@@ -123,12 +123,11 @@ TEST_F(StoreTool, PreferencesAreTheirOwnStore) {
 }
 
 TEST_F(StoreTool, BadCommandLinesAreRefusedWithTheUsage) {
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"save"},
-                                               {"save", "list", "extra"},
-                                               {"save", "set", "levelCount"},
-                                               {"save", "get", "levelCount"},
-                                               {"store", "list"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"save"},
+                                                                                      {"save", "list", "extra"},
+                                                                                      {"save", "set", "levelCount"},
+                                                                                      {"save", "get", "levelCount"},
+                                                                                      {"store", "list"}}) {
         const ToolRun r = Tool(args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(r.err.find("usage"), std::string::npos);
@@ -155,8 +154,8 @@ TEST_F(StoreTool, AStoreThatCannotBeOpenedFailsInsteadOfPretending) {
         const std::string file = std::string(store) == "save" ? "save.db" : "prefs.db";
         std::filesystem::create_directories(dir / file);
         const char* key = std::string(store) == "save" ? "Money" : "LevelCount";
-        for (const std::vector<std::string>& args : {std::vector<std::string>{store, "set", key, "5"},
-                                                     std::vector<std::string>{store, "list"}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{store, "set", key, "5"}, std::vector<std::string>{store, "list"}}) {
             const ToolRun r = Tool(args);
             EXPECT_EQ(r.status, 1) << args[1];
             EXPECT_NE(r.err.find((dir / file).string()), std::string::npos) << r.err;

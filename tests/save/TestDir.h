@@ -16,9 +16,8 @@ class TempDir {
   public:
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name =
-            std::string("eracrowd-save-") + std::to_string(::getpid()) + "-" +
-            (info ? std::string(info->test_suite_name()) + "." + info->name() : std::string("x"));
+        std::string name = std::string("eracrowd-save-") + std::to_string(::getpid()) + "-" +
+                           (info ? std::string(info->test_suite_name()) + "." + info->name() : std::string("x"));
         for (char& c : name)
             if (c == '/') c = '_';
         path_ = std::filesystem::temp_directory_path() / name;
@@ -35,8 +34,7 @@ class TempDir {
     // Names of the files in the folder, sorted.
     std::vector<std::string> Files() const {
         std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(path_))
-            out.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(path_)) out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }

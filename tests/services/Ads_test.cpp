@@ -28,10 +28,10 @@ struct AdRecorder {
         ads.onInterstitialClosed.Add(this, note("interstitial_closed"));
         ads.onRewardedVideoOpened.Add(this, note("rewarded_opened"));
         ads.onRewardedVideoClosed.Add(this, note("rewarded_closed"));
-        ads.onRewardedVideoLoaded.Add(this, [this](const std::string& unit) { seen.push_back("rewarded_loaded " + unit); });
-        ads.rewardedResult.Add(this, [this](RewardedResult r) {
-            seen.push_back(std::string("result ") + engine::RewardedResultName(r));
-        });
+        ads.onRewardedVideoLoaded.Add(this,
+                                      [this](const std::string& unit) { seen.push_back("rewarded_loaded " + unit); });
+        ads.rewardedResult.Add(
+            this, [this](RewardedResult r) { seen.push_back(std::string("result ") + engine::RewardedResultName(r)); });
         ads.onImpressionSuccess.Add(this, [this](const engine::ImpressionData& d) {
             seen.push_back("impression " + d.adUnit);
             impressions.push_back(d);
@@ -172,7 +172,8 @@ TEST_F(AdsTest, UnavailableAdvertsShowNothing) {
     ads.SetRewardedAvailable(false);
     ads.AnswerRewarded(RewardedResult::Finished);
     ads.DeliverPending();
-    EXPECT_EQ(rec.Take(), (Events{"rewarded_opened", "impression rewarded_video", "rewarded_closed", "result finished"}));
+    EXPECT_EQ(rec.Take(),
+              (Events{"rewarded_opened", "impression rewarded_video", "rewarded_closed", "result finished"}));
 }
 
 TEST_F(AdsTest, ImpressionsCarryTheRevenueSetForTheirFormat) {

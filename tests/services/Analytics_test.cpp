@@ -31,8 +31,7 @@ struct AnalyticsTest : ::testing::Test {
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("eracrowd_services_" + std::to_string(::getpid()) + "_" + info->name());
+        dir = fs::temp_directory_path() / ("eracrowd_services_" + std::to_string(::getpid()) + "_" + info->name());
         fs::remove_all(dir);
         engine::EngineConfig config;
         config.dataDir = dir / "data";  // not there yet: the log makes it
@@ -85,9 +84,9 @@ TEST_F(AnalyticsTest, EveryCallIsOneLineWithExactlyItsMembers) {
         const char* event;
         std::optional<int> level;
     };
-    const Expected expected[] = {{"analytics", "level_started", 3},    {"analytics", "level_completed", 3},
-                                 {"analytics", "level_failed", 4},     {"analytics", "shop_ui_viewed", 4},
-                                 {"analytics", "lose_position", 7},    {"attribution", "k3x9a2", std::nullopt},
+    const Expected expected[] = {{"analytics", "level_started", 3},       {"analytics", "level_completed", 3},
+                                 {"analytics", "level_failed", 4},        {"analytics", "shop_ui_viewed", 4},
+                                 {"analytics", "lose_position", 7},       {"attribution", "k3x9a2", std::nullopt},
                                  {"crash", "ad_impression", std::nullopt}};
     const std::vector<json> parsed = Parsed();
     for (std::size_t i = 0; i < parsed.size(); ++i) {
@@ -213,7 +212,10 @@ TEST(AnalyticsLog, AnUnwritableFileIsReportedOnceAndEventsAreKept) {
 }
 
 TEST(AnalyticsLog, BadUtf8InATextDoesNotLoseTheEvent) {
-    engine::TrackedEvent e{"analytics", "x", 1, EventParams().Set("name", std::string("a\xff" "b")), 0.0};
+    engine::TrackedEvent e{"analytics", "x", 1,
+                           EventParams().Set("name", std::string("a\xff"
+                                                                 "b")),
+                           0.0};
     const json j = json::parse(engine::ToJsonLine(e));
     EXPECT_EQ(j["event"], "x");
     EXPECT_TRUE(j["params"]["name"].is_string());

@@ -189,14 +189,13 @@ TEST_F(JoystickTest, DeflectionAroundWhereTheFingerLandedWithPerAxisSnapping) {
         float h, v;
     };
     const Case cases[] = {
-        {{50, 0}, false, false, 0, 0.5f, 0},
-        {{0, -30}, false, false, 0, 0, -0.3f},
-        {{300, 400}, false, false, 0, 0.6f, 0.8f},   // clamped to the rim
-        {{5, 5}, false, false, 0.2f, 0, 0},           // inside the dead zone
-        {{20, 60}, true, false, 0, 0, 0.6f},          // mostly up: no horizontal
-        {{60, 20}, true, false, 0, 1, 0.2f},          // mostly sideways: full right
-        {{60, 20}, false, true, 0, 0.6f, 0},          // mostly sideways: no vertical
-        {{-40, -40}, true, true, 0, -1, -1},          // a diagonal snaps on both axes
+        {{50, 0}, false, false, 0, 0.5f, 0},       {{0, -30}, false, false, 0, 0, -0.3f},
+        {{300, 400}, false, false, 0, 0.6f, 0.8f},  // clamped to the rim
+        {{5, 5}, false, false, 0.2f, 0, 0},         // inside the dead zone
+        {{20, 60}, true, false, 0, 0, 0.6f},        // mostly up: no horizontal
+        {{60, 20}, true, false, 0, 1, 0.2f},        // mostly sideways: full right
+        {{60, 20}, false, true, 0, 0.6f, 0},        // mostly sideways: no vertical
+        {{-40, -40}, true, true, 0, -1, -1},        // a diagonal snaps on both axes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset.x << "," << c.offset.y);

@@ -32,7 +32,7 @@ void RunFor(Engine& e, float seconds, float dt = 0.125f) {
 }
 
 class TweenTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     GameObject& go = CreateGameObject("mover");
     Transform& t = go.transform();
@@ -55,14 +55,28 @@ TEST(TweenEase, KnownPoints) {
         float t, expected;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.3f, 0.3f},        {Ease::InQuad, 0.5f, 0.25f},      {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::InOutQuad, 0.75f, 0.875f}, {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutCubic, 0.5f, 0.875f},    {Ease::InQuart, 0.5f, 0.0625f},   {Ease::OutQuart, 0.5f, 0.9375f},
-        {Ease::InQuint, 0.5f, 0.03125f},   {Ease::OutQuint, 0.5f, 0.96875f}, {Ease::InOutQuint, 0.25f, 0.015625f},
-        {Ease::InSine, 0.5f, 1.0f - std::cos(Mathf::PI / 4)},              {Ease::OutSine, 0.5f, std::sin(Mathf::PI / 4)},
-        {Ease::InOutSine, 0.5f, 0.5f},     {Ease::InExpo, 0.5f, 1.0f / 32},  {Ease::OutExpo, 0.5f, 1.0f - 1.0f / 32},
-        {Ease::InCirc, 0.6f, 0.2f},        {Ease::OutCirc, 0.4f, 0.8f},      {Ease::OutBounce, 0.5f, 0.765625f},
-        {Ease::InBounce, 0.5f, 0.234375f}, {Ease::InOutBounce, 0.5f, 0.5f},
+        {Ease::Linear, 0.3f, 0.3f},
+        {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InOutQuad, 0.75f, 0.875f},
+        {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::InQuart, 0.5f, 0.0625f},
+        {Ease::OutQuart, 0.5f, 0.9375f},
+        {Ease::InQuint, 0.5f, 0.03125f},
+        {Ease::OutQuint, 0.5f, 0.96875f},
+        {Ease::InOutQuint, 0.25f, 0.015625f},
+        {Ease::InSine, 0.5f, 1.0f - std::cos(Mathf::PI / 4)},
+        {Ease::OutSine, 0.5f, std::sin(Mathf::PI / 4)},
+        {Ease::InOutSine, 0.5f, 0.5f},
+        {Ease::InExpo, 0.5f, 1.0f / 32},
+        {Ease::OutExpo, 0.5f, 1.0f - 1.0f / 32},
+        {Ease::InCirc, 0.6f, 0.2f},
+        {Ease::OutCirc, 0.4f, 0.8f},
+        {Ease::OutBounce, 0.5f, 0.765625f},
+        {Ease::InBounce, 0.5f, 0.234375f},
+        {Ease::InOutBounce, 0.5f, 0.5f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(EvaluateEase(c.ease, c.t), c.expected, kEps) << static_cast<int>(c.ease) << " at " << c.t;
@@ -349,14 +363,20 @@ TEST_F(TweenTest, ColoursFadesAndFillsThroughGettersAndSetters) {
     EXPECT_NEAR(p.color.g, 0.7f, kEps);
     EXPECT_NEAR(p.color.a, 1.0f - EvaluateEase(Ease::InQuint, 0.75f), kEps);
 
-    Tween::FillAmount(&p, [&p] { return p.fill; }, [&p](float x) { p.fill = x; }, 0.8f, 1).SetEase(Ease::Linear);
-    Tween::To(&p, [&p] { return p.sets; }, [&p](int x) { p.sets = x; }, 5, 1).SetEase(Ease::Linear);
+    Tween::FillAmount(
+        &p, [&p] { return p.fill; }, [&p](float x) { p.fill = x; }, 0.8f, 1)
+        .SetEase(Ease::Linear);
+    Tween::To(
+        &p, [&p] { return p.sets; }, [&p](int x) { p.sets = x; }, 5, 1)
+        .SetEase(Ease::Linear);
     Run(0.5f);
     EXPECT_NEAR(p.fill, 0.4f, kEps);
     EXPECT_EQ(p.sets, 2);  // 2.5 rounds to even
 
     Debug::ClearCaptured();
-    EXPECT_FALSE(Tween::FillAmount(&p, nullptr, [](float) {}, 1, 1).IsActive());
+    EXPECT_FALSE(Tween::FillAmount(
+                     &p, nullptr, [](float) {}, 1, 1)
+                     .IsActive());
     EXPECT_TRUE(Debug::Contains("Tween::To needs a getter and a setter"));
 }
 
@@ -401,7 +421,7 @@ TEST_F(TweenTest, SequenceIntervalsPrependAndCallbackOrder) {
     Run(0.5f);
     EXPECT_NEAR(t.localPosition.x, 1.0f, kEps);
     Run(0.5f);
-    const std::vector<std::string> expected{"begin",  "moved",         "after move",      "in the gap",
+    const std::vector<std::string> expected{"begin",  "moved",         "after move",     "in the gap",
                                             "lifted", "sequence done", "sequence killed"};
     EXPECT_EQ(log, expected);
 }
@@ -453,7 +473,8 @@ TEST_F(TweenTest, NestedSequencesAndTheDamageNumberPattern) {
     Vector3 lastScale, lastPosition;
     Sequence inner = Tween::NewSequence();
     inner.Append(Tween::LocalMoveY(number.transform(), 0.72f, 0.9f).SetRelative())
-        .Join(Tween::Fade(&text, [&text] { return text.color; }, [&text](Color c) { text.color = c; }, 0, 0.9f)
+        .Join(Tween::Fade(
+                  &text, [&text] { return text.color; }, [&text](Color c) { text.color = c; }, 0, 0.9f)
                   .SetEase(Ease::InQuint))
         .Join(Tween::Scale(number.transform(), Vector3{-1, 1, 1}, 0.21f));
     Sequence outer = Tween::NewSequence();
@@ -554,7 +575,8 @@ TEST_F(TweenTest, KillByTargetAndKillAll) {
     Paint& p = go.AddComponent<Paint>();
     GameObject& other = CreateGameObject();
     Tween onTransform = MoveX(1, 1);
-    Tween onComponent = Tween::ToColor(&p, [&p] { return p.color; }, [&p](Color c) { p.color = c; }, Color::black(), 1);
+    Tween onComponent = Tween::ToColor(
+        &p, [&p] { return p.color; }, [&p](Color c) { p.color = c; }, Color::black(), 1);
     Tween linked = Tween::Value(0.0f, 1.0f, 1, [](float) {}).SetTarget(p);
     Tween elsewhere = Tween::MoveX(other.transform(), 1, 1);
     EXPECT_TRUE(Tween::IsTweening(go));
@@ -612,7 +634,8 @@ TEST_F(TweenTest, UnscaledTweensRunAtTimeScaleZero) {
     Tween scaled = MoveX(1, 1);
     Tween unscaled = Tween::MoveX(other.transform(), 1, 1).SetEase(Ease::Linear).SetUpdate(true);
     bool called = false;
-    Tween::DelayedCall(0.5f, [&] { called = true; }, true);
+    Tween::DelayedCall(
+        0.5f, [&] { called = true; }, true);
     Time::SetTimeScale(0);
     Run(0.5f);
     EXPECT_TRUE(called);
@@ -652,8 +675,8 @@ TEST_F(TweenTest, TargetDestroyedMidTweenDiesQuietly) {
     int callbacks = 0, sets = 0;
     auto count = [&callbacks] { ++callbacks; };
     Tween move = MoveX(1, 1).OnUpdate(count).OnComplete(count).OnKill(count);
-    Tween colour = Tween::ToColor(&p, [&p] { return p.color; }, [&p, &sets](Color c) { ++sets, p.color = c; },
-                                  Color::black(), 1);
+    Tween colour = Tween::ToColor(
+        &p, [&p] { return p.color; }, [&p, &sets](Color c) { ++sets, p.color = c; }, Color::black(), 1);
     Run(0.25f);
     const int setsBefore = sets;
     callbacks = 0;
@@ -669,7 +692,8 @@ TEST_F(TweenTest, TargetDestroyedMidTweenDiesQuietly) {
 
 TEST_F(TweenTest, DestroyedComponentEndsItsTweensButNotTheTransforms) {
     Paint& p = go.AddComponent<Paint>();
-    Tween fill = Tween::FillAmount(&p, [&p] { return p.fill; }, [&p](float x) { p.fill = x; }, 1, 1);
+    Tween fill = Tween::FillAmount(
+        &p, [&p] { return p.fill; }, [&p](float x) { p.fill = x; }, 1, 1);
     Tween move = MoveX(1, 1);
     Destroy(p);
     Run(0.25f);

@@ -49,7 +49,7 @@ gl::FrontEnd* SharedFrontEnd(std::string& error) {
 }
 
 class FrontEndTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!windowtest::HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
         std::string why;
@@ -276,7 +276,8 @@ TEST_F(FrontEndTest, PlayingSoundsReachTheMixerAndStopWithTheirSource) {
 TEST(SynthesisedClips, EachNameSoundsItsOwnWayAndKeepsTheClipLength) {
     const int rate = 8000;
     std::set<std::vector<float>> distinct;
-    for (const char* name : {"Shoot", "Shoot2", "Coin", "LevelUp", "Gate", "Win", "Lose", "ButtonClick", "Hit", "Mystery"}) {
+    for (const char* name :
+         {"Shoot", "Shoot2", "Coin", "LevelUp", "Gate", "Win", "Lose", "ButtonClick", "Hit", "Mystery"}) {
         const std::vector<float> s = gl::SynthesiseClip(name, 0, false, rate);
         ASSERT_FALSE(s.empty()) << name;
         float peak = 0;

@@ -98,9 +98,11 @@ struct ReferenceScene {
         for (CharacterBody* body : e.FindObjectsOfType<CharacterBody>()) {
             // The shown age model, else the shared stick-man mesh.
             engine::GameObject* shown = body->activeType.get();
-            engine::SkinnedMeshRenderer* r = shown ? shown->GetComponent<engine::SkinnedMeshRenderer>() : body->renderer.get();
+            engine::SkinnedMeshRenderer* r =
+                shown ? shown->GetComponent<engine::SkinnedMeshRenderer>() : body->renderer.get();
             if (!r || !r->enabled() || !r->gameObject().activeInHierarchy() || !r->sharedMaterial()) continue;
-            const engine::Vector3 chest = r->transform().TransformPoint(r->mesh.center + engine::Vector3{0, r->mesh.size.y * 0.12f, 0});
+            const engine::Vector3 chest =
+                r->transform().TransformPoint(r->mesh.center + engine::Vector3{0, r->mesh.size.y * 0.12f, 0});
             int x = 0, y = 0;
             if (project(chest, x, y) && !Hidden(x, y)) {
                 crowd.push_back({x, y, r->sharedMaterial()->color});
@@ -111,14 +113,16 @@ struct ReferenceScene {
         // see-through thing (a gate's glowing wall tints what lies behind it).
         float clearDepth = cam->farClipPlane;
         for (engine::ParticleSystem* ps : e.FindObjectsOfType<engine::ParticleSystem>())
-            if (ps->IsAlive()) clearDepth = std::min(clearDepth, cam->WorldToScreenPoint(ps->transform().position()).z - 1.0f);
+            if (ps->IsAlive())
+                clearDepth = std::min(clearDepth, cam->WorldToScreenPoint(ps->transform().position()).z - 1.0f);
         for (Road* piece : e.FindObjectsOfType<Road>()) {
             engine::MeshRenderer* r = piece->roadRenderer.get();
             if (!r || !r->enabled() || !r->sharedMaterial()) continue;
             const engine::MeshShape& m = r->mesh;
             for (float u = -0.35f; u <= 0.351f; u += 0.1f)
                 for (float v = -0.45f; v <= 0.451f; v += 0.05f) {
-                    const engine::Vector3 local = m.center + engine::Vector3{u * m.size.x, 0.5f * m.size.y, v * m.size.z};
+                    const engine::Vector3 local =
+                        m.center + engine::Vector3{u * m.size.x, 0.5f * m.size.y, v * m.size.z};
                     int x = 0, y = 0;
                     const engine::Vector3 world = r->transform().TransformPoint(local);
                     if (cam->WorldToScreenPoint(world).z > clearDepth) continue;
@@ -169,8 +173,8 @@ TEST_F(LevelShot, ScreenshotShowsTheRoadAndTheCrowdWhereTheCameraSeesThem) {
     for (int y = 0; y < img.height; y += 4)
         for (int x = 0; x < img.width; x += 4) {
             const unsigned char* p = img.At(x, y);
-            skyPixels += std::abs(p[0] - sky.r * 255) < 3 && std::abs(p[1] - sky.g * 255) < 3 && std::abs(p[2] - sky.b * 255) < 3;
+            skyPixels += std::abs(p[0] - sky.r * 255) < 3 && std::abs(p[1] - sky.g * 255) < 3 &&
+                         std::abs(p[2] - sky.b * 255) < 3;
         }
     EXPECT_GT(skyPixels, 0) << "no pixel shows the camera's background colour";
 }
-

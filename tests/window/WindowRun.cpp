@@ -41,7 +41,8 @@ std::string Slurp(const std::filesystem::path& p) {
 
 TempDir::TempDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("eracrowd-window-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+    path_ = std::filesystem::temp_directory_path() /
+            ("eracrowd-window-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(path_);
 }
 TempDir::~TempDir() {

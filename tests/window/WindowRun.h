@@ -35,7 +35,7 @@ Image ReadPng(const std::filesystem::path& path);
 
 // A fresh folder under the system's temporary folder, removed when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -43,7 +43,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path Write(const std::string& name, const std::string& text) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -52,14 +52,15 @@ constexpr int kWidth = 540, kHeight = 960;
 // Plays scripts in the executable's window, each with the same fresh data folder; skips where no
 // window can open.
 class WindowPlay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!WindowOpens()) GTEST_SKIP() << "no display can be opened here (run under xvfb-run)";
     }
     windowtest::Run Play(const std::string& script, std::vector<std::string> extra = {}) {
         const auto file = dir_.Write("script" + std::to_string(++scripts_) + ".txt", script);
-        std::vector<std::string> args = {"--script", file.string(), "--data-dir", (dir_.path() / "data").string(),
-                                         "--window", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+        std::vector<std::string> args = {"--script",   file.string(),
+                                         "--data-dir", (dir_.path() / "data").string(),
+                                         "--window",   std::to_string(kWidth) + "x" + std::to_string(kHeight)};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunBinary(args);
     }

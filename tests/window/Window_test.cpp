@@ -54,8 +54,9 @@ TEST_F(WindowRun, ScriptQuitRunsTheQuitHandlersAndErrorsNameTheLine) {
 // These need no display: the window never opens.
 TEST(WindowCommandLine, NoDisplayIsAClearErrorAndBadOptionsNameWhatIsWrong) {
     TempDir dir;
-    const windowtest::Run none = RunBinary({"--data-dir", (dir.path() / "data").string()},
-                                           {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
+    const windowtest::Run none =
+        RunBinary({"--data-dir", (dir.path() / "data").string()},
+                  {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
     EXPECT_EQ(none.status, 3);
     EXPECT_NE(none.err.find("no display could be opened"), std::string::npos) << none.err;
 

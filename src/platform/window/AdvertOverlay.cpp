@@ -12,7 +12,9 @@ struct Box {
     bool Contains(float px, float py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
 };
 
-float Unit(int width, int height) { return std::min(static_cast<float>(width) / 540.0f, static_cast<float>(height) / 960.0f); }
+float Unit(int width, int height) {
+    return std::min(static_cast<float>(width) / 540.0f, static_cast<float>(height) / 960.0f);
+}
 
 Box CloseBox(int width, int height) {
     const float u = Unit(width, height);
@@ -88,9 +90,10 @@ void AdvertOverlay::Draw(GlRenderer& r, const AdMediation& ads, double now) {
     ball.kind = ShapeKind::Ellipse;
     const float bounce = std::fabs(std::sin(played * 3.2f));
     const float bs = 70 * u;
-    r.DrawScreenRect(cx + cw * 0.5f - bs * 0.5f + std::sin(played * 1.3f) * cw * 0.3f, cy + ch * 0.62f - bounce * ch * 0.4f, bs, bs,
-                     {1, 1, 1, 0.95f}, ball);
-    r.DrawScreenText(rewarded ? "奖励视频  Rewarded video" : "广告  Advert", cx, cy + 30 * u, cw, 60 * u, 36 * u, Color::white());
+    r.DrawScreenRect(cx + cw * 0.5f - bs * 0.5f + std::sin(played * 1.3f) * cw * 0.3f,
+                     cy + ch * 0.62f - bounce * ch * 0.4f, bs, bs, {1, 1, 1, 0.95f}, ball);
+    r.DrawScreenText(rewarded ? "奖励视频  Rewarded video" : "广告  Advert", cx, cy + 30 * u, cw, 60 * u, 36 * u,
+                     Color::white());
     r.DrawScreenText("A simulated advert", cx, cy + ch - 80 * u, cw, 50 * u, 26 * u, {1, 1, 1, 0.85f});
 
     // The countdown bar and its seconds.
@@ -100,8 +103,9 @@ void AdvertOverlay::Draw(GlRenderer& r, const AdMediation& ads, double now) {
     fill.fill.method = FillSpec::Method::Horizontal;
     fill.fill.amount = total > 0 ? std::clamp(1.0f - left / total, 0.0f, 1.0f) : 1.0f;
     r.DrawScreenRect(cx, barY, cw, 16 * u, {1, 0.85f, 0.2f, 1}, fill);
-    const std::string status = left > 0 ? std::to_string(static_cast<int>(std::ceil(left))) + (rewarded ? " s  奖励倒计时" : " s")
-                                        : (rewarded ? "奖励已获得  Reward earned" : "");
+    const std::string status =
+        left > 0 ? std::to_string(static_cast<int>(std::ceil(left))) + (rewarded ? " s  奖励倒计时" : " s")
+                 : (rewarded ? "奖励已获得  Reward earned" : "");
     r.DrawScreenText(status, cx, barY + 28 * u, cw, 50 * u, 30 * u, Color::white());
 
     if (left <= 0) {

@@ -9,7 +9,7 @@
 namespace engine::gl {
 
 class AdvertOverlay {
-public:
+  public:
     // Seconds before an interstitial can be closed, and a rewarded video's length.
     float interstitialSeconds = 5.0f;
     float rewardedSeconds = 10.0f;
@@ -21,7 +21,7 @@ public:
     void Press(float x, float y);
     void Release(AdMediation& ads, float x, float y, double now, int width, int height);
 
-private:
+  private:
     enum class Control { None, Close, Skip };
     Control ControlAt(const AdMediation& ads, float x, float y, double now, int width, int height) const;
     float Remaining(const AdMediation& ads, double now) const;

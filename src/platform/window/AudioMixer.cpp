@@ -36,7 +36,8 @@ Recipe RecipeFor(const std::string& lower, bool loop) {
     if (Has(lower, {"level", "age", "upgrade", "evolve", "year", "up"})) return Recipe::Rise;
     if (Has(lower, {"gate", "whoosh", "swipe", "swoosh", "jump", "spin", "wheel"})) return Recipe::Whoosh;
     if (Has(lower, {"click", "button", "tap", "ui", "select"})) return Recipe::Click;
-    if (Has(lower, {"hit", "pop", "hurt", "break", "trap", "explo", "boom", "punch", "enemy", "kill"})) return Recipe::Hit;
+    if (Has(lower, {"hit", "pop", "hurt", "break", "trap", "explo", "boom", "punch", "enemy", "kill"}))
+        return Recipe::Hit;
     return loop ? Recipe::Music : Recipe::Blip;
 }
 
@@ -68,17 +69,39 @@ std::vector<float> SynthesiseClip(const std::string& clipName, float lengthSecon
     const float pitch = 0.82f + 0.4f * static_cast<float>(h % 1000) / 1000.0f;
     float natural = 0.12f;
     switch (recipe) {
-        case Recipe::Shot: natural = 0.11f; break;
-        case Recipe::Laser: natural = 0.22f; break;
-        case Recipe::Coin: natural = 0.28f; break;
-        case Recipe::Fanfare: natural = 0.75f; break;
-        case Recipe::Fall: natural = 0.5f; break;
-        case Recipe::Rise: natural = 0.42f; break;
-        case Recipe::Whoosh: natural = 0.35f; break;
-        case Recipe::Click: natural = 0.05f; break;
-        case Recipe::Hit: natural = 0.16f; break;
-        case Recipe::Music: natural = 8.0f; break;
-        case Recipe::Blip: natural = 0.12f; break;
+        case Recipe::Shot:
+            natural = 0.11f;
+            break;
+        case Recipe::Laser:
+            natural = 0.22f;
+            break;
+        case Recipe::Coin:
+            natural = 0.28f;
+            break;
+        case Recipe::Fanfare:
+            natural = 0.75f;
+            break;
+        case Recipe::Fall:
+            natural = 0.5f;
+            break;
+        case Recipe::Rise:
+            natural = 0.42f;
+            break;
+        case Recipe::Whoosh:
+            natural = 0.35f;
+            break;
+        case Recipe::Click:
+            natural = 0.05f;
+            break;
+        case Recipe::Hit:
+            natural = 0.16f;
+            break;
+        case Recipe::Music:
+            natural = 8.0f;
+            break;
+        case Recipe::Blip:
+            natural = 0.12f;
+            break;
     }
     float seconds = natural;
     if (lengthSeconds > 0 && (loop || lengthSeconds < natural)) seconds = lengthSeconds;
@@ -123,7 +146,8 @@ std::vector<float> SynthesiseClip(const std::string& clipName, float lengthSecon
                 break;
             case Recipe::Rise: {
                 const float step = std::floor(k * 6.0f) / 6.0f;  // a stepped climb
-                s = 0.33f * Square(tone(330.0f * pitch * (1.0f + 1.6f * step))) * (1.0f - k * 0.8f) * std::min(1.0f, t * 80.0f);
+                s = 0.33f * Square(tone(330.0f * pitch * (1.0f + 1.6f * step))) * (1.0f - k * 0.8f) *
+                    std::min(1.0f, t * 80.0f);
                 break;
             }
             case Recipe::Whoosh: {
@@ -134,7 +158,8 @@ std::vector<float> SynthesiseClip(const std::string& clipName, float lengthSecon
                 break;
             }
             case Recipe::Click:
-                s = (t < 0.004f ? 0.6f : 0.0f) * noise.Next() + 0.35f * std::sin(kTwoPi * tone(1800.0f * pitch)) * std::exp(-t * 90.0f);
+                s = (t < 0.004f ? 0.6f : 0.0f) * noise.Next() +
+                    0.35f * std::sin(kTwoPi * tone(1800.0f * pitch)) * std::exp(-t * 90.0f);
                 break;
             case Recipe::Hit: {
                 const float env = std::exp(-t * 22.0f);
@@ -144,14 +169,17 @@ std::vector<float> SynthesiseClip(const std::string& clipName, float lengthSecon
             }
             case Recipe::Music: {
                 // A soft looping arpeggio: four chords, eighth notes.
-                static const float kChords[4][3] = {{261.6f, 329.6f, 392.0f}, {220.0f, 261.6f, 329.6f},
-                                                    {174.6f, 220.0f, 261.6f}, {196.0f, 246.9f, 293.7f}};
+                static const float kChords[4][3] = {{261.6f, 329.6f, 392.0f},
+                                                    {220.0f, 261.6f, 329.6f},
+                                                    {174.6f, 220.0f, 261.6f},
+                                                    {196.0f, 246.9f, 293.7f}};
                 const float beat = 0.25f;
                 const int step = static_cast<int>(t / beat);
                 const int chord = (step / 8) % 4;
                 const float local = t - beat * static_cast<float>(step);
                 const float f = kChords[chord][step % 3] * pitch;
-                s = 0.16f * Tri(tone(f)) * std::exp(-local * 6.0f) + 0.05f * std::sin(kTwoPi * t * kChords[chord][0] * 0.5f);
+                s = 0.16f * Tri(tone(f)) * std::exp(-local * 6.0f) +
+                    0.05f * std::sin(kTwoPi * t * kChords[chord][0] * 0.5f);
                 break;
             }
             case Recipe::Blip:
@@ -163,7 +191,8 @@ std::vector<float> SynthesiseClip(const std::string& clipName, float lengthSecon
     // Soft edges so nothing clicks; a loop's ends already meet.
     if (!loop) {
         const int fade = std::min(n / 4, rate / 200);
-        for (int i = 0; i < fade; ++i) out[static_cast<std::size_t>(n - 1 - i)] *= static_cast<float>(i) / static_cast<float>(fade);
+        for (int i = 0; i < fade; ++i)
+            out[static_cast<std::size_t>(n - 1 - i)] *= static_cast<float>(i) / static_cast<float>(fade);
     }
     return out;
 }
@@ -221,7 +250,8 @@ void AudioMixer::Sync(const std::vector<AudioVoice>& voices, bool paused) {
         auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == ev.id; });
         if (it == voices_.end()) {
             if (voices_.size() >= kMaxVoices) continue;
-            if (std::find(finished_.begin(), finished_.end(), ev.id) != finished_.end()) continue;  // a wall of identical shots adds nothing
+            if (std::find(finished_.begin(), finished_.end(), ev.id) != finished_.end())
+                continue;  // a wall of identical shots adds nothing
             Voice v;
             v.id = ev.id;
             v.sound = sounds[i];
@@ -260,7 +290,7 @@ void AudioMixer::Callback(void* self, std::uint8_t* stream, int bytes) {
 
 void AudioMixer::Mix(float* out, int frames) {
     std::fill(out, out + frames * channels_, 0.0f);
-    if (paused_) return;  // held where they are
+    if (paused_) return;                                            // held where they are
     const float step = 1.0f / (0.01f * static_cast<float>(rate_));  // 10 ms volume ramps
     for (Voice& v : voices_) {
         const auto& s = v.sound->samples;
@@ -279,7 +309,8 @@ void AudioMixer::Mix(float* out, int frames) {
     }
     for (int i = 0; i < frames * channels_; ++i) out[i] = std::tanh(out[i]);  // gentle limit when many sound at once
     auto done = [](const Voice& v) {
-        return (v.stopping && v.volume <= 0.0f) || (!v.loop && v.position >= static_cast<double>(v.sound->samples.size()));
+        return (v.stopping && v.volume <= 0.0f) ||
+               (!v.loop && v.position >= static_cast<double>(v.sound->samples.size()));
     };
     for (const Voice& v : voices_)
         if (done(v)) finished_.push_back(v.id);

@@ -18,7 +18,7 @@ namespace engine::gl {
 std::vector<float> SynthesiseClip(const std::string& clipName, float lengthSeconds, bool loop, int rate);
 
 class AudioMixer {
-public:
+  public:
     AudioMixer() = default;
     ~AudioMixer();
     AudioMixer(const AudioMixer&) = delete;
@@ -32,7 +32,7 @@ public:
     void Sync(const std::vector<AudioVoice>& voices, bool paused);
     int voiceCount() const;
 
-private:
+  private:
     struct Sound {
         std::vector<float> samples;
     };
@@ -55,7 +55,7 @@ private:
     int channels_ = 2;
     bool paused_ = false;  // read by the callback under the device lock
     std::map<std::string, std::shared_ptr<const Sound>> sounds_;
-    std::vector<Voice> voices_;  // shared with the callback: touched only under the device lock
+    std::vector<Voice> voices_;            // shared with the callback: touched only under the device lock
     std::vector<std::uint64_t> finished_;  // recently ended voices, so a short sound is not started twice
 };
 

@@ -20,20 +20,18 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.tt
 
 // Draws in the engine's drawing phase, after the late updates and before the end-of-frame routines.
 class DrawHook final : public EngineSystem {
-public:
+  public:
     explicit DrawHook(Engine& e) : engine_(e) {}
     FrontEnd* frontEnd = nullptr;
     void OnDraw() override {
         if (frontEnd) frontEnd->DrawFrame(engine_);
     }
 
-private:
+  private:
     Engine& engine_;
 };
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 }  // namespace
 
@@ -111,8 +109,12 @@ bool FrontEnd::PumpEvents(Engine& e) {
     const double now = e.time().unscaledTime;
     for (const WindowEvent& ev : window_.Poll()) {
         switch (ev.type) {
-            case WindowEvent::Type::Quit: open = false; break;
-            case WindowEvent::Type::Resized: Screen::SetResolution(e, ev.width, ev.height); break;
+            case WindowEvent::Type::Quit:
+                open = false;
+                break;
+            case WindowEvent::Type::Resized:
+                Screen::SetResolution(e, ev.width, ev.height);
+                break;
             case WindowEvent::Type::Hidden:
                 if (!hidden_) e.SendApplicationPause(true);
                 hidden_ = true;
@@ -121,7 +123,8 @@ bool FrontEnd::PumpEvents(Engine& e) {
                 if (hidden_) e.SendApplicationPause(false);
                 hidden_ = false;
                 break;
-            case WindowEvent::Type::KeyDown: break;
+            case WindowEvent::Type::KeyDown:
+                break;
             case WindowEvent::Type::FingerDown: {
                 if (!options_.playerInput) break;
                 Press p;
@@ -141,7 +144,8 @@ bool FrontEnd::PumpEvents(Engine& e) {
                 break;
             }
             case WindowEvent::Type::FingerMove: {
-                auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.finger == ev.finger; });
+                auto it = std::find_if(presses_.begin(), presses_.end(),
+                                       [&](const Press& p) { return p.finger == ev.finger; });
                 if (it == presses_.end() || it->toAdvert) break;
                 const Vector2 s = ToScreen(e, ev.x, ev.y);
                 input.FingerMove(ev.finger, s);
@@ -149,7 +153,8 @@ bool FrontEnd::PumpEvents(Engine& e) {
                 break;
             }
             case WindowEvent::Type::FingerUp: {
-                auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.finger == ev.finger; });
+                auto it = std::find_if(presses_.begin(), presses_.end(),
+                                       [&](const Press& p) { return p.finger == ev.finger; });
                 if (it == presses_.end()) break;
                 if (it->toAdvert) {
                     advert_.Release(ads, ev.x, ev.y, now, window_.width(), window_.height());

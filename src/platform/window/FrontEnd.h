@@ -30,7 +30,7 @@ struct FrontEndOptions {
 };
 
 class FrontEnd {
-public:
+  public:
     FrontEnd();
     ~FrontEnd();
     FrontEnd(const FrontEnd&) = delete;
@@ -69,7 +69,7 @@ public:
     // Called by the engine's drawing phase.
     void DrawFrame(Engine& e);
 
-private:
+  private:
     struct Press;
     Vector2 ToScreen(Engine& e, float x, float y) const;
 

@@ -214,7 +214,8 @@ void Cap(std::vector<float>& v, std::vector<unsigned>& idx, float y, float r, in
         float a = 2.0f * Mathf::PI * j / segments;
         PushVertex(v, {r * std::cos(a), y, r * std::sin(a)}, {0, y > 0 ? 1.0f : -1.0f, 0});
     }
-    for (unsigned j = 0; j < static_cast<unsigned>(segments); ++j) idx.insert(idx.end(), {centre, centre + 1 + j, centre + 2 + j});
+    for (unsigned j = 0; j < static_cast<unsigned>(segments); ++j)
+        idx.insert(idx.end(), {centre, centre + 1 + j, centre + 2 + j});
 }
 
 Vector3 SphereNormal(float t, float a) {
@@ -225,13 +226,17 @@ Vector3 SphereNormal(float t, float a) {
 // Radius 0.5, 2 tall: two half spheres joined by a straight band.
 void Capsule(std::vector<float>& v, std::vector<unsigned>& idx, int ringsPerHalf, int segments) {
     auto half = [&](float from, float centreY) {
-        Revolve(v, idx, ringsPerHalf, segments, [from](float t) { return 0.5f * std::sin(Mathf::PI * (from + 0.5f * t)); },
-                [from, centreY](float t) { return centreY - 0.5f * std::cos(Mathf::PI * (from + 0.5f * t)); },
-                [from](float t, float a) { return SphereNormal(from + 0.5f * t, a); });
+        Revolve(
+            v, idx, ringsPerHalf, segments, [from](float t) { return 0.5f * std::sin(Mathf::PI * (from + 0.5f * t)); },
+            [from, centreY](float t) { return centreY - 0.5f * std::cos(Mathf::PI * (from + 0.5f * t)); },
+            [from](float t, float a) { return SphereNormal(from + 0.5f * t, a); });
     };
     half(0.0f, -0.5f);
-    Revolve(v, idx, 1, segments, [](float) { return 0.5f; }, [](float t) { return -0.5f + t; },
-            [](float, float a) { return Vector3{std::cos(a), 0, std::sin(a)}; });
+    Revolve(
+        v, idx, 1, segments, [](float) { return 0.5f; }, [](float t) { return -0.5f + t; },
+        [](float, float a) {
+            return Vector3{std::cos(a), 0, std::sin(a)};
+        });
     half(0.5f, 0.5f);
 }
 
@@ -302,7 +307,8 @@ GlRenderer::MeshData GlRenderer::Upload(const std::vector<float>& vertices, cons
     glGenBuffers(1, &d.ibo);
     glBindVertexArray(d.vao);
     glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)), indices.data(),
                  GL_STATIC_DRAW);
@@ -340,8 +346,9 @@ void GlRenderer::BuildMeshes() {
     {
         std::vector<float> v;
         std::vector<unsigned> idx;
-        Revolve(v, idx, 12, 20, [](float t) { return 0.5f * std::sin(Mathf::PI * t); },
-                [](float t) { return -0.5f * std::cos(Mathf::PI * t); }, SphereNormal);
+        Revolve(
+            v, idx, 12, 20, [](float t) { return 0.5f * std::sin(Mathf::PI * t); },
+            [](float t) { return -0.5f * std::cos(Mathf::PI * t); }, SphereNormal);
         meshes_[static_cast<int>(Mesh::Sphere)] = Upload(v, idx);
     }
     {
@@ -359,8 +366,9 @@ void GlRenderer::BuildMeshes() {
     {
         std::vector<float> v;
         std::vector<unsigned> idx;
-        Revolve(v, idx, 4, 7, [](float t) { return 0.5f * std::sin(Mathf::PI * t); },
-                [](float t) { return -0.5f * std::cos(Mathf::PI * t); }, SphereNormal);
+        Revolve(
+            v, idx, 4, 7, [](float t) { return 0.5f * std::sin(Mathf::PI * t); },
+            [](float t) { return -0.5f * std::cos(Mathf::PI * t); }, SphereNormal);
         meshes_[static_cast<int>(Mesh::LowSphere)] = Upload(v, idx);
     }
     {
@@ -373,8 +381,11 @@ void GlRenderer::BuildMeshes() {
     {
         std::vector<float> v;
         std::vector<unsigned> idx;
-        Revolve(v, idx, 1, 20, [](float) { return 0.5f; }, [](float t) { return -1.0f + 2.0f * t; },
-                [](float, float a) { return Vector3{std::cos(a), 0, std::sin(a)}; });
+        Revolve(
+            v, idx, 1, 20, [](float) { return 0.5f; }, [](float t) { return -1.0f + 2.0f * t; },
+            [](float, float a) {
+                return Vector3{std::cos(a), 0, std::sin(a)};
+            });
         Cap(v, idx, -1.0f, 0.5f, 20);
         Cap(v, idx, 1.0f, 0.5f, 20);
         meshes_[static_cast<int>(Mesh::Cylinder)] = Upload(v, idx);
@@ -382,13 +393,15 @@ void GlRenderer::BuildMeshes() {
     {
         std::vector<float> v;
         std::vector<unsigned> idx = {0, 2, 1, 0, 3, 2};
-        for (Vector3 p : {Vector3{-5, 0, -5}, Vector3{5, 0, -5}, Vector3{5, 0, 5}, Vector3{-5, 0, 5}}) PushVertex(v, p, {0, 1, 0});
+        for (Vector3 p : {Vector3{-5, 0, -5}, Vector3{5, 0, -5}, Vector3{5, 0, 5}, Vector3{-5, 0, 5}})
+            PushVertex(v, p, {0, 1, 0});
         meshes_[static_cast<int>(Mesh::Plane)] = Upload(v, idx);
     }
     {
         std::vector<float> v;
         std::vector<unsigned> idx = {0, 1, 2, 0, 2, 3};
-        for (Vector3 p : {Vector3{-0.5f, -0.5f, 0}, Vector3{0.5f, -0.5f, 0}, Vector3{0.5f, 0.5f, 0}, Vector3{-0.5f, 0.5f, 0}})
+        for (Vector3 p :
+             {Vector3{-0.5f, -0.5f, 0}, Vector3{0.5f, -0.5f, 0}, Vector3{0.5f, 0.5f, 0}, Vector3{-0.5f, 0.5f, 0}})
             PushVertex(v, p, {0, 0, -1});
         meshes_[static_cast<int>(Mesh::Quad)] = Upload(v, idx);
     }
@@ -397,8 +410,11 @@ void GlRenderer::BuildMeshes() {
         std::vector<unsigned> idx;
         // Base radius 0.5 at y -0.5, tip at y 0.5.
         const float slope = 0.5f / std::sqrt(1.25f);
-        Revolve(v, idx, 1, 20, [](float t) { return 0.5f * (1.0f - t); }, [](float t) { return -0.5f + t; },
-                [slope](float, float a) { return Vector3{std::cos(a) * (1 - slope), slope, std::sin(a) * (1 - slope)}; });
+        Revolve(
+            v, idx, 1, 20, [](float t) { return 0.5f * (1.0f - t); }, [](float t) { return -0.5f + t; },
+            [slope](float, float a) {
+                return Vector3{std::cos(a) * (1 - slope), slope, std::sin(a) * (1 - slope)};
+            });
         Cap(v, idx, -0.5f, 0.5f, 20);
         meshes_[static_cast<int>(Mesh::Cone)] = Upload(v, idx);
     }
@@ -462,7 +478,8 @@ void GlRenderer::DrawInstances(Mesh mesh, const Instance* first, int count) {
     for (int k = 0; k < 4; ++k)
         glVertexAttribPointer(2 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(base + offsetof(Instance, model) + k * 4 * sizeof(float)));
-    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
     glDrawElementsInstanced(GL_TRIANGLES, d.indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++lastDrawCalls_;
 }
@@ -471,7 +488,8 @@ void GlRenderer::FlushMeshes() {
     lastInstances_ = static_cast<int>(queue_.size());
     lastDrawCalls_ = 0;
     if (queue_.empty()) return;
-    auto opaqueEnd = std::stable_partition(queue_.begin(), queue_.end(), [](const Queued& q) { return q.instance.color[3] >= 0.999f; });
+    auto opaqueEnd = std::stable_partition(queue_.begin(), queue_.end(),
+                                           [](const Queued& q) { return q.instance.color[3] >= 0.999f; });
     std::stable_sort(queue_.begin(), opaqueEnd, [](const Queued& a, const Queued& b) { return a.mesh < b.mesh; });
     std::stable_sort(opaqueEnd, queue_.end(), [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
     batch_.clear();
@@ -501,7 +519,8 @@ void GlRenderer::FlushMeshes() {
             std::size_t j = i + 1;
             while (j < to && queue_[j].mesh == queue_[i].mesh) ++j;
             // Offsets into the bound instance buffer, passed as pointers the way OpenGL wants them.
-            DrawInstances(queue_[i].mesh, reinterpret_cast<const Instance*>(i * sizeof(Instance)), static_cast<int>(j - i));
+            DrawInstances(queue_[i].mesh, reinterpret_cast<const Instance*>(i * sizeof(Instance)),
+                          static_cast<int>(j - i));
             i = j;
         }
     };
@@ -574,7 +593,8 @@ void GlRenderer::DrawShape(const Quad& corners, Vector2 size, Color color, const
 
 void GlRenderer::DrawText(const Quad& c, Vector2 size, const TextSpec& label, float pixelsPerUnit) {
     if (label.color.a <= 0.002f || pixelsPerUnit <= 0) return;
-    const TextImage* img = text_->Render(label, label.fontSize * pixelsPerUnit, size.x * pixelsPerUnit, size.y * pixelsPerUnit);
+    const TextImage* img =
+        text_->Render(label, label.fontSize * pixelsPerUnit, size.x * pixelsPerUnit, size.y * pixelsPerUnit);
     if (!img) return;
     // Place the image in the box by the anchor, in the box's units.
     const float w = img->width / pixelsPerUnit, h = img->height / pixelsPerUnit;
@@ -582,20 +602,30 @@ void GlRenderer::DrawText(const Quad& c, Vector2 size, const TextSpec& label, fl
     switch (label.anchor) {
         case TextAnchor::TopLeft:
         case TextAnchor::Left:
-        case TextAnchor::BottomLeft: left = 0; break;
+        case TextAnchor::BottomLeft:
+            left = 0;
+            break;
         case TextAnchor::TopRight:
         case TextAnchor::Right:
-        case TextAnchor::BottomRight: left = size.x - w; break;
-        default: break;
+        case TextAnchor::BottomRight:
+            left = size.x - w;
+            break;
+        default:
+            break;
     }
     switch (label.anchor) {
         case TextAnchor::TopLeft:
         case TextAnchor::Top:
-        case TextAnchor::TopRight: bottom = size.y - h; break;
+        case TextAnchor::TopRight:
+            bottom = size.y - h;
+            break;
         case TextAnchor::BottomLeft:
         case TextAnchor::Bottom:
-        case TextAnchor::BottomRight: bottom = 0; break;
-        default: break;
+        case TextAnchor::BottomRight:
+            bottom = 0;
+            break;
+        default:
+            break;
     }
     // The box's frame: origin at the lower-left corner, axes along its edges, in box units.
     const Vector3 o = c[0];
@@ -616,18 +646,20 @@ void GlRenderer::DrawText(const Quad& c, Vector2 size, const TextSpec& label, fl
 
 void GlRenderer::DrawScreenRect(float x, float y, float w, float h, Color color, const ShapeStyle& style) {
     const float top = static_cast<float>(height_) - y, bottom = top - h;
-    DrawShape({Vector3{x, bottom, 0}, Vector3{x, top, 0}, Vector3{x + w, top, 0}, Vector3{x + w, bottom, 0}}, {w, h}, color, style);
+    DrawShape({Vector3{x, bottom, 0}, Vector3{x, top, 0}, Vector3{x + w, top, 0}, Vector3{x + w, bottom, 0}}, {w, h},
+              color, style);
 }
 
-void GlRenderer::DrawScreenText(const std::string& text, float x, float y, float w, float h, float fontSize, Color color,
-                                TextAnchor anchor) {
+void GlRenderer::DrawScreenText(const std::string& text, float x, float y, float w, float h, float fontSize,
+                                Color color, TextAnchor anchor) {
     TextSpec label;
     label.text = text;
     label.fontSize = fontSize;
     label.color = color;
     label.anchor = anchor;
     const float top = static_cast<float>(height_) - y, bottom = top - h;
-    DrawText({Vector3{x, bottom, 0}, Vector3{x, top, 0}, Vector3{x + w, top, 0}, Vector3{x + w, bottom, 0}}, {w, h}, label, 1.0f);
+    DrawText({Vector3{x, bottom, 0}, Vector3{x, top, 0}, Vector3{x + w, top, 0}, Vector3{x + w, bottom, 0}}, {w, h},
+             label, 1.0f);
 }
 
 std::vector<unsigned char> GlRenderer::ReadPixels(int& width, int& height) const {
@@ -639,7 +671,8 @@ std::vector<unsigned char> GlRenderer::ReadPixels(int& width, int& height) const
     // OpenGL's rows start at the bottom; a PNG's at the top. The alpha is the window's, not ours.
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * row), rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
+                         rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
                          rgba.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return rgba;

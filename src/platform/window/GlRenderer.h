@@ -35,14 +35,14 @@ struct FillSpec {
 
 struct ShapeStyle {
     ShapeKind kind = ShapeKind::Rect;
-    float radius = 0;           // corner radius in the quad's own units (Rounded)
-    float outline = 0;          // darker rim width in the quad's own units; 0: none
-    float gradient = 0;         // 0..1: how much lighter the top is than the bottom
+    float radius = 0;    // corner radius in the quad's own units (Rounded)
+    float outline = 0;   // darker rim width in the quad's own units; 0: none
+    float gradient = 0;  // 0..1: how much lighter the top is than the bottom
     FillSpec fill;
 };
 
 class GlRenderer {
-public:
+  public:
     GlRenderer();
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
@@ -84,7 +84,7 @@ public:
     std::vector<unsigned char> ReadPixels(int& width, int& height) const;
     static bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height);
 
-private:
+  private:
     struct MeshData {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;

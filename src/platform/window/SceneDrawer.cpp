@@ -20,12 +20,18 @@ namespace {
 
 Mesh ToMesh(PrimitiveType p) {
     switch (p) {
-        case PrimitiveType::Sphere: return Mesh::Sphere;
-        case PrimitiveType::Capsule: return Mesh::Capsule;
-        case PrimitiveType::Cylinder: return Mesh::Cylinder;
-        case PrimitiveType::Plane: return Mesh::Plane;
-        case PrimitiveType::Quad: return Mesh::Quad;
-        default: return Mesh::Cube;
+        case PrimitiveType::Sphere:
+            return Mesh::Sphere;
+        case PrimitiveType::Capsule:
+            return Mesh::Capsule;
+        case PrimitiveType::Cylinder:
+            return Mesh::Cylinder;
+        case PrimitiveType::Plane:
+            return Mesh::Plane;
+        case PrimitiveType::Quad:
+            return Mesh::Quad;
+        default:
+            return Mesh::Cube;
     }
 }
 
@@ -33,9 +39,12 @@ Mesh ToMesh(PrimitiveType p) {
 Vector3 UnitExtent(PrimitiveType p) {
     switch (p) {
         case PrimitiveType::Capsule:
-        case PrimitiveType::Cylinder: return {1, 2, 1};
-        case PrimitiveType::Plane: return {10, 1, 10};
-        default: return {1, 1, 1};
+        case PrimitiveType::Cylinder:
+            return {1, 2, 1};
+        case PrimitiveType::Plane:
+            return {10, 1, 10};
+        default:
+            return {1, 1, 1};
     }
 }
 
@@ -69,7 +78,7 @@ struct Pose {
     bool aiming = false;    // a gun or a bow held out
     bool throwing = false;  // an overarm throw, over and over
     bool dead = false;
-    float deadFor = 0;       // seconds
+    float deadFor = 0;  // seconds
     float throwSpeed = 1.0f;
 };
 
@@ -79,7 +88,8 @@ Pose PoseOf(const Animator* a, float speed, float deadFor) {
     if (a && a->enabled()) {
         const std::string s = Lower(a->currentState());
         p.dead = Has(s, {"die", "dead", "death"}) || a->GetBool("Dead") || a->GetBool("dead") || a->GetBool("isDead");
-        p.dancing = Has(s, {"dance", "win", "victory", "cheer"}) || a->GetBool("Dance") || a->GetBool("Win") || a->GetBool("Victory");
+        p.dancing = Has(s, {"dance", "win", "victory", "cheer"}) || a->GetBool("Dance") || a->GetBool("Win") ||
+                    a->GetBool("Victory");
         p.aiming = Has(s, {"shoot", "attack", "fire", "aim"}) || a->GetBool("Shoot") || a->GetBool("Attack");
         p.throwing = Has(s, {"throw"}) || a->GetBool("Throw");
         p.running = p.running || Has(s, {"run", "walk", "move"}) || a->GetBool("run") || a->GetBool("Run") ||
@@ -132,29 +142,37 @@ void DrawPerson(GlRenderer& r, const Mat4& frame, Vector3 size, Color body, cons
     const float head = 0.23f * H;
     if (pixelsTall < 24.0f) {
         // Too small to show limbs: a body and a head.
-        r.DrawMesh(Mesh::LowCapsule, root * Mat4::TRS({0, -0.11f * H, 0}, Quaternion::identity(), {0.3f * H * slim, 0.39f * H, 0.24f * H}), shirt);
-        r.DrawMesh(Mesh::LowSphere, root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), {head, head, head}), skin);
+        r.DrawMesh(
+            Mesh::LowCapsule,
+            root * Mat4::TRS({0, -0.11f * H, 0}, Quaternion::identity(), {0.3f * H * slim, 0.39f * H, 0.24f * H}),
+            shirt);
+        r.DrawMesh(Mesh::LowSphere,
+                   root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), {head, head, head}), skin);
         return;
     }
     auto limb = [&](Vector3 joint, Quaternion rot, float length, float radius, Color c) {
-        r.DrawMesh(Mesh::LowCapsule,
-                   root * Mat4::TRS(joint, rot, Vector3::one()) *
-                       Mat4::TRS({0, -length * 0.5f, 0}, Quaternion::identity(), {2 * radius, length * 0.5f, 2 * radius}),
-                   c);
+        r.DrawMesh(
+            Mesh::LowCapsule,
+            root * Mat4::TRS(joint, rot, Vector3::one()) *
+                Mat4::TRS({0, -length * 0.5f, 0}, Quaternion::identity(), {2 * radius, length * 0.5f, 2 * radius}),
+            c);
     };
     const float hip = -0.05f * H, legLen = 0.47f * H, legR = 0.07f * H * std::min(1.0f, slim);
-    const float torsoR = 0.13f * H * slim, shoulder = 0.25f * H, armLen = 0.34f * H, armR = 0.05f * H * std::min(1.0f, slim);
+    const float torsoR = 0.13f * H * slim, shoulder = 0.25f * H, armLen = 0.34f * H,
+                armR = 0.05f * H * std::min(1.0f, slim);
     limb({-0.07f * H * slim, hip, 0}, Quaternion::Euler(legSwing, 0, 0), legLen, legR, legs);
     limb({0.07f * H * slim, hip, 0}, Quaternion::Euler(-legSwing, 0, 0), legLen, legR, legs);
     // Torso: a capsule from the hip to the neck.
     const float torsoLen = 0.38f * H;
     r.DrawMesh(Mesh::LowCapsule,
-               root * Mat4::TRS({0, hip + torsoLen * 0.5f, 0}, Quaternion::identity(), {2 * torsoR, torsoLen * 0.5f, 2 * torsoR * 0.8f}),
+               root * Mat4::TRS({0, hip + torsoLen * 0.5f, 0}, Quaternion::identity(),
+                                {2 * torsoR, torsoLen * 0.5f, 2 * torsoR * 0.8f}),
                shirt);
     const float ax = torsoR + armR * 0.8f;
     limb({-ax, shoulder, 0}, Quaternion::Euler(armSwing + armForward, 0, -armRaise), armLen, armR, shirt);
     limb({ax, shoulder, 0}, Quaternion::Euler(-armSwing + armForward + rightArm, 0, armRaise), armLen, armR, shirt);
-    r.DrawMesh(Mesh::LowSphere, root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), {head, head, head}), skin);
+    r.DrawMesh(Mesh::LowSphere,
+               root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), {head, head, head}), skin);
 }
 
 Vector2 Project(const Mat4& vp, Vector3 p, int width, int height, bool& visible) {
@@ -190,11 +208,21 @@ ShapeStyle ImageStyle(const Image& image, Vector2 size, bool isButton) {
     }
     if (image.type == ImageType::Filled) {
         switch (image.fillMethod) {
-            case FillMethod::Horizontal: style.fill.method = FillSpec::Method::Horizontal; break;
-            case FillMethod::Vertical: style.fill.method = FillSpec::Method::Vertical; break;
-            case FillMethod::Radial90: style.fill.method = FillSpec::Method::Radial90; break;
-            case FillMethod::Radial180: style.fill.method = FillSpec::Method::Radial180; break;
-            case FillMethod::Radial360: style.fill.method = FillSpec::Method::Radial360; break;
+            case FillMethod::Horizontal:
+                style.fill.method = FillSpec::Method::Horizontal;
+                break;
+            case FillMethod::Vertical:
+                style.fill.method = FillSpec::Method::Vertical;
+                break;
+            case FillMethod::Radial90:
+                style.fill.method = FillSpec::Method::Radial90;
+                break;
+            case FillMethod::Radial180:
+                style.fill.method = FillSpec::Method::Radial180;
+                break;
+            case FillMethod::Radial360:
+                style.fill.method = FillSpec::Method::Radial360;
+                break;
         }
         style.fill.amount = image.fillAmount();
         style.fill.origin = image.fillOrigin;
@@ -283,9 +311,9 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
     Transform& ct = cam.transform();
     Mat4 view = Mat4::TRS(ct.position(), ct.rotation(), Vector3::one()).InverseRigid();
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
-    Mat4 proj = cam.orthographic
-                    ? Mat4::OrthoView(cam.orthographicSize * aspect, cam.orthographicSize, cam.nearClipPlane, cam.farClipPlane)
-                    : Mat4::Perspective(cam.fieldOfView, aspect, cam.nearClipPlane, cam.farClipPlane);
+    Mat4 proj = cam.orthographic ? Mat4::OrthoView(cam.orthographicSize * aspect, cam.orthographicSize,
+                                                   cam.nearClipPlane, cam.farClipPlane)
+                                 : Mat4::Perspective(cam.fieldOfView, aspect, cam.nearClipPlane, cam.farClipPlane);
     renderer_.SetCamera(view, proj, ct.position());
     renderer_.SetFog(cam.backgroundColor, std::min(90.0f, cam.farClipPlane * 0.5f), std::min(260.0f, cam.farClipPlane));
     viewProjection_ = proj * view;
@@ -306,7 +334,8 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
             const float seed = Unit(reinterpret_cast<std::uintptr_t>(&r->gameObject()));
             const Vector3 centre = t.TransformPoint(shape->center);
             Track& track = tracks_[&r->gameObject()];
-            if (track.frame != 0 && clock > track.time) track.speed = Vector3::Distance(centre, track.last) / static_cast<float>(clock - track.time);
+            if (track.frame != 0 && clock > track.time)
+                track.speed = Vector3::Distance(centre, track.last) / static_cast<float>(clock - track.time);
             if (track.frame == 0 || clock > track.time) {
                 track.last = centre;
                 track.time = clock;
@@ -318,21 +347,26 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
             pose.deadFor = pose.dead ? static_cast<float>(clock - track.deadSince) : 0;
             const float depth = view.m[2] * centre.x + view.m[6] * centre.y + view.m[10] * centre.z + view.m[14];
             const float tall = cam.orthographic ? shape->size.y * height / (2 * cam.orthographicSize)
-                                                : shape->size.y * std::fabs(t.lossyScale().y) * proj.m[5] * 0.5f * height / std::max(0.1f, depth);
-            DrawPerson(renderer_, object * Translate(shape->center), shape->size, c, pose, seed, static_cast<float>(clock), tall);
+                                                : shape->size.y * std::fabs(t.lossyScale().y) * proj.m[5] * 0.5f *
+                                                      height / std::max(0.1f, depth);
+            DrawPerson(renderer_, object * Translate(shape->center), shape->size, c, pose, seed,
+                       static_cast<float>(clock), tall);
             // A soft shadow at the feet.
             const Vector3 feet = t.TransformPoint(shape->center - Vector3{0, shape->size.y * 0.5f, 0});
             const float rad = std::max(shape->size.x, shape->size.y * 0.3f) * std::fabs(t.lossyScale().x);
-            renderer_.DrawMesh(Mesh::Disc, Mat4::TRS(feet + Vector3{0, 0.02f, 0}, Quaternion::identity(), {rad, 1, rad}),
+            renderer_.DrawMesh(Mesh::Disc,
+                               Mat4::TRS(feet + Vector3{0, 0.02f, 0}, Quaternion::identity(), {rad, 1, rad}),
                                {0, 0, 0, 0.22f * c.a});
             continue;
         }
         const Vector3 unit = UnitExtent(shape->primitive);
         const Vector3 scale{shape->size.x / unit.x, shape->size.y / unit.y, shape->size.z / unit.z};
-        renderer_.DrawMesh(ToMesh(shape->primitive), object * Mat4::TRS(shape->center, Quaternion::identity(), scale), c);
+        renderer_.DrawMesh(ToMesh(shape->primitive), object * Mat4::TRS(shape->center, Quaternion::identity(), scale),
+                           c);
     }
 
-    for (auto it = tracks_.begin(); it != tracks_.end();) it = it->second.frame == frame_ ? std::next(it) : tracks_.erase(it);
+    for (auto it = tracks_.begin(); it != tracks_.end();)
+        it = it->second.frame == frame_ ? std::next(it) : tracks_.erase(it);
 
     for (LineRenderer* line : e.FindObjectsOfType<LineRenderer>()) {
         const int n = line->positionCount();
@@ -373,8 +407,10 @@ void SceneDrawer::DrawParticles(Engine& e) {
             if (widest > 0 && thinnest < 0.35f * widest && ps->isPlaying()) {
                 const Mat4 object = Mat4::TRS(t.position(), t.rotation(), box);
                 renderer_.DrawMesh(Mesh::Cube, object, {c.r, c.g, c.b, 0.38f * c.a});
-                renderer_.DrawMesh(Mesh::Cube, object * Mat4::TRS({0, -0.42f, 0}, Quaternion::identity(), {1.02f, 0.16f, 1.3f}),
-                                   {std::min(1.0f, c.r + 0.25f), std::min(1.0f, c.g + 0.25f), std::min(1.0f, c.b + 0.25f), 0.55f * c.a});
+                renderer_.DrawMesh(Mesh::Cube,
+                                   object * Mat4::TRS({0, -0.42f, 0}, Quaternion::identity(), {1.02f, 0.16f, 1.3f}),
+                                   {std::min(1.0f, c.r + 0.25f), std::min(1.0f, c.g + 0.25f),
+                                    std::min(1.0f, c.b + 0.25f), 0.55f * c.a});
             }
             const int perCycle = std::clamp(static_cast<int>(24 * duration / life), 4, 48);
             const float period = duration / static_cast<float>(perCycle);
@@ -389,7 +425,8 @@ void SceneDrawer::DrawParticles(Engine& e) {
                 const Vector3 p = t.TransformPoint(local);
                 const float size = std::max(0.04f, 0.18f * m.startSize * (1.0f - 0.6f * f));
                 renderer_.DrawMesh(Mesh::Sphere, Mat4::TRS(p, Quaternion::identity(), {size, size, size}),
-                                   {std::min(1.0f, c.r + 0.3f), std::min(1.0f, c.g + 0.3f), std::min(1.0f, c.b + 0.3f), c.a * (1.0f - f)});
+                                   {std::min(1.0f, c.r + 0.3f), std::min(1.0f, c.g + 0.3f), std::min(1.0f, c.b + 0.3f),
+                                    c.a * (1.0f - f)});
             }
             continue;
         }
@@ -399,7 +436,8 @@ void SceneDrawer::DrawParticles(Engine& e) {
         const Vector3 origin = t.position();
         const int count = 14;
         for (int i = 0; i < count; ++i) {
-            const std::uint64_t s = id + static_cast<std::uint64_t>(i) * 13u + static_cast<std::uint64_t>(ps->playCount()) * 977u;
+            const std::uint64_t s =
+                id + static_cast<std::uint64_t>(i) * 13u + static_cast<std::uint64_t>(ps->playCount()) * 977u;
             const float emitted = duration * 0.25f * static_cast<float>(i) / count;
             const float age = T - emitted;
             if (age < 0 || age >= life) continue;
@@ -410,7 +448,8 @@ void SceneDrawer::DrawParticles(Engine& e) {
             const float speed = std::min(m.startSpeed, 12.0f) * (0.35f + 0.4f * Unit(s + 5)) * 0.5f;
             const Vector3 p = origin + dir * (speed * age * (1.0f - 0.4f * f)) - Vector3{0, 2.0f * age * age, 0};
             const float size = std::max(0.04f, 0.22f * m.startSize * (1.0f - 0.7f * f));
-            renderer_.DrawMesh(Mesh::Cube, Mat4::TRS(p, Quaternion::Euler(age * 300 + yaw * 50, age * 200, 0), {size, size, size}),
+            renderer_.DrawMesh(Mesh::Cube,
+                               Mat4::TRS(p, Quaternion::Euler(age * 300 + yaw * 50, age * 200, 0), {size, size, size}),
                                {c.r, c.g, c.b, c.a * (1.0f - f * f)});
         }
     }
@@ -467,7 +506,8 @@ void SceneDrawer::DrawScreenUI(Engine& e, int width, int height) {
         const Vector2 size = item.graphic->rectTransform().rect().size();
         if (size.x <= 0 || size.y <= 0) continue;
         if (auto* image = dynamic_cast<Image*>(item.graphic)) {
-            DrawImage(renderer_, q, size, *image, item.color, IsButtonGraphic(*image), (q[1] - q[0]).magnitude() / size.y);
+            DrawImage(renderer_, q, size, *image, item.color, IsButtonGraphic(*image),
+                      (q[1] - q[0]).magnitude() / size.y);
             ++stats_.uiItems;
         } else if (auto* text = dynamic_cast<Text*>(item.graphic)) {
             const float ppu = (q[1] - q[0]).magnitude() / size.y;

@@ -24,7 +24,7 @@ namespace engine {
 class Engine;
 class Camera;
 class GameObject;
-}
+}  // namespace engine
 
 namespace engine::gl {
 
@@ -35,12 +35,12 @@ struct DrawStats {
 };
 
 class SceneDrawer {
-public:
+  public:
     explicit SceneDrawer(GlRenderer& renderer) : renderer_(renderer) {}
     void Draw(Engine& e, int width, int height);
     const DrawStats& stats() const { return stats_; }
 
-private:
+  private:
     void DrawWorld(Engine& e, Camera& cam, int width, int height);
     void DrawParticles(Engine& e);
     void DrawWorldUI(Engine& e, int width, int height);

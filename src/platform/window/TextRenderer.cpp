@@ -33,11 +33,13 @@ bool ParseColour(std::string value, Color& out) {
     static const struct {
         const char* name;
         Color color;
-    } kNames[] = {{"white", Color::white()},     {"black", Color::black()},     {"red", Color::red()},
-                  {"green", Color::green()},     {"blue", Color::blue()},       {"yellow", Color::yellow()},
-                  {"orange", {1, 0.5f, 0, 1}},   {"purple", {0.63f, 0.13f, 0.94f, 1}},
-                  {"grey", Color::grey()},       {"gray", Color::grey()},       {"cyan", Color::cyan()},
-                  {"magenta", Color::magenta()}, {"lime", {0.2f, 1, 0.2f, 1}}};
+    } kNames[] = {{"white", Color::white()},   {"black", Color::black()},
+                  {"red", Color::red()},       {"green", Color::green()},
+                  {"blue", Color::blue()},     {"yellow", Color::yellow()},
+                  {"orange", {1, 0.5f, 0, 1}}, {"purple", {0.63f, 0.13f, 0.94f, 1}},
+                  {"grey", Color::grey()},     {"gray", Color::grey()},
+                  {"cyan", Color::cyan()},     {"magenta", Color::magenta()},
+                  {"lime", {0.2f, 1, 0.2f, 1}}};
     const std::string name = Lower(value);
     for (const auto& n : kNames)
         if (name == n.name) {
@@ -50,10 +52,10 @@ bool ParseColour(std::string value, Color& out) {
 // The tags a label understands, as the engine's plain-text view of a label strips them.
 bool KnownTag(std::string_view inside) {
     static constexpr std::string_view kTags[] = {
-        "b",     "i",     "u",        "s",      "color",       "size",   "sup",    "sub",     "mark",
-        "alpha", "font",  "material", "sprite", "line-height", "cspace", "mspace", "voffset", "nobr",
-        "align", "indent", "lowercase", "uppercase", "smallcaps", "style", "link", "pos", "margin",
-        "width", "rotate", "gradient", "font-weight", "br", "noparse"};
+        "b",     "i",      "u",         "s",           "color",       "size",   "sup",    "sub",     "mark",
+        "alpha", "font",   "material",  "sprite",      "line-height", "cspace", "mspace", "voffset", "nobr",
+        "align", "indent", "lowercase", "uppercase",   "smallcaps",   "style",  "link",   "pos",     "margin",
+        "width", "rotate", "gradient",  "font-weight", "br",          "noparse"};
     if (!inside.empty() && inside.front() == '/') inside.remove_prefix(1);
     if (!inside.empty() && inside.front() == '#') return true;
     const std::string name = Lower(inside.substr(0, inside.find_first_of("= ")));
@@ -151,7 +153,9 @@ std::vector<TextRun> ParseRichText(std::string_view text, bool rich) {
         std::string_view body = closing ? inside.substr(1) : inside;
         const std::size_t eq = body.find('=');
         const std::string name = body.front() == '#' ? "color" : Lower(body.substr(0, eq));
-        std::string value = body.front() == '#' ? std::string(body) : eq == std::string_view::npos ? "" : std::string(body.substr(eq + 1));
+        std::string value = body.front() == '#'            ? std::string(body)
+                            : eq == std::string_view::npos ? ""
+                                                           : std::string(body.substr(eq + 1));
         if (name == "br") {
             emit("\n");
             continue;
@@ -167,8 +171,10 @@ std::vector<TextRun> ParseRichText(std::string_view text, bool rich) {
             continue;
         }
         TextRun style = stack.back();
-        if (name == "b") style.bold = true;
-        else if (name == "i") style.italic = true;
+        if (name == "b")
+            style.bold = true;
+        else if (name == "i")
+            style.italic = true;
         else if (name == "color") {
             Color c;
             if (ParseColour(value, c)) {
@@ -181,9 +187,12 @@ std::vector<TextRun> ParseRichText(std::string_view text, bool rich) {
                 style.alpha = c.a;
         } else if (name == "size") {
             try {
-                if (!value.empty() && value.back() == '%') style.sizeScale = std::stof(value) / 100.0f;
-                else if (!value.empty() && value.back() == 'm') style.sizeScale = std::stof(value);  // em
-                else if (!value.empty()) style.sizeScale = -std::stof(value);  // absolute, resolved by the caller
+                if (!value.empty() && value.back() == '%')
+                    style.sizeScale = std::stof(value) / 100.0f;
+                else if (!value.empty() && value.back() == 'm')
+                    style.sizeScale = std::stof(value);  // em
+                else if (!value.empty())
+                    style.sizeScale = -std::stof(value);  // absolute, resolved by the caller
             } catch (...) {
             }
         }
@@ -287,8 +296,10 @@ TextImage TextRenderer::Build(const TextSpec& label, int fontPixels, float boxW,
                 const std::string& prev = tokens.back().text;
                 std::uint32_t last = 0;
                 while (j < prev.size()) last = DecodeUtf8(prev, j);
-                if (BreaksAnywhere(last)) tokens.push_back({s.substr(start, i - start), ri});
-                else tokens.back().text += s.substr(start, i - start);
+                if (BreaksAnywhere(last))
+                    tokens.push_back({s.substr(start, i - start), ri});
+                else
+                    tokens.back().text += s.substr(start, i - start);
             }
         }
     }
@@ -298,7 +309,8 @@ TextImage TextRenderer::Build(const TextSpec& label, int fontPixels, float boxW,
         for (Token& t : tokens) {
             if (!merged.empty() && !t.newline && !merged.back().newline && merged.back().run == t.run)
                 merged.back().text += t.text;
-            else merged.push_back(std::move(t));
+            else
+                merged.push_back(std::move(t));
         }
         tokens = std::move(merged);
     }
@@ -309,7 +321,8 @@ TextImage TextRenderer::Build(const TextSpec& label, int fontPixels, float boxW,
     };
     auto fontFor = [&](int run, float scale) {
         const TextRun& r = runs[static_cast<std::size_t>(run)];
-        return static_cast<TTF_Font*>(Font(static_cast<int>(std::lround(fontPixels * scale * r.sizeScale)), r.bold, r.italic));
+        return static_cast<TTF_Font*>(
+            Font(static_cast<int>(std::lround(fontPixels * scale * r.sizeScale)), r.bold, r.italic));
     };
     // Shrink to fit: try the asked size, then smaller, down to 40%.
     std::vector<Line> lines;
@@ -363,15 +376,18 @@ TextImage TextRenderer::Build(const TextSpec& label, int fontPixels, float boxW,
     if (maxW <= 0 || totalH <= 0) return {};
 
     const int pad = label.outline ? std::max(1, fontPixels / 14) : 0;
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, maxW + 2 * pad, totalH + 2 * pad, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* canvas =
+        SDL_CreateRGBSurfaceWithFormat(0, maxW + 2 * pad, totalH + 2 * pad, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!canvas) return {};
     SDL_FillRect(canvas, nullptr, 0);
     const bool baked = label.outline || label.text.find('<') != std::string::npos;
     int y = pad;
     for (const Line& line : lines) {
         int x = pad;
-        const bool left = label.anchor == TextAnchor::TopLeft || label.anchor == TextAnchor::Left || label.anchor == TextAnchor::BottomLeft;
-        const bool right = label.anchor == TextAnchor::TopRight || label.anchor == TextAnchor::Right || label.anchor == TextAnchor::BottomRight;
+        const bool left = label.anchor == TextAnchor::TopLeft || label.anchor == TextAnchor::Left ||
+                          label.anchor == TextAnchor::BottomLeft;
+        const bool right = label.anchor == TextAnchor::TopRight || label.anchor == TextAnchor::Right ||
+                           label.anchor == TextAnchor::BottomRight;
         if (!left) x += right ? maxW - line.width : (maxW - line.width) / 2;
         for (int ti : line.tokens) {
             const Token& t = tokens[static_cast<std::size_t>(ti)];
@@ -379,7 +395,8 @@ TextImage TextRenderer::Build(const TextSpec& label, int fontPixels, float boxW,
             TTF_Font* f = fontFor(t.run, scale);
             if (!t.space && f) {
                 Color c = baked ? (run.hasColor ? run.color : label.color) : Color::white();
-                SDL_Color sc{static_cast<Uint8>(std::clamp(c.r, 0.0f, 1.0f) * 255), static_cast<Uint8>(std::clamp(c.g, 0.0f, 1.0f) * 255),
+                SDL_Color sc{static_cast<Uint8>(std::clamp(c.r, 0.0f, 1.0f) * 255),
+                             static_cast<Uint8>(std::clamp(c.g, 0.0f, 1.0f) * 255),
                              static_cast<Uint8>(std::clamp(c.b, 0.0f, 1.0f) * 255),
                              static_cast<Uint8>(std::clamp(run.alpha * (run.hasColor ? c.a : 1.0f), 0.0f, 1.0f) * 255)};
                 const int ty = y + line.ascent - TTF_FontAscent(f);

@@ -47,7 +47,7 @@ struct TextImage {
 };
 
 class TextRenderer {
-public:
+  public:
     TextRenderer() = default;
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
@@ -60,7 +60,7 @@ public:
     const TextImage* Render(const TextSpec& label, float fontPixels, float boxW, float boxH);
     std::size_t cachedCount() const { return cache_.size(); }
 
-private:
+  private:
     struct Entry {
         TextImage image;
         std::list<std::string>::iterator lru;

@@ -82,7 +82,9 @@ std::vector<WindowEvent> Window::Poll() {
     };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: out.push_back({WindowEvent::Type::Quit}); break;
+            case SDL_QUIT:
+                out.push_back({WindowEvent::Type::Quit});
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     SDL_GL_GetDrawableSize(window_, &width_, &height_);
@@ -99,17 +101,20 @@ std::vector<WindowEvent> Window::Poll() {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     mouseDown_ = true;
-                    finger(WindowEvent::Type::FingerDown, 0, static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
+                    finger(WindowEvent::Type::FingerDown, 0, static_cast<float>(e.button.x) * sx,
+                           static_cast<float>(e.button.y) * sy);
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
-                    finger(WindowEvent::Type::FingerMove, 0, static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy);
+                    finger(WindowEvent::Type::FingerMove, 0, static_cast<float>(e.motion.x) * sx,
+                           static_cast<float>(e.motion.y) * sy);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                     mouseDown_ = false;
-                    finger(WindowEvent::Type::FingerUp, 0, static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
+                    finger(WindowEvent::Type::FingerUp, 0, static_cast<float>(e.button.x) * sx,
+                           static_cast<float>(e.button.y) * sy);
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -120,14 +125,17 @@ std::vector<WindowEvent> Window::Poll() {
                 auto it = touchIds_.find(sdlId);
                 if (e.type == SDL_FINGERDOWN && it == touchIds_.end()) {
                     int id = 1;
-                    while (std::any_of(touchIds_.begin(), touchIds_.end(), [id](const auto& kv) { return kv.second == id; })) ++id;
+                    while (std::any_of(touchIds_.begin(), touchIds_.end(),
+                                       [id](const auto& kv) { return kv.second == id; }))
+                        ++id;
                     it = touchIds_.emplace(sdlId, id).first;
                 }
                 if (it == touchIds_.end()) break;  // a move or lift of a touch we never saw go down
                 const auto type = e.type == SDL_FINGERDOWN ? WindowEvent::Type::FingerDown
                                   : e.type == SDL_FINGERUP ? WindowEvent::Type::FingerUp
                                                            : WindowEvent::Type::FingerMove;
-                finger(type, it->second, e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_));
+                finger(type, it->second, e.tfinger.x * static_cast<float>(width_),
+                       e.tfinger.y * static_cast<float>(height_));
                 if (e.type == SDL_FINGERUP) touchIds_.erase(it);
                 break;
             }
@@ -137,7 +145,8 @@ std::vector<WindowEvent> Window::Poll() {
                 out.push_back(k);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return out;

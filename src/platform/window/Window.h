@@ -21,7 +21,7 @@ struct WindowEvent {
 };
 
 class Window {
-public:
+  public:
     Window() = default;
     ~Window();
     Window(const Window&) = delete;
@@ -31,12 +31,12 @@ public:
     bool Open(int width, int height, const std::string& title, bool vsync);
     std::vector<WindowEvent> Poll();
     void Swap();
-    int width() const { return width_; }    // drawable pixels
+    int width() const { return width_; }  // drawable pixels
     int height() const { return height_; }
     const std::string& error() const { return error_; }
     std::string rendererName() const;
 
-private:
+  private:
     float ScaleX() const;
     float ScaleY() const;
 
