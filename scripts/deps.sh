@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the window need. Safe to run again.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang
+  build-essential cmake ninja-build pkg-config clang clang-format
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libsdl2-dev libsdl2-ttf-dev libepoxy-dev libstb-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-wqy-microhei
