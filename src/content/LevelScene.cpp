@@ -9,6 +9,7 @@
 #include "config/RemoteConfigData.h"
 #include "content/CourseAssembly.h"
 #include "content/Prefabs.h"
+#include "content/Sounds.h"
 #include "crowd/CrowdController.h"
 #include "crowd/MovementController.h"
 #include "crowd/RoadFollow.h"
@@ -36,7 +37,6 @@
 #include "platform/Physics.h"
 #include "platform/UI.h"
 #include "platform/UIEvents.h"
-#include "presentation/SoundManager.h"
 #include "save/SaveManager.h"
 
 namespace content {
@@ -399,7 +399,7 @@ void BuildLevelScene(const LevelData& level) {
     engine::CreateGameObject("BodyManager").AddComponent<BodyManager>();
     engine::CreateGameObject("ObjectShowOnUI").AddComponent<ObjectShowOnUI>();
     engine::CreateGameObject("Tracker").AddComponent<Tracker>();
-    engine::CreateGameObject("SoundManager").AddComponent<SoundManager>();
+    BuildSoundManager();
     auto& levelEndSpots = engine::CreateGameObject("LevelEndController").AddComponent<LevelEndController>();
     GameObject& levelEnd = engine::CreateGameObject("LevelEndEnemyManager");
     auto& levelEndEnemies = levelEnd.AddComponent<LevelEndEnemyManager>();

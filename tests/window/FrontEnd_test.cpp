@@ -276,8 +276,8 @@ TEST_F(FrontEndTest, PlayingSoundsReachTheMixerAndStopWithTheirSource) {
 TEST(SynthesisedClips, EachNameSoundsItsOwnWayAndKeepsTheClipLength) {
     const int rate = 8000;
     std::set<std::vector<float>> distinct;
-    for (const char* name :
-         {"Shoot", "Shoot2", "Coin", "LevelUp", "Gate", "Win", "Lose", "ButtonClick", "Hit", "Mystery"}) {
+    for (const char* name : {"Shoot", "Shoot2", "Coin", "LevelUp", "Gate", "Win", "Lose", "ButtonClick", "Hit",
+                             "Mystery", "ArrowHit", "RifleHit", "ShotgunHit", "BarrelExplosion", "AgeDowngrade"}) {
         const std::vector<float> s = gl::SynthesiseClip(name, 0, false, rate);
         ASSERT_FALSE(s.empty()) << name;
         float peak = 0;
@@ -286,7 +286,7 @@ TEST(SynthesisedClips, EachNameSoundsItsOwnWayAndKeepsTheClipLength) {
         EXPECT_LE(peak, 1.0f) << name;
         distinct.insert(s);
     }
-    EXPECT_EQ(distinct.size(), 10u);
+    EXPECT_EQ(distinct.size(), 15u);
     EXPECT_EQ(gl::SynthesiseClip("Shoot", 0.05f, false, rate).size(), 400u) << "trimmed to a shorter clip";
     EXPECT_EQ(gl::SynthesiseClip("Theme", 3.0f, true, rate).size(), 24000u) << "a loop lasts its clip";
 }

@@ -24,20 +24,22 @@ bool Has(const std::string& lower, std::initializer_list<const char*> words) {
     return false;
 }
 
-enum class Recipe { Blip, Shot, Laser, Coin, Fanfare, Fall, Rise, Whoosh, Click, Hit, Music };
+enum class Recipe { Blip, Shot, Laser, Coin, Fanfare, Fall, Rise, Whoosh, Click, Hit, Boom, Music };
 
 Recipe RecipeFor(const std::string& lower, bool loop) {
     if (Has(lower, {"music", "bgm", "theme", "ambien"})) return Recipe::Music;
     if (Has(lower, {"laser", "zap", "beam"})) return Recipe::Laser;
+    if (Has(lower, {"explo", "boom", "blast"})) return Recipe::Boom;
+    // A weapon's hit is a hit, not another shot.
+    if (Has(lower, {"hit"})) return Recipe::Hit;
     if (Has(lower, {"shoot", "gun", "fire", "shot", "bullet", "pistol", "rifle", "arrow", "bow"})) return Recipe::Shot;
     if (Has(lower, {"coin", "money", "cash", "gold", "reward", "collect", "pick"})) return Recipe::Coin;
     if (Has(lower, {"win", "victory", "complete", "success", "finish"})) return Recipe::Fanfare;
-    if (Has(lower, {"lose", "fail", "lost", "gameover", "death", "die", "dead"})) return Recipe::Fall;
+    if (Has(lower, {"lose", "fail", "lost", "gameover", "death", "die", "dead", "down"})) return Recipe::Fall;
     if (Has(lower, {"level", "age", "upgrade", "evolve", "year", "up"})) return Recipe::Rise;
     if (Has(lower, {"gate", "whoosh", "swipe", "swoosh", "jump", "spin", "wheel"})) return Recipe::Whoosh;
     if (Has(lower, {"click", "button", "tap", "ui", "select"})) return Recipe::Click;
-    if (Has(lower, {"hit", "pop", "hurt", "break", "trap", "explo", "boom", "punch", "enemy", "kill"}))
-        return Recipe::Hit;
+    if (Has(lower, {"pop", "hurt", "break", "trap", "punch", "enemy", "kill"})) return Recipe::Hit;
     return loop ? Recipe::Music : Recipe::Blip;
 }
 
@@ -96,6 +98,9 @@ std::vector<float> SynthesiseClip(const std::string& clipName, float lengthSecon
         case Recipe::Hit:
             natural = 0.16f;
             break;
+        case Recipe::Boom:
+            natural = 0.7f;
+            break;
         case Recipe::Music:
             natural = 8.0f;
             break;
@@ -109,6 +114,10 @@ std::vector<float> SynthesiseClip(const std::string& clipName, float lengthSecon
     const int n = static_cast<int>(seconds * static_cast<float>(rate));
     std::vector<float> out(static_cast<std::size_t>(n));
     Noise noise{h | 1u};
+    // A hit's weapon: an arrow thuds low, a shotgun's pellets rattle in noise, a rifle cracks bright.
+    const bool thud = Has(lower, {"arrow"});
+    const bool rattle = Has(lower, {"shotgun"});
+    const bool crack = !rattle && Has(lower, {"rifle"});
     float phase = 0, low = 0;
     for (int i = 0; i < n; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(rate);
@@ -162,9 +171,17 @@ std::vector<float> SynthesiseClip(const std::string& clipName, float lengthSecon
                     0.35f * std::sin(kTwoPi * tone(1800.0f * pitch)) * std::exp(-t * 90.0f);
                 break;
             case Recipe::Hit: {
-                const float env = std::exp(-t * 22.0f);
-                low += (noise.Next() - low) * 0.5f;
-                s = env * (0.5f * low + 0.6f * std::sin(kTwoPi * tone(220.0f * pitch * (1.0f - 0.6f * k))));
+                const float env = std::exp(-t * (thud ? 30.0f : rattle ? 16.0f : 22.0f));
+                low += (noise.Next() - low) * (crack ? 0.85f : 0.5f);
+                const float body = (thud ? 140.0f : crack ? 420.0f : 220.0f) * pitch * (1.0f - 0.6f * k);
+                s = env * ((rattle ? 0.6f : 0.4f) * low + 0.4f * std::sin(kTwoPi * tone(body)));
+                break;
+            }
+            case Recipe::Boom: {
+                // A crack of noise that falls into a low rumble.
+                const float env = std::exp(-t * 5.0f) * std::min(1.0f, t * 400.0f);
+                low += (noise.Next() - low) * (0.08f + 0.6f * std::exp(-t * 14.0f));
+                s = env * (0.6f * low + 0.35f * std::sin(kTwoPi * tone(70.0f * pitch * (1.0f - 0.4f * k))));
                 break;
             }
             case Recipe::Music: {
