@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "content/ContentError.h"
+#include "content/LevelBuilder.h"
 #include "content/Prefabs.h"
 #include "content/SceneAssembly.h"
 

@@ -1,7 +1,7 @@
 #include "content/SceneAssembly.h"
 
-#include "ads/AdManager.h"
 #include "config/AdRemoteConfig.h"
+#include "content/LevelBuilder.h"
 #include "content/Prefabs.h"
 #include "framework/LevelHandler.h"
 #include "framework/StartScene.h"
@@ -15,11 +15,10 @@ void BuildStartScene(int skipToSceneNumber) {
     start.skipToSceneNumber = skipToSceneNumber;
     start.levelTracker = Prefabs::LevelTracker();
 
-    // One advert manager lives for the whole run: it keeps itself across scene loads. Its first frame
-    // reads the pacing values, so the start scene carries their holder too (each level scene has its
-    // own for the later reads).
+    // The advert manager's first frame reads the pacing values, so the start scene carries their holder
+    // too (each level scene has its own for the later reads).
     engine::CreateGameObject("AdRemoteConfig").AddComponent<AdRemoteConfig>();
-    engine::CreateGameObject("AdManager").AddComponent<AdManager>();
+    BuildAppWideObjects();
 }
 
 void BuildHandOverScene() { engine::CreateGameObject("LevelHandler").AddComponent<LevelHandler>(); }

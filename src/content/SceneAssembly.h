@@ -1,6 +1,5 @@
 #pragma once
-// Fills a freshly loaded scene with its objects, in the order their creation hooks must run.
-#include "content/LevelFile.h"
+// The start and hand-over scenes; a level scene is built by content/LevelBuilder.h.
 
 namespace content {
 
@@ -9,7 +8,5 @@ namespace content {
 void BuildStartScene(int skipToSceneNumber);
 // The hand-over scene: loads the level scene saved under "sceneToLoad".
 void BuildHandOverScene();
-// A level scene from its level file: the managers, the camera rig and the UI canvas.
-void BuildLevelScene(const LevelData& level);
 
 }  // namespace content

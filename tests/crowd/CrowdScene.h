@@ -1,7 +1,6 @@
 #pragma once
-// A small level for the crowd tests: the managers the crowd reaches, the crowd centre (runner, spawner
-// and gate handling on one object with its trigger box), a road follower, the level-end spots, the
-// formation manager, the cameras, and helpers that place gates and marks on the road ahead.
+// The game's level scene for the crowd tests, built by the level builder on open ground (no road), with
+// helpers that place gates and marks ahead of the start.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,6 +27,7 @@
 #include "evolution/YearManager.h"
 #include "framework/CameraTransition.h"
 #include "framework/GameControl.h"
+#include "framework/LookatForYearCanvas.h"
 #include "framework/UIManager.h"
 #include "meta/ObjectShowOnUI.h"
 #include "meta/UpgradeManager.h"
@@ -39,23 +39,11 @@
 #include "presentation/SoundManager.h"
 #include "save/SaveKeys.h"
 #include "save/SaveManager.h"
+#include "support/TestLevel.h"
 
 namespace crowdtest {
 
 inline constexpr float kFrame = 1.0f / 60;
-
-inline engine::TemplateRef StickManTemplate() {
-    return engine::MakeTemplate("StickMan", [](engine::GameObject& root) {
-        root.tag = "Character";
-        auto& capsule = root.AddComponent<engine::CapsuleCollider>();
-        capsule.radius = 0.3f;
-        capsule.height = 1.8f;
-        capsule.center = {0, 0.9f, 0};
-        root.AddComponent<engine::Rigidbody>();
-        root.AddComponent<StickMan>();
-        root.AddComponent<CharacterBody>();
-    });
-}
 
 struct Options {
     int members = 1;   // through the saved count upgrade level
@@ -67,6 +55,7 @@ struct Options {
 
 struct CrowdScene {
     engine::Engine engine;
+    content::LevelParts parts;
     YearManager* years = nullptr;
     BodyManager* roster = nullptr;
     GameControl* gc = nullptr;
@@ -87,57 +76,27 @@ struct CrowdScene {
     void Build(const Options& o) {
         engine::Debug::ClearCaptured();
         Save::Store(Save::Keys::countUpgradeLevel, o.members - 1);
-        save = &engine.CreateGameObject("SaveManager").AddComponent<Save::SaveManager>();
-        remote = &engine.CreateGameObject("RemoteConfigData").AddComponent<RemoteConfigData>();
-        upgrades = &engine.CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
-        years = &engine.CreateGameObject("YearManager").AddComponent<YearManager>();
-        years->year = o.year;
-        roster = &engine.CreateGameObject("BodyManager").AddComponent<BodyManager>();
-        engine.CreateGameObject("UIManager").AddComponent<UIManager>();
-        engine.CreateGameObject("Showcase").AddComponent<ObjectShowOnUI>();
-        engine.CreateGameObject("Tracker").AddComponent<Tracker>();
-        engine.CreateGameObject("AdManager").AddComponent<AdManager>();
-        engine.CreateGameObject("SoundManager").AddComponent<SoundManager>();
-
-        auto vcam = [this](const char* id) -> engine::VirtualCamera& {
-            auto& cam = engine.CreateGameObject(id).AddComponent<engine::VirtualCamera>();
-            cam.id = id;
-            return cam;
-        };
-        engine::VirtualCamera& mainCam = vcam("MainCam");
-        levelEndCam = &vcam("LevelEndCam");
-        auto& cams = engine.CreateGameObject("CameraRig").AddComponent<CameraTransition>();
-        cams.cameras = {TarnwickCamera{&mainCam, "MainCam"}, TarnwickCamera{levelEndCam, "LevelEndCam"}};
-
-        auto& poolManager = engine.CreateGameObject("PoolManager").AddComponent<TarnwickPoolManager>();
-        if (o.charactersPool) {
-            Pool characters;
-            characters.name = "characters";
-            poolManager.pools.push_back(std::move(characters));
-        }
-        levelEnd = &engine.CreateGameObject("LevelEndController").AddComponent<LevelEndController>();
-        formation = &engine.CreateGameObject("LevelEndEnemyManager").AddComponent<LevelEndEnemyManager>();
-
-        follower = &engine.CreateGameObject("RoadFollow");
-        auto& followBox = follower->AddComponent<engine::BoxCollider>();
-        followBox.isTrigger = true;
-        follower->AddComponent<RoadFollow>();
-
-        engine::GameObject& centre = engine.CreateGameObject("Player");
-        auto& box = centre.AddComponent<engine::BoxCollider>();
-        box.isTrigger = true;
-        box.size = {1, 2, 1};
-        runner = &centre.AddComponent<MovementController>();
-        runner->forwardSpeed = o.speed;
-        spawner = &centre.AddComponent<Spawner>();
-        spawner->stickmanTemplate = StickManTemplate();
-        spawner->roadFollow = follower;
-        crowd = &centre.AddComponent<CrowdController>();
-        calendar = &engine.CreateGameObject("Calendar");
-        calendar->transform().SetParent(&centre.transform(), false);
-        crowd->calendar = &calendar->AddComponent<engine::Canvas>();
-
-        gc = &engine.CreateGameObject("GameControl").AddComponent<GameControl>();
+        content::LevelData level;
+        level.forwardSpeed = o.speed;
+        level.startingYear = o.year;
+        content::LevelOptions options;
+        if (!o.charactersPool) options.pools = {"projectiles", "effects"};
+        testsupport::SetLevelBuild(engine, 1, level, parts, options);
+        engine.LoadSceneImmediate(1);
+        save = parts.save.get();
+        remote = parts.remote.get();
+        upgrades = parts.upgrades.get();
+        years = parts.years.get();
+        roster = parts.roster.get();
+        levelEnd = parts.levelEndSpots.get();
+        formation = parts.formation.get();
+        levelEndCam = testsupport::RigCamera(parts, "LevelEndCam");
+        follower = parts.roadFollow.get();
+        runner = parts.runner.get();
+        spawner = parts.spawner.get();
+        crowd = parts.crowd.get();
+        calendar = &parts.yearCanvas->gameObject();
+        gc = parts.control.get();
         engine.Step(kFrame);  // first frame: the spawner adds its members
         if (o.startRun) gc->BeforeStartButton();
     }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "content/LevelBuilder.h"
 #include "content/LevelFile.h"
-#include "content/SceneAssembly.h"
 #include "evolution/YearManager.h"
 #include "framework/CameraTransition.h"
 #include "framework/GameControl.h"

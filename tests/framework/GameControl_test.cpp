@@ -111,6 +111,7 @@ TEST_F(FlowTest, ALossStopsTheCrowdAtOnceAsksForAnAdvertAndShowsItsScreenAfterTh
     store().Save("levelCount", 7);
     Load(2);
     level.ui->BeforeStartGame();
+    level.parts.crowd->transform().SetPosition({14.9f, 0.3f, 255.0f});
     engine::Debug::ClearCaptured();
     level.gc->Fail();
     level.gc->Fail();

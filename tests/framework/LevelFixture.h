@@ -1,7 +1,6 @@
 #pragma once
-// A small build for the level-flow tests: an empty start scene at 0 and level
-// scenes after it, each holding every manager the level flow reaches, a UI
-// canvas with the panels, and three cameras.
+// The level-flow tests' build: an empty start scene at 0 and the game's level scenes after it, built by
+// the level builder, with handles to the parts the tests reach.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +10,7 @@
 #include "ads/AdManager.h"
 #include "ads/Tracker.h"
 #include "config/RemoteConfigData.h"
+#include "content/LevelBuilder.h"
 #include "crowd/CrowdController.h"
 #include "crowd/MovementController.h"
 #include "crowd/Spawner.h"
@@ -39,11 +39,13 @@
 #include "platform/UIEvents.h"
 #include "presentation/SoundManager.h"
 #include "save/SaveManager.h"
+#include "support/TestLevel.h"
 
 namespace flowtest {
 
 // The objects of the level scene that is loaded now.
 struct Level {
+    content::LevelParts parts;
     GameControl* gc = nullptr;
     UIManager* ui = nullptr;
     LevelManager* lm = nullptr;
@@ -66,112 +68,61 @@ inline engine::GameObject& Child(engine::GameObject& parent, std::string name) {
     return go;
 }
 
-inline engine::Ref<engine::Transform> ButtonTr(engine::GameObject& parent, std::string name) {
-    return engine::Ref<engine::Transform>(&Child(parent, std::move(name)).transform());
+// The button named `name` under `panel`.
+inline engine::Button* PanelButton(const engine::Ref<engine::GameObject>& panel, std::string_view name) {
+    for (engine::Button* b : panel->GetComponentsInChildren<engine::Button>(true))
+        if (b->gameObject().name == name) return b;
+    ADD_FAILURE() << "no button " << name << " under " << panel->name;
+    return nullptr;
 }
 
-// Fills the active scene with a level; `out` points at its parts.
+// What the tests add to the shipped scene, before it wakes: upgrade prices and stand-in upgrade buttons
+// under the before-start panel (the upgrade manager shows and hides them by level), and a before-start
+// background the tests can tell from clear.
+inline void AddTestFields(content::LevelParts& parts) {
+    UpgradeManager& up = *parts.upgrades;
+    up.yearLevelPrice = up.countLevelPrice = up.rateLevelPrice = up.damageLevelPrice = {10, 20, 30, 40, 50};
+    up.incomeLevelPrice = {10, 20, 30, 40, 50};
+    UIManager& ui = *parts.ui;
+    for (auto [tr, name] : {std::pair{&up.yearUpgradeBtnTr, "Year"},
+                            {&up.countUpgradeBtnTr, "Count"},
+                            {&up.rateUpgradeBtnTr, "Rate"},
+                            {&up.damageUpgradeBtnTr, "Damage"},
+                            {&up.incomeUpgradeBtnTr, "Income"}})
+        *tr =
+            engine::Ref<engine::Transform>(&Child(*ui.beforeStartUI, std::string(name) + "UpgradeButton").transform());
+    ui.beforeStartBg->color = engine::Color(0.2f, 0.4f, 0.6f, 1);
+}
+
+// Points `out`'s handles at the parts of the scene just built.
+inline void Collect(Level& out) {
+    const content::LevelParts& p = out.parts;
+    out.gc = p.control.get();
+    out.ui = p.ui.get();
+    out.lm = p.levels.get();
+    out.score = p.score.get();
+    out.cams = p.cameras.get();
+    out.startCam = testsupport::RigCamera(p, "StartCam");
+    out.mainCam = testsupport::RigCamera(p, "MainCam");
+    out.levelEndCam = testsupport::RigCamera(p, "LevelEndCam");
+    out.yearCanvas = p.yearCanvas.get();
+    out.upgrades = p.upgrades.get();
+    out.nextLevel = PanelButton(out.ui->winUI, "NextLevelButton");
+    out.noThanks = PanelButton(out.ui->multiplierWinUI, "NextLevelButton");
+    out.reload = PanelButton(out.ui->lostUI, "ReloadButton");
+    out.beforeStartBg = out.ui->beforeStartBg.get();
+}
+
+// Fills the scene being loaded with a level; `out` points at its parts.
 inline void BuildLevel(Level& out, float winUIDelay, float failUIDelay) {
-    out = Level{};
-    engine::CreateGameObject("SaveManager").AddComponent<Save::SaveManager>();
-    engine::CreateGameObject("RemoteConfigData").AddComponent<RemoteConfigData>();
-    engine::GameObject& upgradesGo = engine::CreateGameObject("UpgradeManager");
-    out.upgrades = &upgradesGo.AddComponent<UpgradeManager>();
-    out.upgrades->yearLevelPrice = out.upgrades->countLevelPrice = out.upgrades->rateLevelPrice =
-        out.upgrades->damageLevelPrice = {10, 20, 30, 40, 50};
-    out.upgrades->incomeLevelPrice = {10, 20, 30, 40, 50};
-    engine::CreateGameObject("YearManager").AddComponent<YearManager>();
-
-    engine::GameObject& managers = engine::CreateGameObject("Managers");
-    managers.AddComponent<GameManager>();
-    managers.AddComponent<InputManager>();
-    out.lm = &managers.AddComponent<LevelManager>();
-    out.ui = &managers.AddComponent<UIManager>();
-    out.gc = &managers.AddComponent<GameControl>();
-    out.gc->winUIDelay = winUIDelay;
-    out.gc->failUIDelay = failUIDelay;
-
-    engine::GameObject& canvas = engine::CreateGameObject("Canvas");
-    canvas.AddComponent<engine::Canvas>();
-    UIManager& ui = *out.ui;
-    ui.winUI = &Child(canvas, "WinUI");
-    ui.lostUI = &Child(canvas, "LostUI");
-    ui.beforeStartUI = &Child(canvas, "BeforeStartUI");
-    ui.scoreUI = &Child(canvas, "ScoreUI");
-    ui.multiplierWinUI = &Child(canvas, "MultiplierWinUI");
-    ui.offerUI = &Child(canvas, "OfferUI");
-    ui.startText = &Child(canvas, "StartText");
-    ui.settingsUI = &Child(canvas, "SettingsButton");
-    ui.settingsPage = &Child(canvas, "SettingsPage");
-    ui.bannerWhiteBox = &Child(canvas, "BannerWhiteBox");
-    engine::RectTransform::Of(*ui.bannerWhiteBox).SetSizeDelta({300, 50});
-    ui.bannerWhiteBox->SetActive(false);
-    for (auto* toggle : {&ui.soundBtn, &ui.hapticBtn}) {
-        engine::GameObject& t = Child(*ui.settingsPage, toggle == &ui.soundBtn ? "SoundToggle" : "HapticToggle");
-        Child(t, "Icon");
-        Child(t, "Off");
-        *toggle = &t;
-    }
-    engine::GameObject& bg = Child(*ui.beforeStartUI, "BeforeStartBg");
-    out.beforeStartBg = &bg.AddComponent<engine::Image>();
-    out.beforeStartBg->color = engine::Color(0.2f, 0.4f, 0.6f, 1);
-    ui.beforeStartBg = out.beforeStartBg;
-
-    engine::GameObject& scorePanel = *ui.scoreUI;
-    out.score = &scorePanel.AddComponent<Score>();
-    out.score->scoreText = &Child(scorePanel, "ScoreText").AddComponent<engine::Text>();
-    out.score->levelText = &Child(scorePanel, "LevelText").AddComponent<engine::Text>();
-    out.upgrades->score = out.score;
-    for (auto [tr, name] : {std::pair{&out.upgrades->yearUpgradeBtnTr, "Year"},
-                            {&out.upgrades->countUpgradeBtnTr, "Count"},
-                            {&out.upgrades->rateUpgradeBtnTr, "Rate"},
-                            {&out.upgrades->damageUpgradeBtnTr, "Damage"},
-                            {&out.upgrades->incomeUpgradeBtnTr, "Income"}})
-        *tr = ButtonTr(*ui.beforeStartUI, std::string(name) + "UpgradeButton");
-
-    auto button = [](engine::GameObject& parent, const char* name) -> engine::Button& {
-        return Child(parent, name).AddComponent<engine::Button>();
-    };
-    out.nextLevel = &button(*ui.winUI, "NextLevelButton");
-    out.nextLevel->gameObject().AddComponent<TarnwickUIButtonNextLevel>().button = out.nextLevel;
-    out.noThanks = &button(*ui.multiplierWinUI, "NoThanksButton");
-    auto& noThanks = out.noThanks->gameObject().AddComponent<TarnwickUIButtonNextLevel>();
-    noThanks.button = out.noThanks;
-    noThanks.isMultiplierNoThanksButton = true;
-    out.reload = &button(*ui.lostUI, "ReloadButton");
-    out.reload->gameObject().AddComponent<TarnwickUIButtonReloadLevel>().button = out.reload;
-
-    engine::GameObject& shop = engine::CreateGameObject("Shop");
-    shop.AddComponent<ShopManager>().shopChild = &Child(shop, "ShopPanel");
-
-    auto vcam = [](const char* id) -> engine::VirtualCamera& {
-        auto& cam = engine::CreateGameObject(id).AddComponent<engine::VirtualCamera>();
-        cam.id = id;
-        return cam;
-    };
-    out.startCam = &vcam("StartCam");
-    out.mainCam = &vcam("MainCam");
-    out.levelEndCam = &vcam("LevelEndCam");
-    engine::GameObject& rig = engine::CreateGameObject("CameraRig");
-    out.cams = &rig.AddComponent<CameraTransition>();
-    out.cams->cameras = {TarnwickCamera{out.startCam, "StartCam"}, TarnwickCamera{out.mainCam, "MainCam"},
-                         TarnwickCamera{out.levelEndCam, "LevelEndCam"}};
-    out.cams->initialCameraId = "StartCam";
-
-    engine::GameObject& crowd = engine::CreateGameObject("Crowd");
-    crowd.transform().SetPosition({14.9f, 0.3f, 255.0f});
-    crowd.AddComponent<Spawner>();
-    crowd.AddComponent<CrowdController>();
-    out.yearCanvas = &Child(crowd, "YearCanvas").AddComponent<LookatForYearCanvas>();
-    out.yearCanvas->transform().localPosition = {0, 2, 0};
-
-    engine::CreateGameObject("Runner").AddComponent<Tarnwick::RunnerTemplate::MovementController>();
-    engine::CreateGameObject("BodyManager").AddComponent<BodyManager>();
-    engine::CreateGameObject("Showcase").AddComponent<ObjectShowOnUI>();
-    engine::CreateGameObject("Tracker").AddComponent<Tracker>();
-    engine::CreateGameObject("SoundManager").AddComponent<SoundManager>();
-    engine::CreateGameObject("AdManager").AddComponent<AdManager>();
-    engine::CreateGameObject("EventSystem").AddComponent<engine::EventSystem>();
+    content::LevelData data;
+    data.winUIDelay = winUIDelay;
+    data.failUIDelay = failUIDelay;
+    content::LevelOptions options;
+    options.appWide = true;
+    out.parts = content::BuildLevelScene(data, options);
+    AddTestFields(out.parts);
+    Collect(out);
 }
 
 class FlowTest : public ::testing::Test {

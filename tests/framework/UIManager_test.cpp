@@ -172,7 +172,7 @@ TEST_F(FlowTest, TheBannerBoxGrowsTo200AndShowsOnceABannerWasShown) {
     MakeBuild(4);
     Load(2);
     auto& box = engine::RectTransform::Of(*level.ui->bannerWhiteBox);
-    EXPECT_EQ(box.sizeDelta(), engine::Vector2(300, 200));
+    EXPECT_EQ(box.sizeDelta().y, 200.0f);  // the box stretches across the bottom edge
     EXPECT_FALSE(level.ui->bannerWhiteBox->activeSelf());
     AdManager::bannerShown = true;
     Load(3);

@@ -1,0 +1,242 @@
+#include "content/LevelBuilder.h"
+
+#include <string>
+
+#include "ads/AdManager.h"
+#include "ads/Tracker.h"
+#include "combat/LevelEndController.h"
+#include "combat/LevelEndEnemyManager.h"
+#include "config/AdRemoteConfig.h"
+#include "config/RemoteConfigData.h"
+#include "content/CourseAssembly.h"
+#include "content/LevelCanvas.h"
+#include "content/Prefabs.h"
+#include "content/Sounds.h"
+#include "content/UiBuild.h"
+#include "crowd/CrowdController.h"
+#include "crowd/MovementController.h"
+#include "crowd/RoadFollow.h"
+#include "crowd/Spawner.h"
+#include "crowd/TarnwickPoolManager.h"
+#include "evolution/BodyManager.h"
+#include "evolution/YearManager.h"
+#include "evolution/YearText.h"
+#include "framework/CameraTransition.h"
+#include "framework/GameControl.h"
+#include "framework/GameManager.h"
+#include "framework/InputManager.h"
+#include "framework/LevelManager.h"
+#include "framework/LookatForYearCanvas.h"
+#include "framework/UIManager.h"
+#include "meta/ObjectShowOnUI.h"
+#include "meta/UpgradeManager.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+#include "platform/UI.h"
+#include "save/SaveManager.h"
+
+namespace content {
+namespace {
+
+using engine::GameObject;
+
+// What every step reaches: the level's values, the options and the parts made so far.
+struct Build {
+    const LevelData& level;
+    const LevelOptions& options;
+    LevelParts& parts;
+};
+
+template <typename T>
+T& Manager(const char* name) {
+    return engine::CreateGameObject(name).AddComponent<T>();
+}
+
+// ---- the steps, in the order BuildLevelScene runs them ----
+
+// The saved inventory first: the upgrade manager, the year manager and the bodies read it while they
+// wake; the upgrade manager's money then feeds the counter on the canvas.
+void SavedState(Build& b) {
+    b.parts.save = &Manager<Save::SaveManager>("SaveManager");
+    b.parts.upgrades = &Manager<UpgradeManager>("UpgradeManager");
+    YearManager& years = Manager<YearManager>("YearManager");
+    years.year = b.level.startingYear;
+    b.parts.years = &years;
+}
+
+// The remote records read themselves on their first lookup at the latest; placed here they belong to
+// the level and are read afresh with each scene.
+void RemoteRecords(Build& b) {
+    b.parts.remote = &Manager<RemoteConfigData>("RemoteConfigData");
+    Manager<AdRemoteConfig>("AdRemoteConfig");
+}
+
+void LevelFlow(Build& b) {
+    Manager<GameManager>("GameManager");
+    Manager<InputManager>("InputManager");
+    b.parts.levels = &Manager<LevelManager>("LevelManager");
+    GameControl& control = Manager<GameControl>("GameControl");
+    control.winUIDelay = b.level.winUIDelay;
+    control.failUIDelay = b.level.failUIDelay;
+    control.eventSystemPrefab = Prefabs::Find(b.level.eventSystemTemplate);
+    b.parts.control = &control;
+}
+
+void Pools(Build& b) {
+    TarnwickPoolManager& pools = Manager<TarnwickPoolManager>("TarnwickPoolManager");
+    for (const std::string& name : b.options.pools) {
+        Pool pool;
+        pool.name = name;
+        pools.pools.push_back(std::move(pool));
+    }
+    b.parts.pools = &pools;
+}
+
+// The crowd centre's and the road follower's trigger: the same depth, so both reach a corner trigger in
+// the same physics step.
+constexpr engine::Vector3 kCrowdTriggerSize{1, 2, 1};
+
+// The crowd: the runner, its members' spawner and its gate handling share the crowd centre, which
+// carries the members as children and meets the triggers; the road follower runs the centre line.
+void Crowd(Build& b) {
+    GameObject& roadFollow = engine::CreateGameObject("RoadFollow");
+    roadFollow.AddComponent<RoadFollow>();
+    auto& followTrigger = roadFollow.AddComponent<engine::BoxCollider>();
+    followTrigger.isTrigger = true;
+    followTrigger.size = kCrowdTriggerSize;
+
+    GameObject& player = engine::CreateGameObject("Player");
+    auto& runner = player.AddComponent<Tarnwick::RunnerTemplate::MovementController>();
+    runner.forwardSpeed = b.level.forwardSpeed;
+    runner.horizontalSensitivity = b.level.horizontalSensitivity;
+    auto& spawner = player.AddComponent<Spawner>();
+    spawner.stickmanTemplate = Prefabs::Find("StickMan");
+    spawner.roadFollow = &roadFollow;
+    auto& crowd = player.AddComponent<CrowdController>();
+    auto& trigger = player.AddComponent<engine::BoxCollider>();
+    trigger.isTrigger = true;
+    trigger.size = kCrowdTriggerSize;
+    player.AddComponent<engine::Rigidbody>().isKinematic = true;
+    b.parts.roadFollow = &roadFollow;
+    b.parts.runner = &runner;
+    b.parts.spawner = &spawner;
+    b.parts.crowd = &crowd;
+}
+
+// The crowd's calendar: the year counter riding above the crowd centre. It faces the before-start view
+// and tilts toward the running view when the run starts; the finish hides it.
+void YearCanvas(Build& b) {
+    GameObject& yearGo = engine::CreateGameObject("YearCanvas");
+    yearGo.transform().SetParent(&b.parts.crowd->transform(), false);
+    yearGo.transform().localPosition = {0, 3.5f, 0};
+    auto& yearCanvas = yearGo.AddComponent<engine::Canvas>();
+    yearCanvas.renderMode = engine::RenderMode::WorldSpace;
+    engine::RectTransform::Of(yearGo).SetSizeDelta({4, 1});
+    b.parts.yearCanvas = &yearGo.AddComponent<LookatForYearCanvas>();
+    engine::Text& label = ui::Label("YearText", yearGo, ui::kStretch, {0, 0}, {0, 0}, "0", 0.8f);
+    auto& counter = label.gameObject().AddComponent<YearText>();
+    counter.yearText = &label;
+    b.parts.years->YearText = &counter;
+    b.parts.crowd->calendar = &yearCanvas;
+}
+
+// Every manager the level's code reaches through its accessor, so that none is made on demand (one
+// made so would outlive the scene and stand in for the next scene's own).
+void Services(Build& b) {
+    b.parts.roster = &Manager<BodyManager>("BodyManager");
+    Manager<ObjectShowOnUI>("ObjectShowOnUI");
+    Manager<Tracker>("Tracker");
+    BuildSoundManager();
+}
+
+void LevelEnd(Build& b) {
+    b.parts.levelEndSpots = &Manager<LevelEndController>("LevelEndController");
+    GameObject& levelEnd = engine::CreateGameObject("LevelEndEnemyManager");
+    auto& formation = levelEnd.AddComponent<LevelEndEnemyManager>();
+    GameObject& confetti = engine::CreateGameObject("Confetti");
+    confetti.transform().SetParent(&levelEnd.transform(), false);
+    confetti.SetActive(false);
+    formation.confetti = &confetti;
+    b.parts.formation = &formation;
+}
+
+void Course(Build& b) { BuildCourse(b.level.course, b.level.forwardSpeed, *b.parts.levelEndSpots); }
+
+engine::CameraBlend::Style BlendStyle(CameraBlendDef::Style style) {
+    switch (style) {
+        case CameraBlendDef::Style::Cut:
+            return engine::CameraBlend::Style::Cut;
+        case CameraBlendDef::Style::Linear:
+            return engine::CameraBlend::Style::Linear;
+        case CameraBlendDef::Style::EaseInOut:
+            break;
+    }
+    return engine::CameraBlend::Style::EaseInOut;
+}
+
+void CameraRig(Build& b) {
+    engine::Transform& crowdCentre = b.parts.crowd->transform();
+    GameObject& camGo = engine::CreateGameObject("Main Camera");
+    camGo.tag = "MainCamera";
+    camGo.AddComponent<engine::Camera>();
+    auto& brain = camGo.AddComponent<engine::CameraBrain>();
+    brain.defaultBlend.style = BlendStyle(b.level.cameraBlend.style);
+    brain.defaultBlend.time = b.level.cameraBlend.seconds;
+
+    GameObject& rig = engine::CreateGameObject("CameraRig");
+    auto& transition = rig.AddComponent<CameraTransition>();
+    transition.initialCameraId = b.level.initialCameraId;
+    for (const CameraDef& def : b.level.cameras) {
+        GameObject& vcGo = engine::CreateGameObject(def.id);
+        vcGo.transform().SetParent(&rig.transform(), false);
+        vcGo.transform().localPosition = crowdCentre.position() + def.position;
+        vcGo.transform().SetLocalEulerAngles(def.rotation);
+        // Every view rides with the crowd at its offset and angle, both turned with the crowd's heading so
+        // the view stays behind the run after a corner.
+        auto& vc = vcGo.AddComponent<engine::VirtualCamera>();
+        vc.id = def.id;
+        vc.follow = &crowdCentre;
+        vc.followOffset = def.position;
+        vc.binding = engine::FollowBinding::TargetHeading;
+        vc.followRotation = engine::Quaternion::Euler(def.rotation);
+        transition.cameras.push_back(TarnwickCamera{engine::Ref<engine::VirtualCamera>(vc), def.id});
+    }
+    b.parts.cameras = &transition;
+}
+
+void Canvas(Build& b) {
+    BuildLevelCanvas(b.level, b.parts);
+    b.parts.upgrades->score = b.parts.score;
+}
+
+}  // namespace
+
+void BuildAppWideObjects() {
+    // One advert manager lives for the whole run: it keeps itself across scene loads.
+    Manager<AdManager>("AdManager");
+}
+
+LevelParts BuildLevelScene(const LevelData& level, const LevelOptions& options) {
+    LevelParts parts;
+    Build b{level, options, parts};
+    if (options.appWide) BuildAppWideObjects();
+    // The scene in creation order: each step's objects wake in this order, after the whole scene is
+    // built, and a step may fill fields from what earlier steps made. A new component goes in as a step
+    // at the place its creation hook needs (a manager that reads the saved state or the year after
+    // SavedState; something placed on the road after Course; a screen in the canvas's own list).
+    SavedState(b);
+    RemoteRecords(b);
+    LevelFlow(b);
+    Pools(b);
+    Crowd(b);
+    YearCanvas(b);
+    Services(b);
+    LevelEnd(b);
+    Course(b);
+    CameraRig(b);
+    Canvas(b);
+    return parts;
+}
+
+}  // namespace content

@@ -1,0 +1,226 @@
+#include "content/LevelCanvas.h"
+
+#include <string>
+
+#include "content/UiBuild.h"
+#include "framework/Score.h"
+#include "framework/TarnwickUIButtonNextLevel.h"
+#include "framework/TarnwickUIButtonReloadLevel.h"
+#include "framework/UIManager.h"
+#include "meta/RareCharacterOffer.h"
+#include "meta/ShopManager.h"
+#include "meta/UpgradeManager.h"
+#include "platform/Engine.h"
+#include "platform/UI.h"
+#include "platform/UIEvents.h"
+
+namespace content {
+namespace {
+
+using engine::GameObject;
+using namespace content::ui;
+
+// What every panel builder reaches: the canvas it hangs its panel on and the UI manager that shows it.
+struct Screen {
+    const LevelData& level;
+    GameObject& canvas;
+    UIManager& ui;
+    engine::Ref<UIManager> uiRef;
+};
+
+engine::Button& ShopButton(Screen& s, GameObject& parent) {
+    engine::Button& b = MakeButton("ShopButton", parent, kTopRight, {-40, -180}, {170, 170}, "Shop", kOrange);
+    b.onClick.Add(&s.ui, [uiRef = s.uiRef] {
+        if (uiRef) uiRef->OpenShop();
+    });
+    return b;
+}
+
+// The before-start screen: a full-screen tap target behind the rest of it.
+void BeforeStartPanel(Screen& s) {
+    UIManager& ui = s.ui;
+    GameObject& beforeStart = Panel("BeforeStartUI", s.canvas, kClear);
+    ui.beforeStartUI = &beforeStart;
+    ui.beforeStartBg = beforeStart.GetComponent<engine::Image>();
+    engine::Button& tapToStart = MakeButton("TapToStart", beforeStart, kStretch, {0, 0}, {0, 0}, "", kClear);
+    tapToStart.onClick.Add(&ui, [uiRef = s.uiRef] {
+        if (uiRef) uiRef->BeforeStartGame();
+    });
+    engine::Text& startText = Label("StartText", beforeStart, kCentre, {0, -300}, {900, 120}, "Tap to start", 64);
+    ui.startText = &startText.gameObject();
+    GameObject& drag = UiObject("DragGesture", beforeStart, kCentre, {0, -480}, {520, 110});
+    auto& dragBg = drag.AddComponent<engine::Image>();
+    dragBg.color = engine::Color{0, 0, 0, 0.35f};
+    dragBg.raycastTarget = false;
+    Label("DragHint", drag, kStretch, {0, 0}, {0, 0}, "<  drag to steer  >", 44);
+    ui.dragGesture = &drag;
+
+    engine::Button& shop = ShopButton(s, beforeStart);
+    GameObject& alert = UiObject("ShopAlertIcon", shop.gameObject(), kTopRight, {0, 0}, {50, 50});
+    alert.AddComponent<engine::Image>().raycastTarget = false;
+    alert.SetActive(false);
+    ui.shopAlertIcon = &alert;
+}
+
+// The money counter stays on screen in every state but the shop: the coin and the money at the top
+// right, the level label at the top centre.
+Score& MoneyPanel(Screen& s) {
+    GameObject& scoreUi = UiObject("ScoreUI", s.canvas, kTopRight, {-40, -40}, {380, 110});
+    auto& scoreBg = scoreUi.AddComponent<engine::Image>();
+    scoreBg.color = engine::Color{0, 0, 0, 0.35f};
+    scoreBg.raycastTarget = false;
+    auto& score = scoreUi.AddComponent<Score>();
+    score.scoreText = &Label("ScoreText", scoreUi, kCentre, {45, 0}, {270, 100}, "0", 56);
+    score.levelText = &Label("LevelText", s.canvas, kTop, {0, -50}, {360, 90}, "", 52);
+    GameObject& icon = UiObject("ScoreIcon", scoreUi, kCentre, {-135, 0}, {80, 80});
+    auto& coin = icon.AddComponent<engine::Image>();
+    coin.color = engine::Color{1.0f, 0.82f, 0.2f, 1};
+    coin.raycastTarget = false;
+    score.scoreImgTr = &icon.transform();
+    s.ui.scoreUI = &scoreUi;
+    return score;
+}
+
+void WinPanel(Screen& s) {
+    GameObject& win = Panel("WinUI", s.canvas, kDim);
+    s.ui.winUI = &win;
+    Label("WinTitle", win, kCentre, {0, 400}, {900, 200}, "Level complete", 80);
+    engine::Button& toMultiplier =
+        MakeButton("WinToMultiplierButton", win, kCentre, {0, -200}, {600, 180}, "Continue", kGreen);
+    toMultiplier.onClick.Add(&s.ui, [uiRef = s.uiRef] {
+        if (uiRef) uiRef->WinToMultiplierButton();
+    });
+    engine::Button& winNext = MakeButton("NextLevelButton", win, kCentre, {0, -450}, {500, 140}, "Next level", kOrange);
+    winNext.gameObject().AddComponent<TarnwickUIButtonNextLevel>().button = &winNext;
+    ShopButton(s, win);
+}
+
+void MultiplierPanel(Screen& s) {
+    GameObject& multiplier = Panel("MultiplierWinUI", s.canvas, kDim);
+    s.ui.multiplierWinUI = &multiplier;
+    engine::Button& noThanks =
+        MakeButton("NextLevelButton", multiplier, kCentre, {0, -500}, {500, 140}, "No thanks", kOrange);
+    auto& noThanksNext = noThanks.gameObject().AddComponent<TarnwickUIButtonNextLevel>();
+    noThanksNext.button = &noThanks;
+    noThanksNext.isMultiplierNoThanksButton = true;
+    // The rare-character progress: one bar per rare character, 0 to 5.
+    GameObject& rareBar = UiObject("RareCharacterOffer", multiplier, kCentre, {0, 300}, {700, 80});
+    auto& rare = rareBar.AddComponent<::RareCharacterOffer>();
+    for (int i = 0; i < 6; ++i) {
+        GameObject& fill = UiObject("RareFill" + std::to_string(i), rareBar, kStretch, {0, 0}, {0, 0});
+        auto& img = fill.AddComponent<engine::Image>();
+        img.type = engine::ImageType::Filled;
+        img.fillMethod = engine::FillMethod::Horizontal;
+        img.SetFillAmount(0);
+        img.raycastTarget = false;
+        fill.SetActive(false);
+        rare.fillImg.push_back(&img);
+    }
+    s.ui.RareCharacterOffer = &rare;
+}
+
+void LostPanel(Screen& s) {
+    GameObject& lost = Panel("LostUI", s.canvas, kDim);
+    s.ui.lostUI = &lost;
+    Label("LostTitle", lost, kCentre, {0, 400}, {900, 200}, "Level failed", 80);
+    engine::Button& reload = MakeButton("ReloadButton", lost, kCentre, {0, -200}, {600, 180}, "Try again", kGreen);
+    reload.gameObject().AddComponent<TarnwickUIButtonReloadLevel>().button = &reload;
+}
+
+void RareClaimPanel(Screen& s) { s.ui.rareCharacterClaimUI = &Panel("RareCharacterClaimUI", s.canvas, kDim); }
+
+// The level offer: its decline button goes on to the next level.
+void OfferPanel(Screen& s) {
+    GameObject& offer = Panel("OfferUI", s.canvas, kDim);
+    s.ui.offerUI = &offer;
+    Label("OfferTitle", offer, kCentre, {0, 400}, {900, 200}, "Year offer", 80);
+    engine::Button& rejectOffer =
+        MakeButton("RejectOfferButton", offer, kCentre, {0, -500}, {500, 140}, "No thanks", kOrange);
+    rejectOffer.onClick.Add(&s.ui, [] { UpgradeManager::I().RejectUpgradeYearWithRewardedButtonByOffer(); });
+}
+
+// The settings button sits in the before-start screen, so the tap that starts the run takes it away
+// too; the page slides in from the left edge.
+void SettingsPage(Screen& s) {
+    UIManager& ui = s.ui;
+    engine::Button& settings =
+        MakeButton("SettingsButton", *ui.beforeStartUI, kTopLeft, {40, -180}, {170, 170}, "Settings", kOrange);
+    settings.onClick.Add(&ui, [uiRef = s.uiRef] {
+        if (uiRef) uiRef->OpenSettings();
+    });
+    settings.gameObject().SetActive(false);
+    ui.settingsUI = &settings.gameObject();
+
+    ui.settingsPageOpenX = s.level.settingsPageOpenX;
+    ui.settingsPageClosedX = s.level.settingsPageClosedX;
+    GameObject& page = UiObject("SettingsPage", s.canvas, kLeftMiddle, {s.level.settingsPageClosedX, 0}, {280, 900});
+    page.AddComponent<engine::Image>().color = engine::Color{0.1f, 0.1f, 0.15f, 0.95f};
+    page.SetActive(false);
+    ui.settingsPage = &page;
+    engine::Button& sound = Toggle("SoundToggle", page, {0, -100}, "Sound");
+    sound.onClick.Add(&ui, [uiRef = s.uiRef] {
+        if (uiRef) uiRef->DisableSound();
+    });
+    ui.soundBtn = &sound.gameObject();
+    engine::Button& haptic = Toggle("HapticToggle", page, {0, -350}, "Haptics");
+    haptic.onClick.Add(&ui, [uiRef = s.uiRef] {
+        if (uiRef) uiRef->DisableHaptics();
+    });
+    ui.hapticBtn = &haptic.gameObject();
+    engine::Button& close = MakeButton("SettingsCloseButton", page, kTop, {0, -700}, {200, 120}, "Close", kOrange);
+    close.onClick.Add(&ui, [uiRef = s.uiRef] {
+        if (uiRef) uiRef->CloseSettings();
+    });
+    ui.exitBtn = &close.gameObject();
+}
+
+// Behind the advert banner at the bottom edge; the UI manager sizes it and shows it with the banner.
+void BannerBox(Screen& s) {
+    GameObject& banner = UiObject("BannerWhiteBox", s.canvas, kBottomStretch, {0, 0}, {0, 150});
+    banner.AddComponent<engine::Image>().color = engine::Color::white();
+    banner.SetActive(false);
+    s.ui.bannerWhiteBox = &banner;
+}
+
+// The shop: the UI manager takes the shop manager's object as its shop screen on its first frame and
+// shows it in the SHOP state only. The lookup sees active objects only, so the object starts active
+// with nothing to draw; its page below is what the shop opens and closes.
+ShopManager& ShopScreen(Screen& s) {
+    GameObject& shop = UiObject("ShopUI", s.canvas, kStretch, {0, 0}, {0, 0});
+    auto& shopManager = shop.AddComponent<ShopManager>();
+    GameObject& shopPage = Panel("ShopPage", shop, engine::Color{0.1f, 0.1f, 0.15f, 1});
+    shopManager.shopChild = &shopPage;
+    Label("ShopTitle", shopPage, kTop, {0, -80}, {900, 140}, "Shop", 80);
+    MakeButton("ShopCloseButton", shopPage, kTopRight, {-40, -40}, {150, 150}, "X", kOrange)
+        .onClick.Add(&shopManager, [shopRef = engine::Ref<ShopManager>(shopManager)] {
+            if (shopRef) shopRef->CloseShop();
+        });
+    return shopManager;
+}
+
+}  // namespace
+
+void BuildLevelCanvas(const LevelData& level, LevelParts& parts) {
+    GameObject& canvasGo = engine::CreateGameObject("Canvas");
+    auto& canvas = canvasGo.AddComponent<engine::Canvas>();
+    canvas.renderMode = engine::RenderMode::ScreenSpaceOverlay;
+    canvas.referenceResolution = {1080, 1920};
+    auto& ui = canvasGo.AddComponent<UIManager>();
+    Screen s{level, canvasGo, ui, engine::Ref<UIManager>(ui)};
+    parts.ui = &ui;
+
+    // The panels, back to front: each later one draws over the earlier ones and takes taps first. A new
+    // screen is a function above and a line here, and the UI manager's field it fills.
+    BeforeStartPanel(s);
+    parts.score = &MoneyPanel(s);
+    WinPanel(s);
+    MultiplierPanel(s);
+    LostPanel(s);
+    RareClaimPanel(s);
+    OfferPanel(s);
+    SettingsPage(s);
+    BannerBox(s);
+    parts.shop = &ShopScreen(s);
+}
+
+}  // namespace content
