@@ -94,10 +94,10 @@ TEST_F(SoundFixture, ADestroyedManagerStopsListening) {
     EXPECT_TRUE(SoundManager::onFire->HasListeners());
     engine::Destroy(sound.gameObject());
     e.Step(1.0f / 60);
-    for (auto* d : {&SoundManager::onButtonClick.get(), &SoundManager::onLevelWin.get(), &SoundManager::onGate.get(),
-                    &SoundManager::onCollectAlly.get(), &SoundManager::onEnemyDeath.get(),
-                    &SoundManager::onBarrelExplosion.get(), &SoundManager::onFire.get(),
-                    &SoundManager::onObstacleButton.get()})
+    for (auto* d :
+         {&SoundManager::onButtonClick.get(), &SoundManager::onLevelWin.get(), &SoundManager::onGate.get(),
+          &SoundManager::onCollectAlly.get(), &SoundManager::onEnemyDeath.get(), &SoundManager::onBarrelExplosion.get(),
+          &SoundManager::onFire.get(), &SoundManager::onObstacleButton.get()})
         EXPECT_FALSE(d->HasListeners());
     EXPECT_FALSE(SoundManager::onHit->HasListeners());
     EXPECT_FALSE(SoundManager::onchangeAge->HasListeners());

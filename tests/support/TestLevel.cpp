@@ -15,9 +15,8 @@ void SetLevelBuild(engine::Engine& app, int levels, const content::LevelData& le
     std::vector<engine::SceneDef> list;
     list.push_back(engine::SceneDef{"Start", nullptr});
     for (int i = 1; i <= levels; ++i)
-        list.push_back(engine::SceneDef{"Level" + std::to_string(i), [&out, level, options] {
-                                            out = content::BuildLevelScene(level, options);
-                                        }});
+        list.push_back(engine::SceneDef{"Level" + std::to_string(i),
+                                        [&out, level, options] { out = content::BuildLevelScene(level, options); }});
     app.SetBuildList(std::move(list));
 }
 
