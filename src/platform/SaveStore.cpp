@@ -16,30 +16,82 @@ namespace engine {
 
 namespace save_detail {
 
+std::optional<std::string> TextOutOfBounds(std::string_view text) {
+    if (text.size() > kMaxValueBytes) return fmt::format("longer than {} bytes", kMaxValueBytes);
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxValueDepth) return fmt::format("nested deeper than {} levels", kMaxValueDepth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool Deeper(const nlohmann::json& value, int depth) {
+    if (!value.is_structured()) return false;
+    if (depth >= kMaxValueDepth) return true;
+    for (const auto& inner : value)
+        if (Deeper(inner, depth + 1)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> ValueOutOfBounds(const nlohmann::json& value) {
+    if (Deeper(value, 0)) return fmt::format("nested deeper than {} levels", kMaxValueDepth);
+    if (value.is_string() && value.get_ref<const std::string&>().size() > kMaxValueBytes)
+        return fmt::format("longer than {} bytes", kMaxValueBytes);
+    return std::nullopt;
+}
+
+std::string Shown(const nlohmann::json& value) {
+    constexpr std::size_t kShown = 200;
+    if (ValueOutOfBounds(value)) return "a value past the bounds";
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > kShown) {
+        text.resize(kShown);
+        text += "...";
+    }
+    return text;
+}
+
 std::int32_t Codec<std::int32_t>::FromJson(const nlohmann::json& j) {
     if (j.is_number_integer()) {
         const auto v = j.get<std::int64_t>();
         if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
             return static_cast<std::int32_t>(v);
     }
-    throw SaveValueError("expected a 32-bit integer, found " + j.dump());
+    throw SaveValueError("expected a 32-bit integer, found " + Shown(j));
 }
 
 nlohmann::json Codec<float>::ToJson(float v) { return static_cast<double>(v); }
 
 float Codec<float>::FromJson(const nlohmann::json& j) {
     if (j.is_number()) return static_cast<float>(j.get<double>());
-    throw SaveValueError("expected a number, found " + j.dump());
+    throw SaveValueError("expected a number, found " + Shown(j));
 }
 
 bool Codec<bool>::FromJson(const nlohmann::json& j) {
     if (j.is_boolean()) return j.get<bool>();
-    throw SaveValueError("expected true or false, found " + j.dump());
+    throw SaveValueError("expected true or false, found " + Shown(j));
 }
 
 std::string Codec<std::string>::FromJson(const nlohmann::json& j) {
     if (j.is_string()) return j.get<std::string>();
-    throw SaveValueError("expected a string, found " + j.dump());
+    throw SaveValueError("expected a string, found " + Shown(j));
 }
 
 }  // namespace save_detail
@@ -341,7 +393,12 @@ struct SaveStore::Impl {
             if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) return sqlite3_column_double(s, col);
         }
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-        std::string str = text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, col))) : "";
+        const std::string_view view =
+            text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(s, col))) : std::string_view{};
+        // A value past the bounds is never parsed: it reads as a note of what is wrong, which no type
+        // accepts, so its load reports it and gives the default.
+        if (const auto why = save_detail::TextOutOfBounds(view)) return nlohmann::json::array({"unreadable: " + *why});
+        std::string str(view);
         if (IsMap(type)) {
             nlohmann::json parsed = nlohmann::json::parse(str, nullptr, false);
             // Unreadable text stays a string, which no map accepts: its load reports it.
@@ -409,12 +466,21 @@ std::optional<SaveStore::Entry> SaveStore::Read(std::string_view key) const {
 }
 
 void SaveStore::Write(std::string_view key, const std::string& type, const nlohmann::json& value) {
+    if (const auto why = save_detail::ValueOutOfBounds(value)) {
+        Debug::LogError(fmt::format("Could not save key \"{}\": the value is {}", key, *why));
+        return;
+    }
     std::string text;
     if (value.is_object() || value.is_array()) {
         try {
             text = value.dump();
         } catch (const nlohmann::json::exception& err) {
             Debug::LogError(fmt::format("Could not save key \"{}\": {}", key, err.what()));
+            return;
+        }
+        if (text.size() > save_detail::kMaxValueBytes) {
+            Debug::LogError(fmt::format("Could not save key \"{}\": the value is longer than {} bytes", key,
+                                        save_detail::kMaxValueBytes));
             return;
         }
     }

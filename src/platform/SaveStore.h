@@ -71,6 +71,19 @@ class SaveValueError : public std::runtime_error {
 
 namespace save_detail {
 
+// Bounds on one stored value, read or written: the game's deepest value is a map of maps, and its
+// largest a few kilobytes. A damaged or hostile value past them is refused like any unreadable entry.
+inline constexpr int kMaxValueDepth = 32;
+inline constexpr std::size_t kMaxValueBytes = std::size_t{1} << 20;
+
+// Why a value's JSON text is past the bounds ("nested deeper than 32 levels", "longer than ..."),
+// or none. Scans the text without parsing it.
+std::optional<std::string> TextOutOfBounds(std::string_view text);
+// As above for a value already parsed; looks no deeper than the bound.
+std::optional<std::string> ValueOutOfBounds(const nlohmann::json& value);
+// A value as error messages show it: its JSON text, cut short when long.
+std::string Shown(const nlohmann::json& value);
+
 // How one value type is stored: its type name (kept beside the value and checked on load) and its
 // JSON form. Enums are stored by name, maps as JSON objects keyed by the key's text.
 template <typename T, typename = void>
@@ -106,9 +119,9 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static std::string Type() { return std::string(EnumNames<E>::type); }
     static nlohmann::json ToJson(E v) { return std::string(EnumName(v)); }
     static E FromJson(const nlohmann::json& j) {
-        if (!j.is_string()) throw SaveValueError("expected a " + Type() + " name, found " + j.dump());
+        if (!j.is_string()) throw SaveValueError("expected a " + Type() + " name, found " + Shown(j));
         if (auto v = ParseEnum<E>(j.get_ref<const std::string&>())) return *v;
-        throw SaveValueError(Type() + " has no value named " + j.dump());
+        throw SaveValueError(Type() + " has no value named " + Shown(j));
     }
     static std::string KeyText(E v) { return std::string(EnumName(v)); }
     static E FromKeyText(const std::string& s) { return FromJson(nlohmann::json(s)); }
@@ -135,7 +148,7 @@ struct Codec<std::map<K, V>> {
         return out;
     }
     static std::map<K, V> FromJson(const nlohmann::json& j) {
-        if (!j.is_object()) throw SaveValueError("expected an object, found " + j.dump());
+        if (!j.is_object()) throw SaveValueError("expected an object, found " + Shown(j));
         std::map<K, V> out;
         for (const auto& [k, v] : j.items()) out.emplace(MapKey<K>::FromKeyText(k), Codec<V>::FromJson(v));
         return out;

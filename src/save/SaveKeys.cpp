@@ -12,6 +12,13 @@ namespace {
 
 using engine::save_detail::Codec;
 
+// The text as messages quote it: cut short when long.
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t kShown = 200;
+    if (text.size() <= kShown) return fmt::format("\"{}\"", text);
+    return fmt::format("\"{}...\"", text.substr(0, kShown));
+}
+
 // Text of one value of T, as a person types it: numbers in decimal, true/false, enum names, and maps
 // as JSON objects keyed by name ({"Dragon": true}).
 template <typename T>
@@ -23,7 +30,7 @@ struct Parse<std::int32_t> {
         std::int32_t v = 0;
         const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v);
         if (text.empty() || err != std::errc{} || end != text.data() + text.size())
-            throw std::invalid_argument(fmt::format("\"{}\" is not a 32-bit integer", text));
+            throw std::invalid_argument(fmt::format("{} is not a 32-bit integer", Quoted(text)));
         return v;
     }
 };
@@ -33,7 +40,7 @@ struct Parse<float> {
         float v = 0;
         const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v);
         if (text.empty() || err != std::errc{} || end != text.data() + text.size() || !std::isfinite(v))
-            throw std::invalid_argument(fmt::format("\"{}\" is not a number", text));
+            throw std::invalid_argument(fmt::format("{} is not a number", Quoted(text)));
         return v;
     }
 };
@@ -42,19 +49,24 @@ struct Parse<bool> {
     static bool From(std::string_view text) {
         if (text == "true") return true;
         if (text == "false") return false;
-        throw std::invalid_argument(fmt::format("\"{}\" is not true or false", text));
+        throw std::invalid_argument(fmt::format("{} is not true or false", Quoted(text)));
     }
 };
 template <>
 struct Parse<std::string> {
-    static std::string From(std::string_view text) { return std::string(text); }
+    static std::string From(std::string_view text) {
+        if (text.size() > engine::save_detail::kMaxValueBytes)
+            throw std::invalid_argument(
+                fmt::format("the value is longer than {} bytes", engine::save_detail::kMaxValueBytes));
+        return std::string(text);
+    }
 };
 template <typename E>
 requires std::is_enum_v<E>
 struct Parse<E> {
     static E From(std::string_view text) {
         if (auto v = engine::ParseEnum<E>(text)) return *v;
-        throw std::invalid_argument(fmt::format("\"{}\" is not a {} (one of: {})", text, engine::EnumNames<E>::type,
+        throw std::invalid_argument(fmt::format("{} is not a {} (one of: {})", Quoted(text), engine::EnumNames<E>::type,
                                                 fmt::join(engine::EnumNames<E>::names, ", ")));
     }
 };
@@ -62,13 +74,15 @@ template <typename K, typename V>
 struct Parse<std::map<K, V>> {
     static std::map<K, V> From(std::string_view text) {
         const std::string type = Codec<std::map<K, V>>::Type();
+        if (const auto why = engine::save_detail::TextOutOfBounds(text))
+            throw std::invalid_argument(fmt::format("the value is {}", *why));
         const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
         if (j.is_discarded())
-            throw std::invalid_argument(fmt::format("\"{}\" is not JSON (a {} is an object)", text, type));
+            throw std::invalid_argument(fmt::format("{} is not JSON (a {} is an object)", Quoted(text), type));
         try {
             return Codec<std::map<K, V>>::FromJson(j);
         } catch (const std::exception& err) {
-            throw std::invalid_argument(fmt::format("\"{}\" is not a {}: {}", text, type, err.what()));
+            throw std::invalid_argument(fmt::format("{} is not a {}: {}", Quoted(text), type, err.what()));
         }
     }
 };
