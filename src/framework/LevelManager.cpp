@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+
 #include "ads/Tracker.h"
 #include "config/RemoteConfigData.h"
 #include "crowd/CrowdController.h"
@@ -17,11 +19,15 @@
 
 namespace {
 
+// One more, stopping at the top of int: a saved or remote number at its top stays there.
+int SaturatedIncrement(int value) { return value < std::numeric_limits<int>::max() ? value + 1 : value; }
+
 // The loop start after the last scene: the remote loop level + 1, or 16. A
 // negative loop level (-1 is the record's "no loop level") falls back as 0
 // does; taken literally it would loop into the start scene.
 int LoopStart(const LevelConfigRemoteData* config) {
-    if (config && config->levelToLoopFrom > 0) return config->levelToLoopFrom + 1;
+    // A loop level at the top of the integers starts past every build rather than wrap below zero.
+    if (config && config->levelToLoopFrom > 0) return SaturatedIncrement(config->levelToLoopFrom);
     return 16;
 }
 
@@ -29,11 +35,6 @@ int ScanLoop(int start, int sceneCount, const LevelConfigRemoteData* config) {
     for (int i = start; i <= sceneCount - 1; ++i)
         if (!config || config->CheckIsLevelEnabled(i)) return i;
     return -1;
-}
-
-void LoadLevelScene(int index) {
-    Save::Store(Save::Keys::sceneToLoadAtStartUp, index);
-    engine::SceneManager::LoadScene(index);
 }
 
 }  // namespace
@@ -59,8 +60,7 @@ void LevelManager::LoadNextScene() {
     BodyManager::I().ClearBodies();
     if (auto* offer = UIManager::I().RareCharacterOffer.get()) offer->SavePercentageProgress();
 
-    levelCount.get() += 1;
-    Save::Store(Save::Keys::levelCount, levelCount.get());
+    levelCount = SaturatedIncrement(levelCount.get());
 
     const int sceneCount = engine::SceneManager::sceneCountInBuildSettings();
     const int activeIndex = engine::SceneManager::GetActiveScene().buildIndex;
@@ -68,13 +68,8 @@ void LevelManager::LoadNextScene() {
     if (nextSceneToLoad.get() >= sceneCount)
         nextSceneToLoad = LoopStart(RemoteConfigData::I().levelConfig ? &*RemoteConfigData::I().levelConfig : nullptr);
 
-    infiniteLoopLevelCount.get() += 1;
-    Save::Store(Save::Keys::infiniteLoopLevelCount, infiniteLoopLevelCount.get());
-
-    if (onLoadNextLevel->HasListeners()) onLoadNextLevel->Invoke();
-
     const auto& config = RemoteConfigData::I().levelConfig;
-    const int chosen = ChooseNextScene(activeIndex, sceneCount, config ? &*config : nullptr);
+    int chosen = ChooseNextScene(activeIndex, sceneCount, config ? &*config : nullptr);
     if (chosen < 0) {
         // No enabled scene anywhere in the loop: play the finished scene again
         // rather than leave the player on a screen with no way on.
@@ -82,10 +77,21 @@ void LevelManager::LoadNextScene() {
             fmt::format("No enabled level scene follows scene {} in a build of {} "
                         "scenes; loading it again",
                         activeIndex, sceneCount));
-        LoadLevelScene(activeIndex);
-        return;
+        chosen = activeIndex;
     }
-    LoadLevelScene(chosen);
+    // The level number and its scene are saved together: a kill between two separate saves would
+    // replay the level just won under the next number.
+    Save::Changes()
+        .Set(Save::Keys::levelCount, levelCount.get())
+        .Set(Save::Keys::sceneToLoadAtStartUp, chosen)
+        .Commit();
+
+    infiniteLoopLevelCount = SaturatedIncrement(infiniteLoopLevelCount.get());
+    Save::Store(Save::Keys::infiniteLoopLevelCount, infiniteLoopLevelCount.get());
+
+    if (onLoadNextLevel->HasListeners()) onLoadNextLevel->Invoke();
+
+    engine::SceneManager::LoadScene(chosen);
 }
 
 void LevelManager::LoadNextSceneAfterSeconds(float sec) { StartCoroutine(LoadNextSceneAfter(sec)); }

@@ -465,10 +465,13 @@ std::optional<SaveStore::Entry> SaveStore::Read(std::string_view key) const {
     return found;
 }
 
-void SaveStore::Write(std::string_view key, const std::string& type, const nlohmann::json& value) {
+namespace {
+
+// The text kept for a map (an object), checked against the bounds; none, logged, when it cannot be kept.
+std::optional<std::string> Encode(std::string_view key, const nlohmann::json& value) {
     if (const auto why = save_detail::ValueOutOfBounds(value)) {
         Debug::LogError(fmt::format("Could not save key \"{}\": the value is {}", key, *why));
-        return;
+        return std::nullopt;
     }
     std::string text;
     if (value.is_object() || value.is_array()) {
@@ -476,30 +479,69 @@ void SaveStore::Write(std::string_view key, const std::string& type, const nlohm
             text = value.dump();
         } catch (const nlohmann::json::exception& err) {
             Debug::LogError(fmt::format("Could not save key \"{}\": {}", key, err.what()));
-            return;
+            return std::nullopt;
         }
         if (text.size() > save_detail::kMaxValueBytes) {
             Debug::LogError(fmt::format("Could not save key \"{}\": the value is longer than {} bytes", key,
                                         save_detail::kMaxValueBytes));
-            return;
+            return std::nullopt;
         }
     }
-    Run(*impl_, &Impl::put, fmt::format("save key \"{}\" to", key), [&](sqlite3_stmt* s) {
-        BindText(s, 1, key);
-        BindText(s, 2, type);
-        if (value.is_boolean()) {
-            sqlite3_bind_int(s, 3, value.get<bool>() ? 1 : 0);
-        } else if (value.is_number_integer()) {
-            sqlite3_bind_int64(s, 3, value.get<std::int64_t>());
-        } else if (value.is_number_float()) {
-            sqlite3_bind_double(s, 3, value.get<double>());
-        } else if (value.is_string()) {
-            BindText(s, 3, value.get_ref<const std::string&>());
-        } else {
-            BindText(s, 3, text);
+    return text;
+}
+
+int StepPut(sqlite3_stmt* s, std::string_view key, const std::string& type, const nlohmann::json& value,
+            const std::string& text) {
+    BindText(s, 1, key);
+    BindText(s, 2, type);
+    if (value.is_boolean()) {
+        sqlite3_bind_int(s, 3, value.get<bool>() ? 1 : 0);
+    } else if (value.is_number_integer()) {
+        sqlite3_bind_int64(s, 3, value.get<std::int64_t>());
+    } else if (value.is_number_float()) {
+        sqlite3_bind_double(s, 3, value.get<double>());
+    } else if (value.is_string()) {
+        BindText(s, 3, value.get_ref<const std::string&>());
+    } else {
+        BindText(s, 3, text);
+    }
+    return sqlite3_step(s);
+}
+
+}  // namespace
+
+void SaveStore::Write(std::string_view key, const std::string& type, const nlohmann::json& value) {
+    const std::optional<std::string> text = Encode(key, value);
+    if (!text) return;
+    Run(*impl_, &Impl::put, fmt::format("save key \"{}\" to", key),
+        [&](sqlite3_stmt* s) { return StepPut(s, key, type, value, *text); });
+}
+
+void SaveStore::Save(const Changes& changes) {
+    std::vector<std::string> texts;
+    for (const Entry& e : changes.entries()) {
+        auto text = Encode(e.key, e.value);
+        if (!text) return;
+        texts.push_back(std::move(*text));
+    }
+    sqlite3* db = impl_->db;
+    const auto fail = [&](std::string_view what) {
+        Debug::LogError(fmt::format("Could not {} {}: {}; none of its {} values was saved", what, impl_->Name(),
+                                    impl_->Error(), changes.entries().size()));
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    };
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("start a save in");
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Entry& e = changes.entries()[i];
+        int rc;
+        {
+            sqlite3_stmt* s = impl_->put.get();
+            StmtUse guard{s};
+            rc = StepPut(s, e.key, e.type, e.value, texts[i]);
         }
-        return sqlite3_step(s);
-    });
+        if (rc != SQLITE_DONE) return fail(fmt::format("save key \"{}\" to", e.key));
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("commit a save to");
 }
 
 bool SaveStore::KeyExists(std::string_view key) const {

@@ -223,6 +223,24 @@ class SaveStore {
     }
     void Save(std::string_view key, const char* value) { Save<std::string>(key, std::string(value)); }
 
+    // Several values to save together.
+    class Changes {
+      public:
+        template <save_detail::Storable T>
+        Changes& Set(std::string_view key, const T& value) {
+            entries_.push_back(
+                Entry{std::string(key), save_detail::Codec<T>::Type(), save_detail::Codec<T>::ToJson(value)});
+            return *this;
+        }
+        const std::vector<Entry>& entries() const { return entries_; }
+
+      private:
+        std::vector<Entry> entries_;
+    };
+    // Saves every change in one committed write: a kill at any moment keeps all of them or none. When
+    // one cannot be written, none is (logged).
+    void Save(const Changes& changes);
+
     bool KeyExists(std::string_view key) const;
     void DeleteKey(std::string_view key);
     // Every stored key in key order.

@@ -111,6 +111,21 @@ void Store(const PrefKey<T>& key, const std::type_identity_t<T>& value) {
     engine::Prefs().Save<T>(key.name, value);
 }
 
+// Keys of the save store saved together, in one committed write:
+//   Save::Changes().Set(Save::Keys::levelCount, 5).Set(Save::Keys::sceneToLoadAtStartUp, 6).Commit();
+class Changes {
+  public:
+    template <typename T>
+    Changes& Set(const Key<T>& key, const std::type_identity_t<T>& value) {
+        changes_.Set<T>(key.name, value);
+        return *this;
+    }
+    void Commit() const { engine::Saves().Save(changes_); }
+
+  private:
+    engine::SaveStore::Changes changes_;
+};
+
 template <typename T>
 bool Exists(const Key<T>& key) {
     return engine::Saves().KeyExists(key.name);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "LevelFixture.h"
 #include "config/RemoteConfigRecords.h"
 #include "framework/LevelHandler.h"
@@ -7,6 +9,7 @@
 #include "framework/LoadSceneAsync.h"
 #include "framework/StartScene.h"
 #include "platform/Debug.h"
+#include "platform/PrefsStore.h"
 
 namespace {
 
@@ -43,6 +46,8 @@ TEST(NextSceneChoice, HonoursSwitchesAndTheLoopStart) {
         {"loop start past the end of a short build: nothing qualifies", 9, 10, std::nullopt, -1},
         {"every loop scene switched off: nothing qualifies", 19, 20,
          Switches({{16, false}, {17, false}, {18, false}, {19, false}}), -1},
+        {"a loop level at the top of the integers is past every build", 19, 20,
+         Switches({}, std::numeric_limits<int>::max()), -1},
     };
     for (const ChoiceCase& c : cases)
         EXPECT_EQ(LevelManager::ChooseNextScene(c.active, c.sceneCount, c.config ? &*c.config : nullptr), c.expected)
@@ -62,6 +67,9 @@ TEST_F(FlowTest, NextLevelCountsSavesAnnouncesAndLoadsTheNextScene) {
     LevelManager::onLoadNextLevel->Add(&key, [&] {
         ++announced;
         sceneWhenAnnounced = engine::SceneManager::GetActiveScene().buildIndex;
+        // The level and its scene are saved together, before anyone hears of the change.
+        EXPECT_EQ(store().Load("levelCount", 0), 5);
+        EXPECT_EQ(store().Load("sceneToLoad", 0), 6);
     });
     LevelManager::LoadNextScene();
     EXPECT_EQ(announced, 1);
@@ -77,6 +85,19 @@ TEST_F(FlowTest, NextLevelCountsSavesAnnouncesAndLoadsTheNextScene) {
     EXPECT_EQ(CountEvents("level_started"), 2);
     EXPECT_EQ(LastEvent("level_started")->level, 5);
     LevelManager::onLoadNextLevel->Remove(&key);
+}
+
+TEST_F(FlowTest, TheLevelNumberStopsAtItsTopInsteadOfWrapping) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    MakeBuild(20);
+    store().Save("levelCount", kTop);
+    engine::Prefs().Save("InfiniteLoopLevelCount", kTop);
+    Load(5);
+    LevelManager::infiniteLoopLevelCount = kTop;
+    LevelManager::LoadNextScene();
+    EXPECT_EQ(store().Load("levelCount", 0), kTop);
+    EXPECT_EQ(store().Load("sceneToLoad", 0), 6);
+    EXPECT_EQ(engine::Prefs().Load("InfiniteLoopLevelCount", 0), kTop);
 }
 
 TEST_F(FlowTest, NextLevelClearsTheLevelsListsAndSendsTheMilestoneOfTheFinishedLevel) {

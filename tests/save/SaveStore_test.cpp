@@ -168,6 +168,31 @@ TEST(SaveStore, ListingPrintsEnumsByNameAndFloatsShort) {
     EXPECT_EQ(entries[2].type, "map<ItemCategory,map<string,ItemState>>");
 }
 
+TEST(SaveStore, ChangesSavedTogetherAreAllKeptOrNone) {
+    TempDir dir;
+    const auto file = dir / "save.db";
+    engine::SaveStore s(file);
+    s.Save("levelCount", 6);
+    s.Save(engine::SaveStore::Changes().Set("levelCount", 7).Set("sceneToLoad", 8).Set("Money", 2.5f));
+    {
+        engine::SaveStore other(file);
+        EXPECT_EQ(other.Load("levelCount", 0), 7);
+        EXPECT_EQ(other.Load("sceneToLoad", 0), 8);
+        EXPECT_EQ(other.Load("Money", 0.0f), 2.5f);
+    }
+    // One value that cannot be kept keeps the others from being saved.
+    engine::Debug::ClearCaptured();
+    s.Save(engine::SaveStore::Changes()
+               .Set("levelCount", 9)
+               .Set("note", std::string(engine::save_detail::kMaxValueBytes + 1, 'x')));
+    EXPECT_TRUE(savetest::LoggedError("note"));
+    EXPECT_EQ(s.Load("levelCount", 0), 7);
+    EXPECT_FALSE(s.KeyExists("note"));
+    // The store goes on saving afterwards.
+    s.Save(engine::SaveStore::Changes().Set("levelCount", 10));
+    EXPECT_EQ(engine::SaveStore(file).Load("levelCount", 0), 10);
+}
+
 TEST(PrefsStore, KeepsItsOwnFileApartFromTheSaveStore) {
     TempDir dir;
     {
