@@ -206,6 +206,15 @@ class HeadlessGame final : public ScriptTarget {
         auto* brain = FindAny<engine::CameraBrain>();
         const engine::VirtualCamera* live = brain ? brain->activeVirtualCamera() : nullptr;
         j["liveCamera"] = live ? nlohmann::ordered_json(live->cameraId()) : nlohmann::ordered_json(nullptr);
+        // What each camera drawn over the screen UI shows: the names of the objects it sees.
+        nlohmann::ordered_json overlays = nlohmann::ordered_json::object();
+        for (engine::Camera* cam : engine::Camera::overlayCameras(engine_)) {
+            nlohmann::ordered_json names = nlohmann::ordered_json::array();
+            for (engine::GameObject* go : cam->VisibleObjects())
+                if (std::find(names.begin(), names.end(), go->name) == names.end()) names.push_back(go->name);
+            overlays[cam->name()] = std::move(names);
+        }
+        j["overlayView"] = std::move(overlays);
         j["timeScale"] = engine_.time().timeScale;
         j["audioPaused"] = engine::AudioListener::pause();
         const auto& open = engine::AdMediation::Current().openAdvert();

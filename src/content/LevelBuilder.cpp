@@ -179,7 +179,9 @@ void CameraRig(Build& b) {
     engine::Transform& crowdCentre = b.parts.crowd->transform();
     GameObject& camGo = engine::CreateGameObject("Main Camera");
     camGo.tag = "MainCamera";
-    camGo.AddComponent<engine::Camera>();
+    // The screen UI's models (the shop's display platforms) are left to the camera over the UI.
+    camGo.AddComponent<engine::Camera>().cullingMask =
+        engine::Layers::Everything & ~engine::Layers::Bit(engine::Layers::UIModels);
     auto& brain = camGo.AddComponent<engine::CameraBrain>();
     brain.defaultBlend.style = BlendStyle(b.level.cameraBlend.style);
     brain.defaultBlend.time = b.level.cameraBlend.seconds;

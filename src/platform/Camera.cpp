@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/Render.h"
 
 namespace engine {
 
@@ -57,9 +58,36 @@ std::vector<Camera*> Camera::allCameras(Engine& e) {
     return out;
 }
 
-float Camera::aspect() const {
+std::vector<Camera*> Camera::overlayCameras(Engine& e) {
+    std::vector<Camera*> out;
+    for (Camera* c : allCameras(e))
+        if (c->overlay) out.push_back(c);
+    return out;
+}
+
+Rect Camera::pixelRect() const {
     Engine& e = gameObject().engine();
-    return static_cast<float>(Screen::width(e)) / static_cast<float>(Screen::height(e));
+    const float w = static_cast<float>(Screen::width(e)), h = static_cast<float>(Screen::height(e));
+    return {viewport.x * w, viewport.y * h, std::max(1e-3f, viewport.width * w), std::max(1e-3f, viewport.height * h)};
+}
+
+float Camera::aspect() const {
+    const Rect r = pixelRect();
+    return r.width / r.height;
+}
+
+std::vector<GameObject*> Camera::VisibleObjects() const {
+    std::vector<GameObject*> out;
+    const Rect r = pixelRect();
+    for (Renderer* renderer : gameObject().engine().FindObjectsOfType<Renderer>()) {
+        const MeshShape* shape = renderer->shape();
+        GameObject& go = renderer->gameObject();
+        if (!shape || !renderer->enabled() || !DrawsLayer(go.layer)) continue;
+        const Vector3 p = WorldToScreenPoint(go.transform().TransformPoint(shape->center));
+        if (p.z < nearClipPlane || p.z > farClipPlane || !r.Contains({p.x, p.y})) continue;
+        if (out.empty() || out.back() != &go) out.push_back(&go);
+    }
+    return out;
 }
 
 namespace {
@@ -85,15 +113,14 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
         nx = local.x / (z * half.x);
         ny = local.y / (z * half.y);
     }
-    Engine& e = gameObject().engine();
-    return {(nx + 1.0f) * 0.5f * static_cast<float>(Screen::width(e)),
-            (ny + 1.0f) * 0.5f * static_cast<float>(Screen::height(e)), local.z};
+    const Rect r = pixelRect();
+    return {r.x + (nx + 1.0f) * 0.5f * r.width, r.y + (ny + 1.0f) * 0.5f * r.height, local.z};
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
-    Engine& e = gameObject().engine();
-    const float nx = 2.0f * screen.x / static_cast<float>(Screen::width(e)) - 1.0f;
-    const float ny = 2.0f * screen.y / static_cast<float>(Screen::height(e)) - 1.0f;
+    const Rect r = pixelRect();
+    const float nx = 2.0f * (screen.x - r.x) / r.width - 1.0f;
+    const float ny = 2.0f * (screen.y - r.y) / r.height - 1.0f;
     const Vector2 half = HalfExtent(*this);
     const Vector3 local = orthographic ? Vector3{nx * half.x, ny * half.y, screen.z}
                                        : Vector3{nx * half.x * screen.z, ny * half.y * screen.z, screen.z};

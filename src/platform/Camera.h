@@ -11,8 +11,18 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/UI.h"
 
 namespace engine {
+
+// Layers by number (GameObject::layer); a camera's culling mask has bit n for layer n.
+struct Layers {
+    static constexpr int Default = 0;
+    // 3D models that stand on a screen (the shop's display platforms), drawn by an overlay camera.
+    static constexpr int UIModels = 5;
+    static constexpr std::uint32_t Everything = 0xFFFFFFFFu;
+    static constexpr std::uint32_t Bit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
+};
 
 // The screen in pixels; a phone's 1080 x 1920 portrait until the front end says otherwise.
 class Screen {
@@ -43,6 +53,13 @@ class Camera : public Component {
     float depth = 0;  // cameras draw in rising depth order
     bool orthographic = false;
     float orthographicSize = 5.0f;  // half the view's height in world units
+    // The layers this camera draws.
+    std::uint32_t cullingMask = Layers::Everything;
+    // Drawn after the screen UI and over it, on its own depth and with no sky of its own: 3D models
+    // that stand on a screen. Never the main camera.
+    bool overlay = false;
+    // The part of the screen it draws into, in fractions of the screen from the bottom-left corner.
+    Rect viewport{0, 0, 1, 1};
 
     // The first active, enabled camera whose object is tagged "MainCamera" (in the order they were
     // switched on); null when there is none.
@@ -50,7 +67,17 @@ class Camera : public Component {
     static Camera* main(Engine& e);
     // Active, enabled cameras in drawing order (depth, then the order they were switched on).
     static std::vector<Camera*> allCameras(Engine& e);
+    // The active overlay cameras, in drawing order.
+    static std::vector<Camera*> overlayCameras(Engine& e);
 
+    bool DrawsLayer(int layer) const { return (cullingMask & Layers::Bit(layer)) != 0; }
+    // The viewport in screen pixels.
+    Rect pixelRect() const;
+    // Objects whose renderer this camera shows now: active, enabled, on one of its layers, with the
+    // shape's centre in front of it within its view. In creation order; what a headless run reports.
+    std::vector<GameObject*> VisibleObjects() const;
+
+    // Of the viewport.
     float aspect() const;
     // x, y in screen pixels; z the distance in front of the camera (negative: behind it).
     Vector3 WorldToScreenPoint(Vector3 world) const;

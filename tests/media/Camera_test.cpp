@@ -4,6 +4,7 @@
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Render.h"
 
 using namespace engine;
 
@@ -131,4 +132,47 @@ TEST_F(Rig, AHeadingBoundCameraStaysBehindATargetThatTurns) {
     Vector3 f = camObj.transform().forward();
     EXPECT_GT(f.x, 0.7f);
     EXPECT_NEAR(f.z, 0, 1e-3f);
+}
+
+// An overlay camera looks at the screen UI's models: it maps into its viewport and reports only what
+// stands on its layers, in front of it, inside its view.
+TEST(OverlayCamera, MapsIntoItsViewportAndSeesOnlyItsLayersInView) {
+    Engine e;
+    Screen::SetResolution(e, 1000, 2000);
+    GameObject& main = CreateGameObject("Main Camera");
+    main.tag = "MainCamera";
+    main.AddComponent<Camera>();
+    GameObject& go = CreateGameObject("ShopCamera");
+    go.transform().SetPosition({0, -100, -5});
+    auto& cam = go.AddComponent<Camera>();
+    cam.overlay = true;
+    cam.cullingMask = Layers::Bit(Layers::UIModels);
+    cam.viewport = {0.25f, 0.5f, 0.5f, 0.25f};
+
+    EXPECT_EQ(Camera::main(e), main.GetComponent<Camera>());
+    EXPECT_EQ(Camera::overlayCameras(e), std::vector<Camera*>{&cam});
+    EXPECT_FLOAT_EQ(cam.aspect(), 1.0f);  // 500 x 500 pixels
+    const Vector3 centre = cam.WorldToScreenPoint({0, -100, 0});
+    EXPECT_NEAR(centre.x, 500, 1e-3f);
+    EXPECT_NEAR(centre.y, 1250, 1e-3f);
+    ExpectNear(cam.ScreenToWorldPoint({500, 1250, 5}), {0, -100, 0});
+
+    auto model = [](const char* name, Vector3 at, int layer) -> GameObject& {
+        GameObject& m = CreateGameObject(name);
+        m.layer = layer;
+        m.transform().SetPosition(at);
+        m.AddComponent<MeshRenderer>();
+        return m;
+    };
+    GameObject& shown = model("Sword", {0, -100, 0}, Layers::UIModels);
+    model("Road", {0, -100, 0}, Layers::Default);       // not its layer
+    model("Behind", {0, -100, -10}, Layers::UIModels);  // behind the camera
+    model("Aside", {20, -100, 0}, Layers::UIModels);    // outside its view
+    GameObject& hidden = model("Bow", {0, -99.5f, 0}, Layers::UIModels);
+    hidden.SetActive(false);
+    EXPECT_EQ(cam.VisibleObjects(), std::vector<GameObject*>{&shown});
+    hidden.SetActive(true);
+    EXPECT_EQ(cam.VisibleObjects(), (std::vector<GameObject*>{&shown, &hidden}));
+    cam.gameObject().SetActive(false);
+    EXPECT_TRUE(Camera::overlayCameras(e).empty());
 }

@@ -257,6 +257,40 @@ TEST_F(FrontEndTest, DrawsMeshesInTheirColourAndImagesByTheirFill) {
     EXPECT_LT(right[1], 180) << "past the fill amount the sky shows";
 }
 
+// A full-screen panel covers the world; an overlay camera still shows its model in its own viewport,
+// and the main camera leaves out the model's layer.
+TEST_F(FrontEndTest, AnOverlayCameraDrawsItsLayerOverTheScreenUIInItsViewport) {
+    Camera::main(*engine)->cullingMask = Layers::Everything & ~Layers::Bit(Layers::UIModels);
+    GameObject& panel = CreateGameObject("Panel");
+    panel.transform().SetParent(&canvas->transform(), false);
+    panel.AddComponent<Image>().color = {0.1f, 0.1f, 0.8f};
+    RectTransform::Of(panel).SetSizeDelta({1080, 1920});
+
+    GameObject& model = CreateGameObject("Model");
+    model.layer = Layers::UIModels;
+    model.transform().SetPosition({0, 0, 6});  // in front of the main camera too
+    auto& mr = model.AddComponent<MeshRenderer>();
+    mr.mesh.size = {2, 2, 2};
+    mr.SetSharedMaterial(Material::Create("Red", {0.9f, 0.1f, 0.1f}));
+
+    Step();
+    windowtest::Image img = Shot();
+    EXPECT_LT(img.At(kW / 2, kH / 2)[0], 80) << "the main camera does not draw the model's layer";
+
+    GameObject& over = CreateGameObject("ShopCamera");
+    auto& cam = over.AddComponent<Camera>();
+    cam.overlay = true;
+    cam.cullingMask = Layers::Bit(Layers::UIModels);
+    cam.viewport = {0, 0.5f, 1, 0.5f};  // the upper half
+    Step();
+    img = Shot();
+    // The upper half's centre (window y from the top: 240) shows the model; the lower half the panel.
+    EXPECT_GT(img.At(kW / 2, kH / 4)[0], 150);
+    EXPECT_LT(img.At(kW / 2, kH / 4)[2], 100);
+    EXPECT_GT(img.At(kW / 2, kH * 3 / 4)[2], 150);
+    EXPECT_LT(img.At(kW / 2, kH * 3 / 4)[0], 80);
+}
+
 TEST_F(FrontEndTest, PlayingSoundsReachTheMixerAndStopWithTheirSource) {
     if (!frontEnd->hasSound()) GTEST_SKIP() << "no audio device";
     auto& audio = engine->GetSystem<AudioSystem>();

@@ -545,6 +545,19 @@ void GlRenderer::BeginScreenUI() {
     glDepthMask(GL_TRUE);
 }
 
+void GlRenderer::BeginOverlay(int x, int y, int w, int h) {
+    FlushMeshes();
+    glViewport(x, y, std::max(1, w), std::max(1, h));
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::EndOverlay() {
+    FlushMeshes();
+    glViewport(0, 0, width_, height_);
+}
+
 void GlRenderer::UseUi(const UiProgram& p) {
     glUseProgram(p.id);
     glUniformMatrix4fv(p.mvp, 1, GL_FALSE, uiMvp_->m);

@@ -70,6 +70,11 @@ class GlRenderer {
     // ---- UI, in the 3D view (world corners) or over it (screen corners) ----
     void BeginWorldUI();  // depth-tested against the meshes, drawn in the order given
     void BeginScreenUI();
+    // 3D drawn over everything so far inside a part of the window (pixels from the bottom-left): the
+    // depth is cleared, the meshes queued after this land in that part. EndOverlay flushes them and
+    // gives the whole window back.
+    void BeginOverlay(int x, int y, int w, int h);
+    void EndOverlay();
     // `size` is the quad's width and height in its own units (pixels on screen, canvas units in the world).
     void DrawShape(const Quad& corners, Vector2 size, Color color, const ShapeStyle& style);
     // A text laid out inside the quad; `pixelsPerUnit` says how finely to render it (screen: 1).

@@ -294,17 +294,37 @@ bool IsButtonGraphic(const Graphic& g) {
 void SceneDrawer::Draw(Engine& e, int width, int height) {
     stats_ = {};
     Camera* cam = Camera::main(e);
-    if (!cam) {
-        auto all = Camera::allCameras(e);
-        cam = all.empty() ? nullptr : all.front();
+    if (!cam || cam->overlay) {
+        cam = nullptr;
+        for (Camera* c : Camera::allCameras(e))
+            if (!c->overlay) {
+                cam = c;
+                break;
+            }
     }
     Color sky = cam ? cam->backgroundColor : Color{0.19f, 0.30f, 0.47f, 1};
+    ++frame_;
     renderer_.BeginFrame(width, height, sky);
     if (cam && cam->clearFlags != CameraClearFlags::Nothing) {
         DrawWorld(e, *cam, width, height);
         DrawWorldUI(e, width, height);
     }
     DrawScreenUI(e, width, height);
+    // Models standing on a screen (display platforms) come last, over the UI, each in its viewport.
+    const float sx = static_cast<float>(width) / static_cast<float>(std::max(1, Screen::width(e)));
+    const float sy = static_cast<float>(height) / static_cast<float>(std::max(1, Screen::height(e)));
+    for (Camera* over : Camera::overlayCameras(e)) {
+        const Rect px = over->pixelRect();
+        const int x = static_cast<int>(std::lround(px.x * sx)), y = static_cast<int>(std::lround(px.y * sy));
+        const int w = std::max(1, static_cast<int>(std::lround(px.width * sx)));
+        const int h = std::max(1, static_cast<int>(std::lround(px.height * sy)));
+        renderer_.BeginOverlay(x, y, w, h);
+        DrawWorld(e, *over, w, h);
+        renderer_.EndOverlay();
+    }
+    // Bodies no camera drew this frame are forgotten.
+    for (auto it = tracks_.begin(); it != tracks_.end();)
+        it = it->second.frame == frame_ ? std::next(it) : tracks_.erase(it);
 }
 
 void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
@@ -315,13 +335,16 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
                                                    cam.nearClipPlane, cam.farClipPlane)
                                  : Mat4::Perspective(cam.fieldOfView, aspect, cam.nearClipPlane, cam.farClipPlane);
     renderer_.SetCamera(view, proj, ct.position());
-    renderer_.SetFog(cam.backgroundColor, std::min(90.0f, cam.farClipPlane * 0.5f), std::min(260.0f, cam.farClipPlane));
+    if (cam.overlay)
+        renderer_.SetFog(cam.backgroundColor, 0, 0);
+    else
+        renderer_.SetFog(cam.backgroundColor, std::min(90.0f, cam.farClipPlane * 0.5f),
+                         std::min(260.0f, cam.farClipPlane));
     viewProjection_ = proj * view;
     const double clock = e.time().time;
-    ++frame_;
 
     for (Renderer* r : e.FindObjectsOfType<Renderer>()) {
-        if (!r->enabled()) continue;
+        if (!r->enabled() || !cam.DrawsLayer(r->gameObject().layer)) continue;
         const MeshShape* shape = r->shape();
         if (!shape) continue;
         auto mat = r->sharedMaterial();
@@ -365,12 +388,9 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
                            c);
     }
 
-    for (auto it = tracks_.begin(); it != tracks_.end();)
-        it = it->second.frame == frame_ ? std::next(it) : tracks_.erase(it);
-
     for (LineRenderer* line : e.FindObjectsOfType<LineRenderer>()) {
         const int n = line->positionCount();
-        if (!line->enabled() || n < 2) continue;
+        if (!line->enabled() || n < 2 || !cam.DrawsLayer(line->gameObject().layer)) continue;
         const int segments = line->loop ? n : n - 1;
         for (int i = 0; i < segments; ++i) {
             Vector3 a = line->GetPosition(i), b = line->GetPosition((i + 1) % n);
@@ -383,15 +403,15 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
             renderer_.DrawLine(a, b, line->colorGradient.Evaluate(k), std::max(0.02f, w));
         }
     }
-    DrawParticles(e);
+    DrawParticles(e, cam);
     renderer_.FlushMeshes();
-    stats_.meshInstances = renderer_.lastInstanceCount();
-    stats_.drawCalls = renderer_.lastDrawCalls();
+    stats_.meshInstances += renderer_.lastInstanceCount();
+    stats_.drawCalls += renderer_.lastDrawCalls();
 }
 
-void SceneDrawer::DrawParticles(Engine& e) {
+void SceneDrawer::DrawParticles(Engine& e, const Camera& cam) {
     for (ParticleSystem* ps : e.FindObjectsOfType<ParticleSystem>()) {
-        if (!ps->IsAlive()) continue;
+        if (!ps->IsAlive() || !cam.DrawsLayer(ps->gameObject().layer)) continue;
         const auto& m = ps->main();
         Transform& t = ps->transform();
         const float life = std::max(0.05f, m.startLifetime);

@@ -2,7 +2,8 @@
 // Turns what the scene holds into draw calls, seen from the main camera: mesh renderers as their
 // primitive shapes, skinned (character) renderers as little people posed by their animator's state,
 // line renderers, particle systems, world-space canvases and labels, then the screen UI in the
-// scene's order. The game never calls this: it only fills the scene.
+// scene's order, then what each overlay camera sees, over the UI in its viewport. Each camera draws
+// only the layers of its culling mask. The game never calls this: it only fills the scene.
 //
 // Conventions a scene can rely on:
 // - A renderer's colour is its slot-0 material's colour; alpha below 1 draws see-through.
@@ -42,7 +43,7 @@ class SceneDrawer {
 
   private:
     void DrawWorld(Engine& e, Camera& cam, int width, int height);
-    void DrawParticles(Engine& e);
+    void DrawParticles(Engine& e, const Camera& cam);
     void DrawWorldUI(Engine& e, int width, int height);
     void DrawScreenUI(Engine& e, int width, int height);
     // How each body moves, so a figure that runs with the crowd runs.
