@@ -59,6 +59,17 @@ void Score::StopAndSave() {
     if (loaded_) Save::Store(Save::Keys::money, score);
 }
 
+// The panel this counter sits on is hidden by some screens (the shop), and hiding ends the
+// routine: the save must outlive every such visit, so it is started again when the panel comes back,
+// and the money is kept when it goes.
+void Score::OnEnable() {
+    if (loaded_ && !(saveMoneyRoutine && saveMoneyRoutine->IsRunning())) saveMoneyRoutine = StartCoroutine(SaveMoney());
+}
+
+void Score::OnDisable() {
+    if (loaded_) Save::Store(Save::Keys::money, score);
+}
+
 void Score::OnDestroy() { StopAndSave(); }
 
 void Score::OnApplicationQuit() { StopAndSave(); }

@@ -39,6 +39,8 @@ class Score : public engine::Component {
 
   protected:
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void OnApplicationQuit() override;
 

@@ -147,6 +147,15 @@ TEST_F(LevelFlow, MoneyIsSavedOnQuitAndEveryTenSeconds) {
     EXPECT_EQ(r.dumps[0]["scoreInLevel"], 0);
 }
 
+// The shop hides the money panel; the periodic save must come back with the panel, or money earned
+// after one visit is lost when the game is killed.
+TEST_F(LevelFlow, TheMoneySaveOutlivesAVisitToTheShop) {
+    const RunResult r = Play(
+        "wait 0.2\nclick ShopButton\nwait 0.2\nclick ShopCloseButton\nwait 0.2\ndebug money\nwait 21\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SaveList().value("Money", 0.0), 10000000.0);
+}
+
 TEST_F(LevelFlow, TheNextLevelCountsAndSavesTheLevelAndScene) {
     const RunResult r = Play(std::string("wait 0.2\n") + kWinAndNext + "dump\n" + kWinAndNext + "dump\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
