@@ -59,7 +59,13 @@ void YearManager::Awake() {
                                Save::Load(Save::Keys::yearUpgradeLevel);
     SetYear(static_cast<std::int64_t>(year) + bonus);
     GetRemoteData();
+    waking_ = true;
     SetAge();
+    waking_ = false;
+}
+
+int YearManager::EventLevel() const {
+    return waking_ ? Save::Load(Save::Keys::levelCount) : LevelManager::levelCount.get();
 }
 
 void YearManager::GetRemoteData() {
@@ -193,7 +199,7 @@ void YearManager::SetAge() {
 
         engine::EventParams params;
         params.Set("Age", std::string(engine::EnumNames<Age>::names[static_cast<std::size_t>(currentAge)]));
-        engine::Analytics::Current().CustomEvent("user_evolved_age", LevelManager::levelCount.get(), params);
+        engine::Analytics::Current().CustomEvent("user_evolved_age", EventLevel(), params);
 
         auto& sound = SoundManager::onchangeAge.get();
         if (sound.HasListeners()) sound.Invoke(static_cast<int>(currentAge) > static_cast<int>(oldAge));

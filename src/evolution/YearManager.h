@@ -132,6 +132,10 @@ class YearManager : public utility::singleton::Singleton<YearManager> {
     void GetRemoteData();
     // Stores a year computed in 64 bits, held to the 32-bit range.
     void SetYear(std::int64_t value);
+    // The level number the age event carries: the saved one while the scene is being made, since
+    // the level manager restores its count only after every object has woken.
+    int EventLevel() const;
+    bool waking_ = false;
 };
 
 namespace engine {

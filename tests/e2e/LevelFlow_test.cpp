@@ -150,8 +150,8 @@ TEST_F(LevelFlow, MoneyIsSavedOnQuitAndEveryTenSeconds) {
 // The shop hides the money panel; the periodic save must come back with the panel, or money earned
 // after one visit is lost when the game is killed.
 TEST_F(LevelFlow, TheMoneySaveOutlivesAVisitToTheShop) {
-    const RunResult r = Play(
-        "wait 0.2\nclick ShopButton\nwait 0.2\nclick ShopCloseButton\nwait 0.2\ndebug money\nwait 21\n");
+    const RunResult r =
+        Play("wait 0.2\nclick ShopButton\nwait 0.2\nclick ShopCloseButton\nwait 0.2\ndebug money\nwait 21\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(SaveList().value("Money", 0.0), 10000000.0);
 }
@@ -323,6 +323,21 @@ TEST_F(LevelFlow, ASavedSceneThisBuildLacksFallsBackToTheFirstLevel) {
     EXPECT_EQ(r.dumps[0]["scene"], 2);
     EXPECT_EQ(r.dumps[0]["uiState"], "BEFORESTART");
     EXPECT_EQ(CountLog("Saved scene 99 is not a level scene of this build (levels are 2 to 19); loading scene 2"), 1);
+}
+
+// A level that starts past the first age announces that age as the scene is made, before the level
+// manager has restored the level number: the event still carries the saved level.
+TEST_F(LevelFlow, TheAgeAnnouncedAtTheStartCarriesTheSavedLevel) {
+    const RunResult set = RunBinary({"save", "set", "levelCount", "3", "--data-dir", dataDir_.string()});
+    ASSERT_EQ(set.status, 0) << set.err;
+    const std::string level = WriteFile("aged.json", R"({"startingYear": 150})");
+    const RunResult r = Play("wait 0.2\ndump\n", {"--level", level});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["levelCount"], 3);
+    const auto evolved = EventsNamed("user_evolved_age");
+    ASSERT_EQ(evolved.size(), 1u);
+    EXPECT_EQ(evolved[0]["params"]["Age"], "SecondAge");
+    EXPECT_EQ(evolved[0]["level"], 3);
 }
 
 TEST_F(LevelFlow, ALevelFileGivenOnTheCommandLineIsPlayedFirstWhateverTheSave) {

@@ -18,6 +18,7 @@
 #include "platform/Render.h"
 #include "platform/UI.h"
 #include "presentation/SoundManager.h"
+#include "save/SaveKeys.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ class SetAgeTest : public evotest::EvolutionTest {
   protected:
     void SetUp() override {
         EvolutionTest::SetUp();
+        // The level as the scene finds it saved and as the level manager holds it after the load.
+        Save::Store(Save::Keys::levelCount, 7);
         LevelManager::levelCount.get() = 7;
         SoundManager::onchangeAge->Add(this, [this](bool up) { sounds.push_back(up); });
     }
