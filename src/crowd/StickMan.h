@@ -32,6 +32,7 @@ class StickMan : public PoolObject {
     void FixedUpdate() override;
 };
 
-// Spherical interpolation of two vectors as directions with their lengths blended linearly; `t` is held
-// to [0, 1].
-engine::Vector3 SlerpVector(engine::Vector3 a, engine::Vector3 b, float t);
+// `member` moved `share` (held to [0, 1]) of the way to the crowd centre on the ground. The pull works on
+// the member's offset from the centre, not on world position vectors: blending those swings members
+// sideways near the world origin, where every road starts, and flattens a large crowd across the road.
+engine::Vector3 PullTowardCentre(engine::Vector3 member, engine::Vector3 centre, float share);

@@ -90,16 +90,16 @@ TEST(Settling, DeadAndArrivedMembersAreNotPulled) {
     EXPECT_LT(members[0]->transform().position().magnitude(), loose.magnitude());
 }
 
-TEST(Pull, SlerpsThePositionVectorsByTheFactor) {
-    const Vector3 a{0, 0, 100}, b{10, 0, 100};
-    const Vector3 p = SlerpVector(a, b, 0.15f);
-    EXPECT_NEAR(p.magnitude(), a.magnitude() + (b.magnitude() - a.magnitude()) * 0.15f, 1e-3f);
-    EXPECT_NEAR(std::atan2(p.x, p.z), 0.15f * std::atan2(10.0f, 100.0f), 1e-5f);
-    EXPECT_EQ(SlerpVector(a, a, 0.5f), a);
-    EXPECT_EQ(SlerpVector(Vector3{}, b, 0.5f), b * 0.5f);  // a zero vector has no direction: a straight blend
-    const Vector3 opposite = SlerpVector({1, 0, 0}, {-1, 0, 0}, 0.5f);
-    EXPECT_NEAR(opposite.magnitude(), 1.0f, 1e-5f);
-    EXPECT_NEAR(opposite.x, 0.0f, 1e-5f);
+// The pull takes the same share of the member's offset from the centre wherever on the map the crowd
+// runs: at the world origin, where roads start, as far down the road.
+TEST(Pull, TakesItsShareOfTheOffsetFromTheCentreWhereverTheCrowdStands) {
+    const Vector3 offset{3, 0, -1};
+    for (const Vector3 centre : {Vector3{0, 0, 0}, Vector3{0.5f, 0, 0.2f}, Vector3{-400, 0, 900}}) {
+        const Vector3 pulled = PullTowardCentre(centre + offset, centre, 0.15f) - centre;
+        EXPECT_NEAR(pulled.x, 0.85f * offset.x, 1e-3f) << centre.x;
+        EXPECT_NEAR(pulled.z, 0.85f * offset.z, 1e-3f) << centre.x;
+    }
+    EXPECT_EQ(PullTowardCentre({2, 1, 2}, {2, 5, 2}, 0.5f), Vector3(2, 0.5f, 2)) << "toward the ground below";
 }
 
 // Road-edge rules with one member at a lateral offset from the road follower.

@@ -135,6 +135,23 @@ TEST_F(Road, CornersTurnTheHeadingAndSteeringFollowsIt) {
     EXPECT_GT(Z(back), Z(steered) + 10.0) << "running along +z again";
 }
 
+// A crowd of 130 (a count upgrade of 129) still settling at the start of the road, by the world origin:
+// it keeps a round pack inside the road and the drag steers it both ways.
+TEST_F(Road, ALargeCrowdSettlingAtTheStartCanBeSteered) {
+    const RunResult set = RunBinary({"save", "set", "countUpgradeLevel", "129", "--data-dir", dataDir_.string()});
+    ASSERT_EQ(set.status, 0) << set.err;
+    const RunResult r = Play("wait 0.2\ntap\nwait 0.1\ndump\ndrag 150 0.3\ndump\ndrag -300 0.3\ndump\n",
+                             {"--level", Fixture("straight.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 3u) << r.out;
+    EXPECT_EQ(r.dumps[0]["crowdCount"], 130);
+    EXPECT_FALSE(r.dumps[0]["isLeftWall"].get<bool>() && r.dumps[0]["isRightWall"].get<bool>())
+        << "a pack that touches both walls at once was flattened across the road";
+    EXPECT_GT(r.dumps[1]["roadOffset"].get<double>(), 0.2) << "steered right";
+    EXPECT_LT(r.dumps[2]["roadOffset"].get<double>(), r.dumps[1]["roadOffset"].get<double>() - 1.0)
+        << "steered back left";
+}
+
 // A gap crossed on a plank right of the centre line: a crowd that keeps to the middle falls in and the
 // level is lost; one steered onto the plank crosses and finishes.
 TEST_F(Road, ACrowdOffThePlankFallsAndOneOnItCrosses) {
