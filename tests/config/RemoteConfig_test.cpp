@@ -9,16 +9,13 @@
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/RemoteConfig.h"
+#include "support/Log.h"
 
 namespace {
 
 const std::filesystem::path kData = std::filesystem::path(ERACROWD_TESTS_DIR) / "data";
 
-bool LoggedError(const std::string& part) {
-    for (const auto& e : engine::Debug::Captured())
-        if (e.type == engine::LogType::Error && e.text.find(part) != std::string::npos) return true;
-    return false;
-}
+using testsupport::LoggedError;
 
 TEST(RemoteConfig, LoadsMembersAsTheirText) {
     engine::RemoteConfig rc;

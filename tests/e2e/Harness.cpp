@@ -1,37 +1,20 @@
 #include "Harness.h"
 
+#include "support/Files.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace e2e {
-namespace {
 
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-}  // namespace
+using testsupport::Lines;
+using testsupport::ReadIfThere;
 
 RunResult RunBinary(const std::vector<std::string>& args) {
-    char tmpl[] = "/tmp/eracrowd-e2e-out-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) ADD_FAILURE() << "mkdtemp failed";
-    const std::filesystem::path outDir(dir ? dir : "/tmp");
+    const testsupport::TempDir outDir("eracrowd-e2e-out");
     const auto outFile = outDir / "stdout", errFile = outDir / "stderr";
 
     std::vector<std::string> argvStore{ERACROWD_BINARY};
@@ -57,10 +40,8 @@ RunResult RunBinary(const std::vector<std::string>& args) {
     if (pid > 0 && waitpid(pid, &wstatus, 0) == pid) {
         r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     }
-    r.out = Slurp(outFile);
-    r.err = Slurp(errFile);
-    std::error_code ec;
-    std::filesystem::remove_all(outDir, ec);
+    r.out = ReadIfThere(outFile);
+    r.err = ReadIfThere(errFile);
     for (const std::string& line : Lines(r.out)) {
         const auto j = nlohmann::json::parse(line, nullptr, false);
         if (!j.is_object()) continue;
@@ -71,22 +52,15 @@ RunResult RunBinary(const std::vector<std::string>& args) {
 }
 
 void GameRun::SetUp() {
-    char tmpl[] = "/tmp/eracrowd-e2e-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    ASSERT_NE(dir, nullptr);
-    root_ = dir;
+    dir_.emplace("eracrowd-e2e");
+    root_ = dir_->path();
     dataDir_ = root_ / "data";
 }
 
-void GameRun::TearDown() {
-    std::error_code ec;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-}
+void GameRun::TearDown() { dir_.reset(); }
 
 std::string GameRun::WriteFile(const std::string& name, const std::string& text) {
-    const auto p = root_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
+    return dir_->Write(name, text).string();
 }
 
 RunResult GameRun::Play(const std::string& script, const std::vector<std::string>& extraArgs) {
@@ -111,7 +85,7 @@ nlohmann::json GameRun::PrefsList() const { return ListStore("prefs", dataDir_);
 
 std::vector<nlohmann::json> GameRun::Events() const {
     std::vector<nlohmann::json> out;
-    for (const std::string& line : Lines(Slurp(dataDir_ / "events.jsonl"))) {
+    for (const std::string& line : Lines(ReadIfThere(dataDir_ / "events.jsonl"))) {
         auto j = nlohmann::json::parse(line, nullptr, false);
         EXPECT_TRUE(j.is_object()) << "events.jsonl line is not a JSON object: " << line;
         out.push_back(std::move(j));
@@ -119,7 +93,7 @@ std::vector<nlohmann::json> GameRun::Events() const {
     return out;
 }
 
-std::vector<std::string> GameRun::LogLines() const { return Lines(Slurp(dataDir_ / "log.txt")); }
+std::vector<std::string> GameRun::LogLines() const { return Lines(ReadIfThere(dataDir_ / "log.txt")); }
 
 int GameRun::CountLog(const std::string& text) const {
     int n = 0;

@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/Files.h"
 
 namespace e2e {
 
@@ -43,6 +46,7 @@ class GameRun : public ::testing::Test {
     std::vector<std::string> LogLines() const;
     int CountLog(const std::string& text) const;
 
+    std::optional<testsupport::TempDir> dir_;
     std::filesystem::path root_;     // the test's own temporary folder
     std::filesystem::path dataDir_;  // root_/data
     int scripts_ = 0;

@@ -4,18 +4,14 @@
 #include "combat/WeaponSO.h"
 #include "platform/Audio.h"
 #include "platform/Debug.h"
+#include "support/Log.h"
 
 namespace {
 
 using flowtest::FlowTest;
 using Tarnwick::RunnerTemplate::MovementController;
 
-int CountLog(const std::string& text) {
-    int n = 0;
-    for (const auto& entry : engine::Debug::Captured())
-        if (entry.text == text) ++n;
-    return n;
-}
+using testsupport::CountLog;
 
 TEST_F(FlowTest, TheStartSceneHasNoBeforeStartPhase) {
     // A start scene that does hold the level control starts the run at once.

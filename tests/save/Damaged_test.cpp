@@ -7,23 +7,19 @@
 #include <iterator>
 #include <string>
 
-#include "TestDir.h"
 #include "platform/Debug.h"
+#include "platform/Files.h"
 #include "platform/PrefsStore.h"
 #include "platform/SaveStore.h"
+#include "support/Files.h"
+#include "support/Log.h"
 
 namespace {
 
-using savetest::TempDir;
+using testsupport::TempDir;
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
+std::string ReadAll(const std::filesystem::path& p) { return engine::ReadTextFile(p); }
+void WriteAll(const std::filesystem::path& p, const std::string& bytes) { testsupport::WriteFile(p, bytes); }
 
 // A real store with enough values to span several pages, closed cleanly.
 void MakeStore(const std::filesystem::path& file) {
@@ -61,14 +57,14 @@ TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreStarts) {
     // The error names the damaged file and where it went.
     const auto aside = Aside(dir, "save.db");
     ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(dir.Files());
-    EXPECT_TRUE(savetest::LoggedError(file.string()));
-    EXPECT_TRUE(savetest::LoggedError(aside[0]));
+    EXPECT_TRUE(testsupport::LoggedError(file.string()));
+    EXPECT_TRUE(testsupport::LoggedError(aside[0]));
     EXPECT_TRUE(ReadAll(dir / aside[0]) == original) << "the file set aside is not the damaged file as it was";
     // The fresh store keeps what it was given, and a healthy file is left in place next time.
     engine::Debug::ClearCaptured();
     engine::SaveStore again(file);
     EXPECT_EQ(again.Load("levelCount", 1), 3);
-    EXPECT_EQ(savetest::ErrorCount(), 0);
+    EXPECT_EQ(testsupport::ErrorCount(), 0);
     EXPECT_EQ(Aside(dir, "save.db").size(), 1u);
 }
 
@@ -141,7 +137,7 @@ TEST(DamagedStoreFiles, ThePreferencesAreMendedTheSameWay) {
     engine::Debug::ClearCaptured();
     engine::PrefsStore prefs(dir / "prefs.db");
     prefs.Save("LevelCount", 4);
-    EXPECT_TRUE(savetest::LoggedError("Preferences store " + (dir / "prefs.db").string()));
+    EXPECT_TRUE(testsupport::LoggedError("Preferences store " + (dir / "prefs.db").string()));
     EXPECT_EQ(Aside(dir, "prefs.db").size(), 1u);
     EXPECT_EQ(prefs.Load("LevelCount", 2), 4);
 }
@@ -152,7 +148,7 @@ TEST(DamagedStoreFiles, AnEmptyFileIsAnEmptyStoreNotDamage) {
     engine::Debug::ClearCaptured();
     engine::SaveStore s(dir / "save.db");
     s.Save("levelCount", 2);
-    EXPECT_EQ(savetest::ErrorCount(), 0);
+    EXPECT_EQ(testsupport::ErrorCount(), 0);
     EXPECT_TRUE(Aside(dir, "save.db").empty());
 }
 
@@ -181,7 +177,7 @@ TEST(DamagedStoreFiles, DamageFoundWhileRunningSetsTheFileAsideAndGoesOnFresh) {
 
     engine::Debug::ClearCaptured();
     EXPECT_EQ(s.Load("key1", std::string("gone")), "gone");
-    EXPECT_TRUE(savetest::LoggedError(file.string()));
+    EXPECT_TRUE(testsupport::LoggedError(file.string()));
     ASSERT_EQ(Aside(dir, "save.db").size(), 1u) << ::testing::PrintToString(dir.Files());
     s.Save("levelCount", 2);
     EXPECT_EQ(s.Load("levelCount", 1), 2);

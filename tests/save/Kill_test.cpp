@@ -17,14 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "TestDir.h"
 #include "meta/ShopItemBase.h"
 #include "platform/Debug.h"
 #include "platform/SaveStore.h"
+#include "support/Files.h"
+#include "support/Log.h"
 
 namespace {
 
-using savetest::TempDir;
+using testsupport::TempDir;
 using Inventory = std::map<ItemCategory, std::map<std::string, ItemState>>;
 
 constexpr int kKeys = 6;
@@ -160,7 +161,7 @@ TEST(SaveStoreKill, KilledWritersLoseAtMostTheSaveInFlight) {
                 ASSERT_TRUE(ok) << "round " << round << ": key " << key << " lost save " << last;
             }
         }
-        ASSERT_EQ(savetest::ErrorCount(), 0) << "round " << round << ": " << engine::Debug::Captured().back().text;
+        ASSERT_EQ(testsupport::ErrorCount(), 0) << "round " << round << ": " << engine::Debug::Captured().back().text;
         for (const auto& name : dir.Files()) ASSERT_EQ(name.find(".damaged-"), std::string::npos) << name;
     }
     EXPECT_GE(withSaves, 100);
@@ -169,7 +170,7 @@ TEST(SaveStoreKill, KilledWritersLoseAtMostTheSaveInFlight) {
     engine::SaveStore s(file);
     for (const auto& [key, last] : reported)
         EXPECT_TRUE(Holds(s, last) || (KeyOf(next) == key && Holds(s, next))) << key;
-    EXPECT_EQ(savetest::ErrorCount(), 0);
+    EXPECT_EQ(testsupport::ErrorCount(), 0);
 }
 
 }  // namespace

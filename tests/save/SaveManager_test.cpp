@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "TestDir.h"
 #include "combat/WeaponManager.h"
 #include "combat/WeaponSO.h"
 #include "evolution/CharacterSO.h"
@@ -17,11 +16,13 @@
 #include "platform/Engine.h"
 #include "platform/SaveStore.h"
 #include "save/SaveKeys.h"
+#include "support/Files.h"
+#include "support/Log.h"
 
 namespace {
 
 using Save::SaveManager;
-using savetest::TempDir;
+using testsupport::TempDir;
 using CT = Character::CharacterType;
 
 template <typename T>
@@ -257,7 +258,7 @@ TEST_F(Inventory, AnItemWithoutItsAssetIsNeitherOwnedNorFiled) {
     engine::Debug::ClearCaptured();
     EXPECT_FALSE(M().IsShopItemBought(*broken));
     M().SaveItemState(*broken, ItemState::Equipped);
-    EXPECT_TRUE(savetest::LoggedError("\"Broken\""));
+    EXPECT_TRUE(testsupport::LoggedError("\"Broken\""));
     EXPECT_EQ(M().GetItemState(*broken), ItemState::NotBought);
     // The other pets were left as they were.
     EXPECT_EQ(Stored(), (Save::BoughtItems{{ItemCategory::Pet, {{"PetObject_Dragon", ItemState::Equipped}}}}));

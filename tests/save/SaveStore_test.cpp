@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "TestDir.h"
 #include "combat/WeaponType.h"
 #include "evolution/Character.h"
 #include "meta/ShopItemBase.h"
@@ -20,10 +19,12 @@
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/PrefsStore.h"
+#include "support/Files.h"
+#include "support/Log.h"
 
 namespace {
 
-using savetest::TempDir;
+using testsupport::TempDir;
 using Inventory = std::map<ItemCategory, std::map<std::string, ItemState>>;
 
 TEST(SaveStore, EveryTypeSurvivesAReopen) {
@@ -116,7 +117,7 @@ TEST(SaveStore, AValueOfAnotherTypeIsReportedNotMisread) {
     engine::Debug::ClearCaptured();
     // The trap of an int default for a float key: the caller gets the default and an error names it.
     EXPECT_EQ(s.Load("Money", 0), 0);
-    EXPECT_TRUE(savetest::LoggedError("\"Money\""));
+    EXPECT_TRUE(testsupport::LoggedError("\"Money\""));
     EXPECT_THROW(s.Load<std::int32_t>("Money"), engine::SaveValueError);
     // A string is not an enum, even when it spells a name.
     EXPECT_THROW(s.Load<PetType>("pet"), engine::SaveValueError);
@@ -312,7 +313,7 @@ TEST(SaveStore, AFileThatCannotBeOpenedLeavesItAloneAndRunsInMemory) {
     engine::Debug::ClearCaptured();
     engine::SaveStore s(dir / "save.db");
     EXPECT_TRUE(s.inMemory());
-    EXPECT_TRUE(savetest::LoggedError((dir / "save.db").string()));
+    EXPECT_TRUE(testsupport::LoggedError((dir / "save.db").string()));
     s.Save("levelCount", 2);
     EXPECT_EQ(s.Load("levelCount", 1), 2);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "save.db"));

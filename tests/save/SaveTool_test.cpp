@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "TestDir.h"
 #include "pets/PetType.h"
 #include "platform/SaveStore.h"
 #include "save/SaveKeys.h"
 #include "save/StoreTool.h"
+#include "support/Files.h"
+#include "support/Log.h"
 
 namespace {
 
-using savetest::TempDir;
+using testsupport::TempDir;
 
 struct ToolRun {
     int status;

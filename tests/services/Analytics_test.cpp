@@ -12,6 +12,7 @@
 #include "platform/Analytics.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 using engine::Analytics;
@@ -26,28 +27,20 @@ namespace {
 
 // A fresh application with its own data directory.
 struct AnalyticsTest : ::testing::Test {
-    fs::path dir;
+    testsupport::TempDir tmp{"eracrowd-services"};
+    fs::path dir = tmp.path();
     std::optional<engine::Engine> app;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("eracrowd_services_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(dir);
         engine::EngineConfig config;
         config.dataDir = dir / "data";  // not there yet: the log makes it
         app.emplace(std::move(config));
         engine::Debug::ClearCaptured();
     }
-    void TearDown() override {
-        app.reset();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { app.reset(); }
 
     std::vector<std::string> Lines() const {
-        std::ifstream in(dir / "data" / "events.jsonl");
-        std::vector<std::string> out;
-        for (std::string line; std::getline(in, line);) out.push_back(line);
-        return out;
+        return testsupport::Lines(testsupport::ReadIfThere(dir / "data" / "events.jsonl"));
     }
     std::vector<json> Parsed() const {
         std::vector<json> out;
@@ -197,8 +190,8 @@ TEST(AnalyticsLog, WithoutADataDirectoryEventsStayInMemory) {
 }
 
 TEST(AnalyticsLog, AnUnwritableFileIsReportedOnceAndEventsAreKept) {
-    const fs::path blocker = fs::temp_directory_path() / ("eracrowd_services_blocker_" + std::to_string(::getpid()));
-    { std::ofstream(blocker) << "a file where the folder should be"; }
+    const testsupport::TempDir tmp("eracrowd-services");
+    const fs::path blocker = tmp.Write("blocker", "a file where the folder should be");
     engine::Debug::ClearCaptured();
     engine::EventLog log(blocker / "events.jsonl", [] { return 0.0; });
     log.Append("analytics", "a", 1, {});
@@ -208,7 +201,6 @@ TEST(AnalyticsLog, AnUnwritableFileIsReportedOnceAndEventsAreKept) {
         if (e.type == engine::LogType::Error && e.text.find("cannot write events") != std::string::npos) ++errors;
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(log.recent().size(), 2u);
-    fs::remove(blocker);
 }
 
 TEST(AnalyticsLog, BadUtf8InATextDoesNotLoseTheEvent) {

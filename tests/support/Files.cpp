@@ -35,6 +35,11 @@ std::vector<std::string> TempDir::Files() const {
     return out;
 }
 
+std::string ReadIfThere(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) ? engine::ReadTextFile(path) : std::string();
+}
+
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;

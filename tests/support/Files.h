@@ -25,6 +25,8 @@ class TempDir {
     engine::ScopedTempDir dir_;
 };
 
+// The whole file, or empty when there is no such file (a log the run did not write).
+std::string ReadIfThere(const std::filesystem::path& path);
 // Writes `bytes` to `path`, replacing what was there; a failed write fails the test.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // The lines of `text`, without their line ends.

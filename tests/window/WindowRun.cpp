@@ -28,32 +28,6 @@
 extern char** environ;
 
 namespace windowtest {
-namespace {
-
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
-
-TempDir::TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("eracrowd-window-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-}
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-std::filesystem::path TempDir::Write(const std::string& name, const std::string& text) const {
-    const auto p = path_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-}
 
 bool HaveDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -111,8 +85,8 @@ Run RunBinary(const std::vector<std::string>& args, const std::map<std::string, 
     int status = 0;
     waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = Slurp(outPath);
-    r.err = Slurp(errPath);
+    r.out = testsupport::ReadIfThere(outPath);
+    r.err = testsupport::ReadIfThere(errPath);
     return r;
 }
 

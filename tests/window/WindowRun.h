@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+
 namespace windowtest {
 
 struct Run {
@@ -34,18 +36,7 @@ struct Image {
 Image ReadPng(const std::filesystem::path& path);
 
 // A fresh folder under the system's temporary folder, removed when the object goes.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path Write(const std::string& name, const std::string& text) const;
-
-  private:
-    std::filesystem::path path_;
-};
+using TempDir = testsupport::TempDir;
 
 constexpr int kWidth = 540, kHeight = 960;
 
