@@ -6,14 +6,16 @@
 #include <sstream>
 #include <string>
 
-#include "TestDir.h"
+#include "platform/Debug.h"
 #include "platform/SaveStore.h"
 #include "save/SaveKeys.h"
 #include "save/StoreTool.h"
+#include "support/Files.h"
+#include "support/Log.h"
 
 namespace {
 
-using savetest::TempDir;
+using testsupport::TempDir;
 
 std::string Nested(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(depth, ']'); }
 
@@ -60,7 +62,7 @@ TEST_P(HostileValue, IsAnUnreadableEntryNotACrash) {
         s.Save("levelCount", 4);
         engine::Debug::ClearCaptured();
         EXPECT_TRUE(s.Load<Save::BoughtItems>("boughtItems", {}).empty());
-        EXPECT_TRUE(savetest::LoggedError("boughtItems"));
+        EXPECT_TRUE(testsupport::LoggedError("boughtItems"));
         // Every message stays short, whatever the value held.
         for (const auto& e : engine::Debug::Captured()) EXPECT_LT(e.text.size(), 2000u);
         // Listing and printing every value works, and the rest of the store is there.

@@ -186,7 +186,7 @@ TEST(SaveStore, ChangesSavedTogetherAreAllKeptOrNone) {
     s.Save(engine::SaveStore::Changes()
                .Set("levelCount", 9)
                .Set("note", std::string(engine::save_detail::kMaxValueBytes + 1, 'x')));
-    EXPECT_TRUE(savetest::LoggedError("note"));
+    EXPECT_TRUE(testsupport::LoggedError("note"));
     EXPECT_EQ(s.Load("levelCount", 0), 7);
     EXPECT_FALSE(s.KeyExists("note"));
     // The store goes on saving afterwards.
