@@ -33,7 +33,7 @@ content::LevelData Level(int members) {
                    RoadPiece::Straight(150), RoadPiece::Corner(MovementController::Direction::Left),
                    RoadPiece::Straight(200)};
     content::CourseDef& course = level.course;
-    course.measure = content::RoadMeasure::Of(road, kSpeed);
+    course.measure = RoadMeasure::Of(road.pieces, road.width, kSpeed);
     course.road = road;
     course.gates.push_back(Row(16, Gate::GateType::Math, members - 1));
     for (float d = 60; d < 460; d += 40) {

@@ -18,8 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kTurnSeconds = 1.5f;
 constexpr float kMaxLength = 100000.0f;
 // The crowd ignores a corner within its 3 s cool-down; a quarter second to spare keeps the frame at
 // which each trigger is met from mattering.
@@ -29,13 +27,6 @@ constexpr float kCornerSpacingSeconds = CrowdController::kCornerCooldown + 0.25f
 constexpr float kGateSpacingSlack = 1.0f;
 // How far a gate's trigger reaches along the road on each side of its distance.
 constexpr float kGateHalfDepth = 0.5f;
-
-// The follower's turn takes as many frames as the runner's 1.5 s tween, each one step of the speed.
-int TurnFrames() {
-    int frames = 0;
-    for (float elapsed = 0; elapsed < kTurnSeconds; elapsed += kFrame) ++frames;
-    return frames;
-}
 
 template <typename E>
 struct Choice {
@@ -299,45 +290,6 @@ std::pair<float, float> PlankSweep(const BridgeDef& b, Direction heading) {
 
 }  // namespace
 
-Direction RoadMeasure::HeadingAt(float distance) const {
-    Direction d = Direction::Forward;
-    for (const Turn& t : turns) {
-        if (distance < t.end) break;
-        d = MovementController::HeadingAfter(d, t.turn);
-    }
-    return d;
-}
-
-const RoadMeasure::Turn* RoadMeasure::TurnAt(float from, float to) const {
-    for (const Turn& t : turns)
-        if (to >= t.start && from <= t.end) return &t;
-    return nullptr;
-}
-
-RoadMeasure RoadMeasure::Of(const RoadDef& road, float speed) {
-    // The same walk as BuildRoad's follower, along one line: `ahead` is how far the end of the laid
-    // pieces lies ahead of the follower on its heading.
-    RoadMeasure m;
-    const TurnDisplacement turn = CornerTurnDisplacement(speed);
-    const float arc = static_cast<float>(TurnFrames()) * speed * kFrame;
-    float walked = 0, ahead = 0;
-    for (std::size_t i = 0; i < road.pieces.size(); ++i) {
-        const RoadPiece& p = road.pieces[i];
-        if (p.kind == RoadPiece::Kind::Straight) {
-            ahead += p.length;
-            continue;
-        }
-        const float toEntry = ahead + road.width * 0.5f - turn.forward;
-        walked += std::fabs(toEntry);
-        m.turns.push_back(Turn{walked, walked + arc, i, p.turn, toEntry});
-        walked += arc;
-        ahead = road.width * 0.5f - turn.sideways;
-    }
-    if (ahead > 0) walked += ahead;
-    m.length = walked;
-    return m;
-}
-
 CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
     CourseDef c;
     const bool placed = doc.contains("gates") || doc.contains("upgradeGates") || doc.contains("bridges") ||
@@ -348,7 +300,7 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
         return c;
     }
     c.road = ReadRoad(root.Member("road"), doc["road"]);
-    c.measure = RoadMeasure::Of(*c.road, speed);
+    c.measure = RoadMeasure::Of(c.road->pieces, c.road->width, speed);
     CheckCorners(root, *c.road, c.measure, speed);
     const float length = c.measure.length;
 

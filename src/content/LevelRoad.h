@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crowd/RoadBuilder.h"
+#include "crowd/RoadMeasure.h"
 #include "evolution/Gate.h"
 #include "evolution/UpgradeGate.h"
 
@@ -18,6 +19,8 @@ namespace content {
 namespace json_fields {
 class Reader;
 }
+
+using ::RoadMeasure;
 
 // Where a gate stands across the road: the whole width, or the left or right half.
 enum class GateSide { Full, Left, Right };
@@ -67,27 +70,6 @@ struct RoadDef {
     engine::Color surfaceColour{0.36f, 0.38f, 0.42f, 1};
     engine::Color turnColour{0.42f, 0.44f, 0.48f, 1};
     engine::Color kerbColour{0.92f, 0.92f, 0.9f, 1};
-};
-
-// The path the road follower runs, measured without building the road: where each corner's turn
-// starts and ends and where the road ends. It matches BuildRoad's layout for the same pieces and speed.
-struct RoadMeasure {
-    struct Turn {
-        float start = 0, end = 0;  // distances along the path
-        std::size_t piece = 0;     // index in the pieces
-        MovementController::Direction turn = MovementController::Direction::Right;
-        // How far the turn starts past the end of the previous turn (or the start); below 0 the
-        // straight before the corner is too short for the follower to turn onto the next centre line.
-        float approach = 0;
-    };
-    std::vector<Turn> turns;
-    float length = 0;
-    // The heading on a straight stretch at `distance` (the one before a turn while it is turning).
-    MovementController::Direction HeadingAt(float distance) const;
-    // The first turn whose arc meets the stretch from `from` to `to`, or null.
-    const Turn* TurnAt(float from, float to) const;
-
-    static RoadMeasure Of(const RoadDef& road, float forwardSpeed);
 };
 
 // Everything on the road. `road` is empty for a level without one (the crowd runs on open ground).

@@ -19,7 +19,7 @@ void QuarterTurn(engine::Transform& t, Direction dir) {
         yaw = 90.0f;
     else
         throw std::out_of_range(fmt::format("dir: a corner turns Left or Right, not {}", static_cast<int>(dir)));
-    engine::Tween::Rotate(t, t.eulerAngles() + engine::Vector3{0, yaw, 0}, 1.5f);
+    engine::Tween::Rotate(t, t.eulerAngles() + engine::Vector3{0, yaw, 0}, kQuarterTurnSeconds);
 }
 
 void MovementController::Start() { _playerTr = &transform(); }

@@ -38,7 +38,9 @@ class MovementController : public utility::singleton::Singleton<MovementControll
     void MovePlayerHorizontally();
 };
 
-// Shared by the runner and the road follower: a Left or Right quarter turn of `t` over 1.5 s.
+// How long the runner's and the road follower's quarter turn at a corner lasts; the road is laid for it.
+inline constexpr float kQuarterTurnSeconds = 1.5f;
+// Shared by the runner and the road follower: a Left or Right quarter turn of `t` over kQuarterTurnSeconds.
 void QuarterTurn(engine::Transform& t, MovementController::Direction dir);
 
 }  // namespace Tarnwick::RunnerTemplate

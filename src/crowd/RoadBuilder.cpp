@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "crowd/CrowdController.h"
 #include "crowd/Road.h"
 #include "crowd/RotationTrigger.h"
 #include "platform/Debug.h"
@@ -18,9 +19,9 @@ namespace {
 using engine::Vector3;
 using Direction = MovementController::Direction;
 
-constexpr float kTurnSeconds = 1.5f;
+using Tarnwick::RunnerTemplate::kQuarterTurnSeconds;
+// The frame the turn is walked in: the game's 60 frames a second.
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kCornerCooldown = 3.0f;
 
 Vector3 Forward(float yawDeg) {
     const float a = yawDeg * engine::Mathf::Deg2Rad;
@@ -43,15 +44,16 @@ Direction HeadingOfYaw(float yawDeg) {
 }
 
 // The follower's turn frame by frame as the engine runs it: each frame it steps along its present heading,
-// then the rotation tween (out-quad over 1.5 s) moves on.
+// then the rotation tween (out-quad over the quarter turn) moves on.
 template <typename OnFrame>
 void SimulateTurn(float speed, float sign, OnFrame&& onFrame) {
     float elapsed = 0, angle = 0;
     Vector3 at;
-    while (elapsed < kTurnSeconds) {
+    while (elapsed < kQuarterTurnSeconds) {
         at += Forward(angle) * (speed * kFrame);
         elapsed += kFrame;
-        angle = sign * 90.0f * engine::EvaluateEase(engine::Ease::OutQuad, std::min(elapsed / kTurnSeconds, 1.0f));
+        angle =
+            sign * 90.0f * engine::EvaluateEase(engine::Ease::OutQuad, std::min(elapsed / kQuarterTurnSeconds, 1.0f));
         onFrame(at, angle);
     }
 }
@@ -82,6 +84,12 @@ TurnDisplacement CornerTurnDisplacement(float speed) {
     Vector3 end;
     SimulateTurn(speed, 1.0f, [&](Vector3 at, float) { end = at; });
     return {end.z, end.x};
+}
+
+float CornerTurnLength(float speed) {
+    int frames = 0;
+    SimulateTurn(speed, 1.0f, [&](Vector3, float) { ++frames; });
+    return static_cast<float>(frames) * speed * kFrame;
 }
 
 RoadPoint RoadLayout::At(float distance) const {
@@ -173,11 +181,11 @@ RoadLayout BuildRoad(const RoadPlan& plan, engine::Transform* parent) {
         walkTo(entry);
         if (!layout.cornerDistances.empty()) {
             const float seconds = (walker.distance - layout.cornerDistances.back()) / plan.forwardSpeed;
-            if (seconds < kCornerCooldown)
+            if (seconds < CrowdController::kCornerCooldown)
                 engine::Debug::LogWarning(fmt::format(
                     "Road piece {}: this corner comes {:.2f} s after the previous one; the crowd ignores a corner "
                     "within {} s",
-                    i, seconds, kCornerCooldown));
+                    i, seconds, CrowdController::kCornerCooldown));
         }
         layout.cornerDistances.push_back(walker.distance);
 

@@ -1,8 +1,9 @@
 #pragma once
 // Lays a level's road out from a list of pieces: straight pieces and square corner pieces, each a
 // `Road` with its surface and kerbs, and a corner trigger before every corner. The triggers stand where
-// the road follower, turning a quarter turn over 1.5 s at the runner's speed, comes out of the turn on
-// the next piece's centre line. The centre path it returns places gates, marks and enemies by distance.
+// the road follower, turning its quarter turn (kQuarterTurnSeconds) at the runner's speed, comes out of
+// the turn on the next piece's centre line. RoadMeasure measures the same path without building it. The centre path it
+// returns places gates, marks and enemies by distance.
 //
 //   RoadPlan plan;
 //   plan.forwardSpeed = runner.forwardSpeed;
@@ -68,8 +69,11 @@ struct TurnDisplacement {
     float sideways = 0;
 };
 TurnDisplacement CornerTurnDisplacement(float speed);
+// How far along its path the follower travels during one corner turn at `speed`.
+float CornerTurnLength(float speed);
 
 // Builds the pieces under `parent` (the scene root when null). A plan whose corners come closer than
-// the crowd's 3-second corner cool-down logs a warning naming the corner; std::invalid_argument for a
-// non-positive width or speed, a negative length or a corner that is neither Left nor Right.
+// the crowd's corner cool-down (CrowdController::kCornerCooldown) logs a warning naming the corner;
+// std::invalid_argument for a non-positive width or speed, a negative length or a corner that is neither Left nor
+// Right.
 RoadLayout BuildRoad(const RoadPlan& plan, engine::Transform* parent = nullptr);

@@ -184,7 +184,7 @@ TEST(CourseFile, TheMeasuredRoadIsTheBuiltRoad) {
                       RoadPiece::Straight(30),
                       RoadPiece::Corner(Direction::Right),
                       RoadPiece::Straight(60)};
-        const content::RoadMeasure m = content::RoadMeasure::Of(def, speed);
+        const RoadMeasure m = RoadMeasure::Of(def.pieces, def.width, speed);
         RoadPlan plan;
         plan.forwardSpeed = speed;
         plan.pieces = def.pieces;
