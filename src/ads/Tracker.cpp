@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "framework/LevelManager.h"
+#include "meta/ShopItemBase.h"
+#include "platform/SaveStore.h"
 #include "platform/Analytics.h"
 #include "platform/Debug.h"
 
@@ -44,4 +46,23 @@ void Tracker::AdjustLevelEvent(int levelIndex) {
     if (levelIndex <= 0 || levelIndex > 50 || levelIndex % 10 != 0) return;
     engine::Attribution::Current().TrackEvent(
         engine::AttributionEvent(levelEventTokens[static_cast<std::size_t>(levelIndex / 10 - 1)]));
+}
+
+void Tracker::TrackShopRewardedClaim(const ShopItemBase& item) {
+    engine::EventParams parameters;
+    parameters.Set("item_name", item.itemName);
+    parameters.Set("category", std::string(engine::EnumName(item.itemCategory)));
+    Track("shop_item_claimed_with_rewarded", parameters);
+}
+
+void Tracker::TrackRareCharacterRewardedClaim(const std::string& rareName) {
+    engine::EventParams parameters;
+    parameters.Set("rare_name", rareName);
+    Track("rare_character_claimed_on_level_end", parameters);
+}
+
+void Tracker::TrackPetRewardedClaim(const std::string& petName) {
+    engine::EventParams parameters;
+    parameters.Set("rare_name", petName);
+    Track("pet_claimed_on_level_end", parameters);
 }

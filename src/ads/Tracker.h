@@ -1,6 +1,6 @@
 #pragma once
-// The facade over the analytics and attribution services. So far: custom
-// events, the loss position and the attribution milestones of finished levels.
+// The facade over the analytics and attribution services: custom events stamped with the level, the
+// loss position, the attribution milestones of finished levels and the rewarded claims.
 //
 // Scene fields:
 //   logsEnabled       write "tracking event <name>" for events sent through the
@@ -17,6 +17,7 @@
 namespace engine {
 class EventParams;
 }
+class ShopItemBase;
 
 class Tracker : public utility::singleton::Singleton<Tracker> {
   public:
@@ -31,6 +32,12 @@ class Tracker : public utility::singleton::Singleton<Tracker> {
     // Attribution token of a milestone level (10, 20, 30, 40, 50); other levels
     // send nothing.
     void AdjustLevelEvent(int levelIndex);
+    // "shop_item_claimed_with_rewarded" with "item_name" and "category".
+    static void TrackShopRewardedClaim(const ShopItemBase& item);
+    // "rare_character_claimed_on_level_end" with "rare_name".
+    static void TrackRareCharacterRewardedClaim(const std::string& rareName);
+    // "pet_claimed_on_level_end", its pet's name under "rare_name" as for rare characters.
+    static void TrackPetRewardedClaim(const std::string& petName);
 
   private:
     // Rounds each component (cut to a whole number first) to the nearest multiple

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/AdManager.h"
+#include "ads/ControllerFirebase.h"
 #include "ads/Tracker.h"
 #include "combat/LevelEndController.h"
 #include "combat/LevelEndEnemyManager.h"
@@ -217,6 +218,9 @@ void Canvas(Build& b) {
 void BuildAppWideObjects() {
     // One advert manager lives for the whole run: it keeps itself across scene loads.
     Manager<AdManager>("AdManager");
+    // The impression controller keeps itself across scene loads too, so every advert of the run is
+    // logged with its revenue.
+    Manager<ControllerFirebase>("ControllerFirebase");
 }
 
 LevelParts BuildLevelScene(const LevelData& level, const LevelOptions& options) {
