@@ -2,7 +2,10 @@
 
 #include "combat/WeaponSO.h"
 #include "evolution/Character.h"
+#include "evolution/CharacterSO.h"
 #include "framework/UIManager.h"
+#include "meta/ObjectShowUIPlayer.h"
+#include "meta/ShopManager.h"
 #include "platform/UI.h"
 #include "save/SaveManager.h"
 
@@ -56,7 +59,7 @@ void ObjectShowOnUI::ShowIfAnyObjectCollected() {
         ShowObjectOnUI(*collectedWeaponData.weaponSO, collectedWeaponData.isCharacter);
 }
 
-void ObjectShowOnUI::ShowObjectOnUI(const WeaponSO& weaponSO, bool /*isCharacter*/) {
+void ObjectShowOnUI::ShowObjectOnUI(const WeaponSO& weaponSO, bool isCharacter) {
     SetActive(weaponClaimButton, true);
     SetActive(petClaimButton, false);
     if (auto* panel = panelBackgroundImage.get()) panel->sprite = weaponBackgroundSprite;
@@ -76,9 +79,40 @@ void ObjectShowOnUI::ShowObjectOnUI(const WeaponSO& weaponSO, bool /*isCharacter
         if (auto* t = gunNameText.get()) t->text = weaponSO.displayName;
         if (auto* t = gunExplanationText.get()) t->text = weaponSO.description;
     }
-    // The stand's player, which dresses the weapon's character and opens the
-    // showcase, comes with the showcase's stand models; a stand without one never
-    // opens.
+    if (!chosen || !chosen->objectToShow) return;
+    auto* player = chosen->objectToShow->gameObject().GetComponent<ObjectShowUIPlayer>();
+    // A stand without its player cannot dress the weapon's character: the showcase stays closed.
+    if (!player) return;
+    // The weapon's character, as the stand's own model of that character type (the roster's model
+    // of the type carries the same character definition).
+    const Character* character = nullptr;
+    for (const auto& b : player->bodyTypes) {
+        if (b && b->characterSO && b->characterSO->type == weaponSO.characterType) {
+            character = b.get();
+            break;
+        }
+    }
+    player->ChangeBody(character, isCharacter);
+    const std::shared_ptr<WeaponSO> weapon =
+        collectedWeaponData.weaponSO ? collectedWeaponData.weaponSO : std::make_shared<WeaponSO>(weaponSO);
+    StartCoroutine(DressAgain(engine::Ref<ObjectShowUIPlayer>(player), weapon, isCharacter));
+    StartCoroutine(OpenShowcase(chosen->objectToShow));
+}
+
+engine::Routine ObjectShowOnUI::DressAgain(engine::Ref<ObjectShowUIPlayer> player, std::shared_ptr<WeaponSO> weapon,
+                                           bool isCharacter) {
+    co_await engine::WaitForSeconds{0.1f};
+    ObjectShowUIPlayer* p = player.get();
+    if (!p || !weapon) co_return;
+    const Character* character = nullptr;
+    for (const auto& b : p->bodyTypes) {
+        if (b && b->characterSO && b->characterSO->type == weapon->characterType) {
+            character = b.get();
+            break;
+        }
+    }
+    p->ChangeBody(character, isCharacter);
+    p->ChangeAnimForAllBodies(false);  // PENDING-SHOOTINGTYPE weapon->shootingType == Throw
 }
 
 void ObjectShowOnUI::ShowObjectOnUI(PetType petType) {
@@ -95,7 +129,36 @@ void ObjectShowOnUI::ShowObjectOnUI(PetType petType) {
     }
 }
 
+void ObjectShowOnUI::Close() {
+    for (const auto& p : showParticles) SetActive(p, false);
+    rotation.Kill();
+    SetActive(showObjectCamera, false);
+    SetActive(showObjectCanvas, false);
+    SetActive(normalUICanvas, true);
+    showing_ = false;
+}
+
+void ObjectShowOnUI::ClaimButton() {
+    if (!showing_) return;
+    Close();
+}
+
+void ObjectShowOnUI::NoThanksButton() {
+    if (!showing_) return;
+    for (const auto& p : showParticles) SetActive(p, false);
+    if (isPetCollected && isRedirectingToShop) {
+        ShopManager::I().OpenShop();
+        // PENDING-TABCLICK ShopManager::I().TabClick("Pet");
+    }
+    if (isWeaponCollected && isRedirectingToShop) {
+        ShopManager::I().OpenShop();
+        // PENDING-TABCLICK ShopManager::I().TabClick("Weapon");
+    }
+    Close();
+}
+
 engine::Routine ObjectShowOnUI::OpenShowcase(engine::Ref<engine::Transform> shown) {
+    showing_ = true;
     SetActive(noThanksButton, false);
     SetActive(shown, true);
     SetActive(showObjectCamera, true);

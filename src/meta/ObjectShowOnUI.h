@@ -1,11 +1,12 @@
 #pragma once
-// The showcase after a won level of the weapon or pet picked up in it. So far:
-// the records of what was collected, their clearing, and the choice of what to
-// show, with the pet's showcase.
+// The showcase after a won level of the weapon or pet picked up in it: a second camera and canvas show
+// the item turning on a stand, with its name, particles, a claim (a rewarded video) and a decline
+// after 2 s, which may open the shop on the item's tab.
 //
 // Scene fields:
-//   objectsToShow                     list of ObjectToShowProperties, the
-//   showable items showObjectCanvas, showObjectCamera  Ref<GameObject>
+//   objectsToShow                     list of ObjectToShowProperties, the showable items; every
+//                                     weapon entry's stand carries an ObjectShowUIPlayer
+//   showObjectCanvas, showObjectCamera  Ref<GameObject>
 //   showParticles                     list of Ref<GameObject>
 //   gunNameText, gunExplanationText   Ref<Text>
 //   weaponBackgroundSprite, petBackgroundSprite   sprite names
@@ -26,6 +27,7 @@ class Image;
 class Text;
 }  // namespace engine
 class Character;
+class ObjectShowUIPlayer;
 class WeaponSO;
 
 class CollectedWeaponData {
@@ -75,6 +77,12 @@ class ObjectShowOnUI : public utility::singleton::Singleton<ObjectShowOnUI> {
     void ShowIfAnyObjectCollected();
     void ShowObjectOnUI(const WeaponSO& weaponSO, bool isCharacter);
     void ShowObjectOnUI(PetType petType);
+    // After the item was kept by its claim button: the showcase closes.
+    void ClaimButton();
+    // The decline: the showcase closes, and the shop opens on the item's tab when redirecting.
+    void NoThanksButton();
+    // Whether the showcase is open (between its opening and a claim or decline).
+    bool isShowing() const { return showing_; }
     void ClearCollectedObjectDatas();
     void OnLevelStart() { ClearCollectedObjectDatas(); }
 
@@ -83,4 +91,8 @@ class ObjectShowOnUI : public utility::singleton::Singleton<ObjectShowOnUI> {
 
   private:
     engine::Routine OpenShowcase(engine::Ref<engine::Transform> shown);
+    engine::Routine DressAgain(engine::Ref<ObjectShowUIPlayer> player, std::shared_ptr<WeaponSO> weapon,
+                               bool isCharacter);
+    void Close();
+    bool showing_ = false;
 };

@@ -1,0 +1,7 @@
+#include "ads/RareCharacterClaimRewardedButton.h"
+
+#include "meta/RareCharacterOffer.h"
+
+void RareCharacterClaimRewardedButton::OnRewardedFinished() {
+    if (auto* offer = rareCharacterOffer.get()) offer->ClaimButton();
+}
