@@ -1,5 +1,6 @@
 #pragma once
-// A rewarded-video button: the showcase's pet claim: the collected pet is claimed and equipped, and the showcase closes.
+// A rewarded-video button: the showcase's pet claim: the collected pet is claimed and equipped, and the showcase
+// closes.
 #include "ads/RewardedAdButtonBase.h"
 
 class ClaimPetRewardedButton : public RewardedAdButtonBase {

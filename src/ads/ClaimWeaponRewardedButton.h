@@ -1,5 +1,6 @@
 #pragma once
-// A rewarded-video button: the showcase's weapon claim: the collected weapon is equipped in the shop, and the showcase closes.
+// A rewarded-video button: the showcase's weapon claim: the collected weapon is equipped in the shop, and the showcase
+// closes.
 #include "ads/RewardedAdButtonBase.h"
 
 class ClaimWeaponRewardedButton : public RewardedAdButtonBase {

@@ -6,9 +6,9 @@
 
 #include "framework/LevelManager.h"
 #include "meta/ShopItemBase.h"
-#include "platform/SaveStore.h"
 #include "platform/Analytics.h"
 #include "platform/Debug.h"
+#include "platform/SaveStore.h"
 
 void Tracker::Track(std::string_view eventName) {
     if (logsEnabled) engine::Debug::Log(fmt::format("tracking event {}", eventName));

@@ -12,6 +12,7 @@
 #include "app/Files.h"
 #include "app/Game.h"
 #include "app/Script.h"
+#include "combat/WeaponManager.h"
 #include "content/ContentError.h"
 #include "crowd/CrowdController.h"
 #include "crowd/MovementController.h"
@@ -21,6 +22,8 @@
 #include "framework/LevelManager.h"
 #include "framework/Score.h"
 #include "framework/UIManager.h"
+#include "meta/ObjectShowOnUI.h"
+#include "pets/PetType.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
@@ -164,6 +167,30 @@ class HeadlessGame final : public ScriptTarget {
         Score* score = FindAny<Score>();
         if (!score) throw CommandRefused("debug money needs a level scene");
         score->AddMoney();
+    }
+    void DebugCollect(bool pet, const std::string& name, bool redirect) override {
+        auto* showcase = FindAny<ObjectShowOnUI>();
+        if (!showcase) throw CommandRefused("debug collect needs a level scene");
+        if (pet) {
+            const auto type = engine::ParseEnum<PetType>(name);
+            if (!type) throw CommandRefused(fmt::format("no pet type named \"{}\"", name));
+            showcase->SetCollectedPetData(*type, redirect);
+            return;
+        }
+        const auto type = engine::ParseEnum<WeaponType>(name);
+        if (!type) throw CommandRefused(fmt::format("no weapon type named \"{}\"", name));
+        // The level's own catalogue entry when it has one, else a bare weapon of that type.
+        std::shared_ptr<WeaponSO> weapon;
+        if (auto* catalogue = FindAny<WeaponManager>())
+            for (const auto& w : catalogue->weapons)
+                if (w && w->type == *type) weapon = w;
+        if (!weapon) {
+            weapon = std::make_shared<WeaponSO>();
+            weapon->type = *type;
+            weapon->name = name;
+            weapon->displayName = name;
+        }
+        showcase->SetCollectedWeaponData(weapon, true, redirect);
     }
 
     std::string Dump() override {

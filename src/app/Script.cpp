@@ -138,7 +138,18 @@ std::vector<Command> ParseScript(std::string_view text, const std::string& origi
             p.Arity(0, "quit");
             c.kind = CommandKind::Quit;
         } else if (verb == "debug") {
-            if (p.words.size() != 2) p.Fail("expected \"debug win|fail|money\"");
+            if (p.words.size() >= 2 && p.words[1] == "collect") {
+                const bool shop = p.words.size() == 5 && p.words[4] == "shop";
+                if ((p.words.size() != 4 && !shop) || (p.words[2] != "pet" && p.words[2] != "weapon"))
+                    p.Fail("expected \"debug collect pet|weapon NAME [shop]\"");
+                c.kind = CommandKind::DebugCollect;
+                c.pet = p.words[2] == "pet";
+                c.name = std::string(p.words[3]);
+                c.redirect = shop;
+                out.push_back(std::move(c));
+                continue;
+            }
+            if (p.words.size() != 2) p.Fail("expected \"debug win|fail|money|collect\"");
             const std::string_view what = p.words[1];
             if (what == "win") {
                 c.kind = CommandKind::DebugWin;
@@ -213,6 +224,9 @@ bool RunScript(const std::vector<Command>& commands, ScriptTarget& target, std::
                     break;
                 case CommandKind::DebugMoney:
                     target.DebugMoney();
+                    break;
+                case CommandKind::DebugCollect:
+                    target.DebugCollect(c.pet, c.name, c.redirect);
                     break;
                 case CommandKind::Dump:
                     out << target.Dump() << '\n';

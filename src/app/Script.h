@@ -29,6 +29,7 @@ enum class CommandKind {
     DebugWin,             // debug win
     DebugFail,            // debug fail
     DebugMoney,           // debug money
+    DebugCollect,         // debug collect pet|weapon NAME [shop]
     Dump,                 // dump
 };
 
@@ -41,6 +42,8 @@ struct Command {
     std::string name;                                                  // click
     bool on = false;                                                   // ad rewarded-available / interstitial-ready
     engine::RewardedResult result = engine::RewardedResult::Finished;  // ad rewarded
+    bool pet = false;                                                  // debug collect: a pet, else a weapon
+    bool redirect = false;                                             // debug collect: "shop" given
 };
 
 // A line that cannot be parsed, or a command that cannot be carried out: exit status 2. The message
@@ -79,6 +82,8 @@ class ScriptTarget {
     virtual void DebugWin() = 0;
     virtual void DebugFail() = 0;
     virtual void DebugMoney() = 0;
+    // The level's collected-item record, as a pet or weapon pick-up leaves it.
+    virtual void DebugCollect(bool pet, const std::string& name, bool redirect) = 0;
     // One JSON object, no line break.
     virtual std::string Dump() = 0;
 };

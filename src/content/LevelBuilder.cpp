@@ -9,6 +9,7 @@
 #include "combat/LevelEndEnemyManager.h"
 #include "config/AdRemoteConfig.h"
 #include "config/RemoteConfigData.h"
+#include "content/AfterWinScreens.h"
 #include "content/CourseAssembly.h"
 #include "content/LevelCanvas.h"
 #include "content/Prefabs.h"
@@ -210,6 +211,7 @@ void CameraRig(Build& b) {
 
 void Canvas(Build& b) {
     BuildLevelCanvas(b.level, b.parts);
+    BuildShowcase(b.parts);
     b.parts.upgrades->score = b.parts.score;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/AfterWinScreens.h"
 #include "content/UiBuild.h"
 #include "framework/Score.h"
 #include "framework/TarnwickUIButtonNextLevel.h"
@@ -95,28 +96,12 @@ void WinPanel(Screen& s) {
     ShopButton(s, win);
 }
 
+// The reward multiplier screen: the swinging cursor, the claim video, the "no thanks" after a delay and
+// the rare character's progress.
 void MultiplierPanel(Screen& s) {
     GameObject& multiplier = Panel("MultiplierWinUI", s.canvas, kDim);
     s.ui.multiplierWinUI = &multiplier;
-    engine::Button& noThanks =
-        MakeButton("NextLevelButton", multiplier, kCentre, {0, -500}, {500, 140}, "No thanks", kOrange);
-    auto& noThanksNext = noThanks.gameObject().AddComponent<TarnwickUIButtonNextLevel>();
-    noThanksNext.button = &noThanks;
-    noThanksNext.isMultiplierNoThanksButton = true;
-    // The rare-character progress: one bar per rare character, 0 to 5.
-    GameObject& rareBar = UiObject("RareCharacterOffer", multiplier, kCentre, {0, 300}, {700, 80});
-    auto& rare = rareBar.AddComponent<::RareCharacterOffer>();
-    for (int i = 0; i < 6; ++i) {
-        GameObject& fill = UiObject("RareFill" + std::to_string(i), rareBar, kStretch, {0, 0}, {0, 0});
-        auto& img = fill.AddComponent<engine::Image>();
-        img.type = engine::ImageType::Filled;
-        img.fillMethod = engine::FillMethod::Horizontal;
-        img.SetFillAmount(0);
-        img.raycastTarget = false;
-        fill.SetActive(false);
-        rare.fillImg.push_back(&img);
-    }
-    s.ui.RareCharacterOffer = &rare;
+    BuildMultiplierScreen(s.canvas, s.ui);
 }
 
 void LostPanel(Screen& s) {
@@ -127,7 +112,7 @@ void LostPanel(Screen& s) {
     reload.gameObject().AddComponent<TarnwickUIButtonReloadLevel>().button = &reload;
 }
 
-void RareClaimPanel(Screen& s) { s.ui.rareCharacterClaimUI = &Panel("RareCharacterClaimUI", s.canvas, kDim); }
+void RareClaimPanel(Screen& s) { BuildRareClaimPopup(s.canvas, s.ui); }
 
 // The level offer: its decline button goes on to the next level.
 void OfferPanel(Screen& s) {
@@ -218,6 +203,7 @@ void BuildLevelCanvas(const LevelData& level, LevelParts& parts) {
     LostPanel(s);
     RareClaimPanel(s);
     OfferPanel(s);
+    BuildSpinnerScreen(s.canvas, s.ui);
     SettingsPage(s);
     BannerBox(s);
     parts.shop = &ShopScreen(s);

@@ -114,8 +114,7 @@ engine::Routine ClaimCollectableMultiplierBar::RewardRoutine() {
     const int reward = totalReward_;
     if (moneyImage) {
         const int n = engine::Random::Range(10, 15);
-        const engine::Vector3 centre =
-            centerForMoney ? centerForMoney->position() : transform().position();
+        const engine::Vector3 centre = centerForMoney ? centerForMoney->position() : transform().position();
         for (int i = 0; i < n; ++i) {
             const float x = engine::Random::Range(-200.0f, 200.0f);
             const float y = engine::Random::Range(-200.0f, 200.0f);

@@ -166,7 +166,8 @@ void RareCharacterOffer::FullBarCheck() {
     const engine::Image* img = Fill(rewardIndex);
     if (!img || img->fillAmount() < 1.0f) return;
     for (const auto& pic : claimImg) SetActive(pic, false);
-    if (rewardIndex < static_cast<int>(claimImg.size())) SetActive(claimImg[static_cast<std::size_t>(rewardIndex)], true);
+    if (rewardIndex < static_cast<int>(claimImg.size()))
+        SetActive(claimImg[static_cast<std::size_t>(rewardIndex)], true);
     if (auto* t = rareCharText.get()) t->text = rareNames[static_cast<std::size_t>(rewardIndex)];
     SetActive(claimUiDeclineBtn, false);
     if (auto* popup = claimRareCharacterUI.get()) {

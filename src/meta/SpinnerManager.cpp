@@ -23,9 +23,7 @@ void SetActive(const engine::Ref<engine::RectTransform>& rect, bool value) {
     if (auto* r = rect.get()) r->gameObject().SetActive(value);
 }
 
-engine::Transform* Tr(const engine::Ref<engine::RectTransform>& rect) {
-    return rect ? &rect->transform() : nullptr;
-}
+engine::Transform* Tr(const engine::Ref<engine::RectTransform>& rect) { return rect ? &rect->transform() : nullptr; }
 
 template <typename T>
 T& Eased(T& tween, const std::optional<engine::AnimationCurve>& curve) {
@@ -198,7 +196,8 @@ engine::Routine SpinnerManager::SpinRoutine() {
     const int step = parts > 0 ? 360 / parts : 45;
     if (engine::Transform* wheel = Tr(spinnerRect)) {
         const engine::Vector3 goal =
-            spinnerStartRotation_ + engine::Vector3(0, 0, static_cast<float>(rotateCount * 360 + step * (landedIndex_ + 1)));
+            spinnerStartRotation_ +
+            engine::Vector3(0, 0, static_cast<float>(rotateCount * 360 + step * (landedIndex_ + 1)));
         auto spin = engine::Tween::LocalRotate(*wheel, goal, spinDuration, engine::RotateMode::FastBeyond360);
         Eased(spin, spinAnimationCurve);
         spinSequence = engine::Tween::NewSequence();
@@ -207,8 +206,9 @@ engine::Routine SpinnerManager::SpinRoutine() {
     co_await engine::WaitForSeconds{spinDuration};
     spinning_ = false;
     if (engine::Transform* wheel = Tr(spinnerRect)) {
-        auto end = engine::Tween::LocalRotate(*wheel, wheel->localEulerAngles() + engine::Vector3(0, 0, lastRotateAmount),
-                                              spinEndDuration, engine::RotateMode::FastBeyond360);
+        auto end =
+            engine::Tween::LocalRotate(*wheel, wheel->localEulerAngles() + engine::Vector3(0, 0, lastRotateAmount),
+                                       spinEndDuration, engine::RotateMode::FastBeyond360);
         Eased(end, spinEndnimationCurve);
         spinEndSequence = engine::Tween::NewSequence();
         spinEndSequence.Append(end);
