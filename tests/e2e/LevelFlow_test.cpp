@@ -401,7 +401,7 @@ TEST_F(LevelFlow, EveryScreenAndButtonWorksWithTheManagersTheScenesPlace) {
     RunResult r = Play(
         "wait 0.2\nclick SettingsButton\nwait 0.3\nclick SoundToggle\nclick HapticToggle\n"
         "click SettingsCloseButton\nwait 0.3\npause\nwait 1\nresume\ntap\nwait 0.5\ndebug win\n"
-        "wait 2.1\ndump\nclick WinToMultiplierButton\nwait 0.3\ndump\nclick NextLevelButton\nwait 0.3\n"
+        "wait 2.1\ndump\nclick WinToMultiplierButton\nwait 2.6\ndump\nclick NextLevelButton\nwait 0.3\n"
         "dump\nclick ShopButton\nwait 0.3\ndump\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 4u);

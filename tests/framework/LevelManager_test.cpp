@@ -181,6 +181,7 @@ TEST_F(FlowTest, OnlyTheMultiplierDeclineAsksForAnInterstitialAndItDoesForAPicku
     e.Step(1.0f / 60.0f);
 
     ShowPanel(UIState::MULTIPLIERWIN);
+    e.RunSeconds(2.6f);  // the decline comes after its delay
     ObjectShowOnUI::I().isPetCollected = true;
     AdManager::I().interstitialCounter = 0;
     ASSERT_TRUE(level.noThanks->Click());
@@ -193,6 +194,7 @@ TEST_F(FlowTest, MultiplierDeclineAsksForAnInterstitialAfterTheMultiplierByPlace
     Load(4);
     RemoteConfigData::I().interstitialOptions = InterstitialOptions{"AfterMultiplier", 0};
     ShowPanel(UIState::MULTIPLIERWIN);
+    e.RunSeconds(2.6f);  // the decline comes after its delay
     AdManager::I().interstitialCounter = 0;
     ASSERT_TRUE(level.noThanks->Click());
     EXPECT_TRUE(engine::Debug::Contains("Attempt to Show Interstitial"));
