@@ -1,6 +1,5 @@
 #pragma once
-// Base of every enemy. So far only what the level-end formation drives: running forward and stopping.
-// Health, damage, money, chasing and death come with the enemies' own work.
+// Base of every enemy: running forward and stopping, as the level-end formation drives it.
 //
 // Scene fields: isRunning, runSpeed (forward step per physics step), navMeshSpeed.
 #include <memory>

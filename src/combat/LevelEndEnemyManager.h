@@ -1,7 +1,6 @@
 #pragma once
-// The level-end formation. So far what the finish needs: the list of living formation enemies, their
-// start and stop, and the win check once the crowd has arrived. Building the formation from its count
-// texts comes with the formation's own work.
+// The level-end formation: the list of living formation enemies, their start and stop, and the win
+// check once the crowd has arrived.
 //
 // Scene fields: confetti (win effect, inactive until the win).
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // The roster of living crowd bodies: whatever must happen to every body at once
-// goes through it. So far: the roster itself, starting and stopping fire, and
-// the animation refresh.
+// goes through it: the roster itself, starting and stopping fire, and the
+// animation refresh.
 //
 // Scene fields: none.
 #include <memory>

@@ -90,7 +90,6 @@ void CharacterBody::SetAnim() {
             a->SetBool("Shoot", true);
             break;
         case ST::LevelEnd:
-            // Then back to the held weapon's own type, which comes with the weapons.
             a->SetTrigger("LevelEnd");
             break;
         case ST::Magic:

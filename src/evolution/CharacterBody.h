@@ -1,8 +1,7 @@
 #pragma once
-// One crowd member's body. So far only what the roster drives: life, the
-// shooting routine's handle and start, the animator state by shooting mode,
-// and the choice of the model shown for an age. Skins, weapons, the bump and
-// the shots themselves come with the bodies' own work.
+// One crowd member's body, as the roster drives it: life, the shooting
+// routine's handle and start, the animator state by shooting mode, and the
+// choice of the model shown for an age.
 //
 // Scene fields:
 //   anim             Ref<engine::Animator>, the animator of the shown model

@@ -18,7 +18,6 @@ void ShopManager::OpenShop() {
     if (auto* panel = shopChild.get()) panel->SetActive(true);
     ui.SetState(UIState::SHOP);
     Save::SaveManager::I().SetLevelCountAfterShopClick(0);
-    // Marking the unlocked rare characters' items as equipped comes with the shop's tabs.
 }
 
 void ShopManager::CloseShop() {

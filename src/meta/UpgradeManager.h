@@ -1,7 +1,7 @@
 #pragma once
-// The five permanent upgrades bought with money. So far: the level counters,
-// the cost rule, and the locks of the upgrade buttons (the level flow
-// recomputes them on the win screen and hides some buttons on the first level).
+// The five permanent upgrades bought with money: the level counters, the cost
+// rule, and the locks of the upgrade buttons (the level flow recomputes them on
+// the win screen and hides some buttons on the first level).
 //
 // Scene fields:
 //   yearLevelPrice, countLevelPrice, rateLevelPrice, damageLevelPrice (int

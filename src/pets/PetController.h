@@ -1,7 +1,6 @@
 #pragma once
-// A pet's brain. So far what the crowd's spawner drives: which model is shown, switching the player's
-// own pet on, and its exit. Following the crowd, the attack cycle and being collected come with the
-// pet's own work.
+// A pet's brain, as the crowd's spawner drives it: which model is shown, switching the player's own
+// pet on, and its exit.
 //
 // Scene fields: pets (a holder per model), petType, isRedirectingToShop.
 #include <memory>
