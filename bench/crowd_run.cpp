@@ -1,6 +1,7 @@
 // A level's run: 60 simulated seconds of the crowd running down a road with two corners, through
 // gates, with the crowd grown to N members early on (steering, road-edge rules, the pull to the centre,
 // settling, member physics and triggers, the bodies' routines). Reported: wall time per simulated second.
+// Sizes past the game's ceiling of 150 members measure how the engine scales.
 #include <benchmark/benchmark.h>
 
 #include "content/LevelBuilder.h"
@@ -53,8 +54,10 @@ void BM_CrowdRun(benchmark::State& state) {
         state.PauseTiming();
         engine::Engine e;
         const content::LevelData level = Level(members);
+        // Past the game's crowd ceiling on purpose: the benchmark measures the engine at these sizes.
         e.SetBuildList(
-            {{"Start", nullptr}, {"Level", [&level] { content::BuildLevelScene(level, {.appWide = true}); }}});
+            {{"Start", nullptr},
+             {"Level", [&level] { content::BuildLevelScene(level, {.appWide = true}).spawner->maxCount = 1 << 20; }}});
         e.LoadSceneImmediate(1);
         e.Step(kFrame);
         GameControl::I().BeforeStartButton();

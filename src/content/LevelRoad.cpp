@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "content/JsonFields.h"
@@ -144,13 +145,17 @@ void CheckCorners(const Reader& r, const RoadDef& road, const RoadMeasure& m, fl
                             "next centre line",
                             before, speed, base + start));
         if (k == 0) continue;
+        // Measured on the centre line; a crowd steered to the inside of the turns comes out up to its
+        // reach off that line sooner, so the spacing covers the crowd's whole width too.
         const float gap = t.start - m.turns[k - 1].start;
-        const float spacing = kCornerSpacingSeconds * speed;
+        const float spacing = kCornerSpacingSeconds * speed + Spawner::kCentreLimit;
         if (gap < spacing)
             pieces.Element(t.piece).Fail(fmt::format(
-                "this corner comes {:.2f} s after the previous one at forwardSpeed {}; the crowd ignores a corner "
-                "within {} s of the last, so make the road between them {:.1f} longer",
-                gap / speed, speed, CrowdController::kCornerCooldown, spacing - gap));
+                "this corner comes {:.1f} after the previous one on the centre line ({:.2f} s at forwardSpeed {}); "
+                "the crowd ignores a corner within {} s of the last, and one steered {} off the centre line meets "
+                "it up to {} sooner, so make the road between them {:.1f} longer",
+                gap, gap / speed, speed, CrowdController::kCornerCooldown, Spawner::kCentreLimit, Spawner::kCentreLimit,
+                spacing - gap));
     }
 }
 
@@ -288,6 +293,28 @@ std::pair<float, float> PlankSweep(const BridgeDef& b, Direction heading) {
     return heading == Direction::Back ? std::pair{b.offset - 12.0f, b.offset} : std::pair{b.offset, b.offset + 12.0f};
 }
 
+// The head count after gate `g` for a crowd of `n`; a year gate leaves it. Held far below overflow.
+std::int64_t MostAfter(const GateDef& g, std::int64_t n) {
+    if (g.type != Gate::GateType::Math) return n;
+    const std::int64_t v = g.value;
+    std::int64_t after = n;
+    switch (g.mathOperation) {
+        case Gate::MathOperation::Add:
+            after = n + v;
+            break;
+        case Gate::MathOperation::Subtract:
+            after = std::max<std::int64_t>(0, n - v);
+            break;
+        case Gate::MathOperation::Multiply:
+            after = n * v;
+            break;
+        case Gate::MathOperation::Divide:
+            after = v > 0 ? n / v : n;
+            break;
+    }
+    return std::min<std::int64_t>(after, std::int64_t{1} << 40);
+}
+
 }  // namespace
 
 CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
@@ -384,12 +411,43 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
                     "between them at forwardSpeed {} (for two gates side by side use \"left\" and \"right\")",
                     c.gates[order[k]].at, gap, order[k - 1], CrowdController::kGateCooldown, spacing, speed));
         }
+        // What the road holds: a crowd of one that takes the larger gate of every row must stay within
+        // the crowd's ceiling (a bigger starting crowd is held to it while playing).
+        std::int64_t most = 1;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            std::int64_t best = 0;
+            for (const GateDef& g : c.gates[order[k]].gates) best = std::max(best, MostAfter(g, most));
+            most = best;
+            if (most > Spawner::kMaxCount)
+                gates.Element(order[k]).Fail(fmt::format(
+                    "a crowd of one that takes the larger gate of every row has {} members after this row; the road "
+                    "holds at most {} (past that the pack fills it from wall to wall and cannot be steered), so keep "
+                    "what the gates make within {}",
+                    most, Spawner::kMaxCount, Spawner::kMaxCount));
+        }
     }
     if (doc.contains("upgradeGates")) {
         const Reader ups = root.Member("upgradeGates");
         c.upgradeGates = ReadUpgradeGates(ups, doc["upgradeGates"]);
         for (std::size_t i = 0; i < c.upgradeGates.size(); ++i)
             place(ups.Element(i), c.upgradeGates[i].at, kGateHalfDepth, kGateHalfDepth, c.finishAt, "the finish line");
+        // Upgrade gates have no cool-down: a crowd takes every one it touches, so two side by side are
+        // both taken by a crowd that meets both, not a choice between them.
+        for (std::size_t j = 1; j < c.upgradeGates.size(); ++j) {
+            const UpgradeGateDef& b = c.upgradeGates[j];
+            for (std::size_t i = 0; i < j; ++i) {
+                const UpgradeGateDef& a = c.upgradeGates[i];
+                if (std::fabs(a.at - b.at) >= 2 * kGateHalfDepth) continue;
+                if (a.side == GateSide::Full || b.side == GateSide::Full || a.side == b.side)
+                    ups.Element(j).Member("at").Fail(fmt::format("{} stands on upgradeGates[{}] at {}", b.at, i, a.at));
+                if (a.upgrade == b.upgrade)
+                    ups.Element(j).Fail(fmt::format(
+                        "beside upgradeGates[{}], which boosts the same thing: upgrade gates have no cool-down, so a "
+                        "crowd that touches both takes both and the second replaces the first's amount; give a pair "
+                        "one fire-rate and one damage gate",
+                        i));
+            }
+        }
     }
     if (doc.contains("bridges")) {
         const Reader bridges = root.Member("bridges");

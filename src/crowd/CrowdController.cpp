@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "combat/LevelEndController.h"
@@ -136,7 +139,9 @@ void CrowdController::CalculatePopulation() {
             spawner->RemoveObjects(v);
             break;
         case Gate::MathOperation::Multiply:
-            spawner->AddNewStack(n * v - n);
+            // In 64 bits: the spawner holds the crowd to its ceiling, the product must not wrap first.
+            spawner->AddNewStack(static_cast<int>(
+                std::clamp<std::int64_t>(std::int64_t{n} * v - n, 0, std::numeric_limits<int>::max())));
             break;
         case Gate::MathOperation::Divide:
             if (v == 0) {

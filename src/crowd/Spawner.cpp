@@ -1,6 +1,8 @@
 #include "crowd/Spawner.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "combat/LevelEndController.h"
@@ -37,7 +39,15 @@ void Spawner::EnsurePrototype() {
 }
 
 void Spawner::Start() {
-    AddNewStack(Save::Load(Save::Keys::countUpgradeLevel) + 1);
+    // Each count upgrade level is one more member at the start, up to the crowd's ceiling.
+    const int upgrade = Save::Load(Save::Keys::countUpgradeLevel);
+    const int start = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{upgrade} + 1, 1, maxCount));
+    if (start < std::int64_t{upgrade} + 1)
+        engine::Debug::LogWarning(fmt::format(
+            "Spawner: the saved count upgrade level {} would start a crowd past its ceiling of {} members; the "
+            "crowd starts with {}",
+            upgrade, maxCount, start));
+    AddNewStack(start);
     SpawnPet();
 }
 
@@ -46,6 +56,12 @@ void Spawner::AddNewStack(int count) {
         if (m)
             if (auto* body = m->GetComponent<engine::Rigidbody>()) body->isKinematic = false;
 
+    if (count > maxCount - GetCount()) {
+        const int room = std::max(0, maxCount - GetCount());
+        engine::Debug::Log(fmt::format("Spawner: the crowd is at its ceiling of {} members; {} more are not added",
+                                       maxCount, count - room));
+        count = room;
+    }
     if (count > 0) EnsurePrototype();
     if (count > 0 && !stickman) {
         engine::Debug::LogError("Spawner has no member template: no member was added");

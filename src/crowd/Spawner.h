@@ -27,6 +27,11 @@ class Spawner : public utility::singleton::Singleton<Spawner> {
     static constexpr float kWallDistance = 4.7f;
     static constexpr float kSpawnRadius = 1.5f;
     static constexpr float kSettleSeconds = 3.0f;
+    // What the road holds: the settled pack grows with the square root of the head count, and at
+    // about 150 it fills the road between the two wall lines, leaving the drag well under a unit
+    // either way. Past that both wall flags are raised and steering is dead, and every member costs
+    // physics time. The level reader, the saved count upgrade and the gates all stop here.
+    static constexpr int kMaxCount = 150;
 
     // The live members, oldest first; the crowd count is its length.
     std::vector<engine::Ref<engine::GameObject>> activeObjects;
@@ -37,12 +42,14 @@ class Spawner : public utility::singleton::Singleton<Spawner> {
     engine::Ref<engine::GameObject> currentPet;
     // The members have settled and are no longer pulled to the centre.
     bool shouldStopMoving = false;
+    // The crowd's ceiling; the game's scenes keep kMaxCount (benchmarks raise it to measure the engine).
+    int maxCount = kMaxCount;
 
     bool hasPet() const { return hasPet_; }
 
     int GetCount() const { return static_cast<int>(activeObjects.size()); }
-    // Adds `count` members on the circle around the centre (none for count <= 0) and loosens the crowd
-    // for 3 s.
+    // Adds `count` members on the circle around the centre (none for count <= 0), never past
+    // `maxCount`, and loosens the crowd for 3 s.
     void AddNewStack(int count);
     // Takes up to `count` members out of play, oldest first.
     void RemoveObjects(int count);

@@ -100,8 +100,14 @@ TEST(CourseFile, MistakesAreNamedByFileAndMember) {
          "l.json: road.pieces[0]: the road before this corner is 0.0 long; at forwardSpeed 8 the crowd needs"},
         {R"({"road": {"pieces": [{"straight": 50}, {"corner": "right"}, {"straight": 10}, {"corner": "left"},
             {"straight": 50}]}})",
-         "l.json: road.pieces[3]: this corner comes 2.17 s after the previous one at forwardSpeed 8; the crowd "
-         "ignores a corner within 3 s of the last, so make the road between them 8.6 longer"},
+         "l.json: road.pieces[3]: this corner comes 17.4 after the previous one on the centre line (2.17 s at "
+         "forwardSpeed 8); the crowd ignores a corner within 3 s of the last, and one steered 4 off the centre line "
+         "meets it up to 4 sooner, so make the road between them 12.6 longer"},
+        // 3.25 s apart on the centre line: a crowd steered to the inside of the turns would miss the second.
+        {R"({"road": {"pieces": [{"straight": 50}, {"corner": "right"}, {"straight": 19}, {"corner": "right"},
+            {"straight": 50}]}})",
+         "l.json: road.pieces[3]: this corner comes 26.4 after the previous one on the centre line (3.30 s at "
+         "forwardSpeed 8);"},
         {R"({"road": {"pieces": [{"straight": 50}], "width": 8}})", "l.json: road.width: 8 is outside 10 to 40"},
         {R"({"road": {"pieces": [{"straight": 50}], "surfaceColour": [1, 0]}})",
          "l.json: road.surfaceColour: expected an array of three numbers"},
@@ -138,12 +144,35 @@ TEST(CourseFile, MistakesAreNamedByFileAndMember) {
          "l.json: gates[0].at: 83 stands in the turn of road.pieces[1]"},
         {Level(R"("gates": [{"at": 200, "type": "math", "operation": "add", "value": 2}])"),
          "l.json: gates[0].at: 200 reaches 200.5 past the finish line"},
+        {Level(R"("gates": [{"at": 20, "type": "math", "operation": "add", "value": 999},
+                             {"at": 40, "type": "math", "operation": "multiply", "value": 20}])"),
+         "l.json: gates[0]: a crowd of one that takes the larger gate of every row has 1000 members after this row; "
+         "the road holds at most 150 (past that the pack fills it from wall to wall and cannot be steered)"},
+        {Level(R"("gates": [{"at": 40, "type": "math", "operation": "add", "value": 60},
+                             {"at": 20, "left": {"type": "math", "operation": "add", "value": 1},
+                                        "right": {"type": "math", "operation": "multiply", "value": 100}}])"),
+         "l.json: gates[0]: a crowd of one that takes the larger gate of every row has 160 members after this row"},
+        {Level(R"("gates": [{"at": 20, "type": "math", "operation": "multiply", "value": 100},
+                             {"at": 30, "type": "time", "operation": "multiply", "value": 1000},
+                             {"at": 40, "type": "math", "operation": "add", "value": 50}])"),
+         "(no error)"},
         {Level(R"("upgradeGates": [{"at": 20, "upgrade": "speed", "multiplier": 2}])"),
          "l.json: upgradeGates[0].upgrade: unknown upgrade \"speed\" (use \"fireRate\" or \"damage\")"},
         {Level(R"("upgradeGates": [{"at": 20, "upgrade": "fireRate", "multiplier": 0}])"),
          "l.json: upgradeGates[0].multiplier: 0 is outside 0.1 to 10"},
         {Level(R"("upgradeGates": [{"at": 20, "upgrade": "damage", "multiplier": 2, "side": "middle"}])"),
          "l.json: upgradeGates[0].side: unknown side \"middle\" (use \"full\", \"left\" or \"right\")"},
+        {Level(R"("upgradeGates": [{"at": 20, "upgrade": "fireRate", "multiplier": 2, "side": "left"},
+                                    {"at": 20.5, "upgrade": "fireRate", "multiplier": 1.5, "side": "right"}])"),
+         "l.json: upgradeGates[1]: beside upgradeGates[0], which boosts the same thing: upgrade gates have no "
+         "cool-down, so a crowd that touches both takes both"},
+        {Level(R"("upgradeGates": [{"at": 20, "upgrade": "fireRate", "multiplier": 2},
+                                    {"at": 20, "upgrade": "damage", "multiplier": 5, "side": "right"}])"),
+         "l.json: upgradeGates[1].at: 20 stands on upgradeGates[0] at 20"},
+        {Level(R"("upgradeGates": [{"at": 20, "upgrade": "fireRate", "multiplier": 2, "side": "left"},
+                                    {"at": 20, "upgrade": "damage", "multiplier": 5, "side": "right"},
+                                    {"at": 21, "upgrade": "fireRate", "multiplier": 3, "side": "left"}])"),
+         "(no error)"},
         {Level(R"("bridges": [{"at": 120, "moving": true}])"),
          "l.json: bridges[0].moving: a moving plank slides along world x, across the road only where it runs Forward "
          "or Back; here it runs Right"},

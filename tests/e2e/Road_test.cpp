@@ -1,6 +1,7 @@
 // Runs down real roads, seen from outside: small fixture levels (tests/e2e/levels/) played through the
 // executable with `--level`, and the shipped levels played to their finish by the scripts in
 // tests/e2e/scripts/levels/.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,6 +151,48 @@ TEST_F(Road, ALargeCrowdSettlingAtTheStartCanBeSteered) {
     EXPECT_GT(r.dumps[1]["roadOffset"].get<double>(), 0.2) << "steered right";
     EXPECT_LT(r.dumps[2]["roadOffset"].get<double>(), r.dumps[1]["roadOffset"].get<double>() - 1.0)
         << "steered back left";
+}
+
+// The crowd's ceiling holds whatever feeds it: a saved count upgrade far past it, and a gate that would
+// take a large crowd beyond it.
+TEST_F(Road, TheCrowdStopsAtItsCeilingOf150) {
+    RunResult set = RunBinary({"save", "set", "countUpgradeLevel", "10000", "--data-dir", dataDir_.string()});
+    ASSERT_EQ(set.status, 0) << set.err;
+    RunResult r = Play("wait 0.2\ndump\n", {"--level", Fixture("straight.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["crowdCount"], 150);
+    EXPECT_EQ(CountLog("Spawner: the saved count upgrade level 10000 would start a crowd past its ceiling of 150 "
+                       "members; the crowd starts with 150"),
+              1);
+
+    set = RunBinary({"save", "set", "countUpgradeLevel", "119", "--data-dir", dataDir_.string()});
+    ASSERT_EQ(set.status, 0) << set.err;
+    const std::string level = WriteFile("grow.json", R"({"road": {"pieces": [{"straight": 120}]},
+        "gates": [{"at": 10, "type": "math", "operation": "multiply", "value": 100}]})");
+    r = Play("wait 0.2\ndump\ntap\nwait 2\ndump\n", {"--level", level});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["crowdCount"], 120);
+    EXPECT_EQ(r.dumps[1]["crowdCount"], 150) << "x100 adds only up to the ceiling";
+    EXPECT_EQ(CountLog("Spawner: the crowd is at its ceiling of 150 members; 11850 more are not added"), 1);
+}
+
+// Two corners as close as the reader allows: a crowd steered to the inside of the turns, the full 4 off
+// the centre line, meets the second corner early and must still be past the first one's cool-down.
+TEST_F(Road, ACrowdSteeredToTheInsideTurnsAtTheClosestCornersTheReaderAllows) {
+    for (const char* turn : {"right", "left"}) {
+        SCOPED_TRACE(turn);
+        const std::string level = WriteFile(
+            std::string(turn) + ".json",
+            fmt::format(R"({{"road": {{"pieces": [{{"straight": 50}}, {{"corner": "{0}"}}, {{"straight": 22.7}},
+                          {{"corner": "{0}"}}, {{"straight": 150}}]}}}})",
+                        turn));
+        const int inside = std::string(turn) == "right" ? 250 : -250;
+        const RunResult r =
+            Play(fmt::format("wait 0.2\ntap\nwait 6.75\ndrag {} 0.3\nwait 10\ndump\n", inside), {"--level", level});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.dumps.size(), 1u) << r.out;
+        EXPECT_EQ(r.dumps[0]["heading"], "Back") << "both quarter turns taken";
+    }
 }
 
 // A gap crossed on a plank right of the centre line: a crowd that keeps to the middle falls in and the
