@@ -13,9 +13,10 @@
 //     enabling it again (or reusing its object from a pool) makes its overlaps new entries again.
 // Pushing apart acts between solid (non-trigger) colliders of two different rigid bodies, at least one
 // of them non-kinematic; kinematic bodies hold their place, colliders without a body are scenery and
-// push nothing. The push is positional and strong: a group squeezed as a whole (the crowd, pulled to its
-// centre every step) is first spread back as a whole, then pairs are pushed apart from the group's middle
-// outward until at rest, so a pulled crowd settles into a disc within the step. A pile far beyond that
+// push nothing. The push is positional: pairs are pushed apart from each group's middle outward until
+// at rest. A group at rest that code squeezes as a whole (the crowd, pulled to its centre every step)
+// is first given back most of what the squeeze took from each touching body, so it keeps its shape
+// however hard the pull; bodies with room to move are left to the pull. A pile far beyond that
 // (hundreds of members dropped on one spot) takes a few steps within the step's budget.
 #include <cstdint>
 #include <limits>
@@ -105,6 +106,11 @@ class Rigidbody final : public Component {
     int slot_ = -1;
     std::uint64_t stepStamp_ = 0;  // the step that last gave it a slot in the push
     int stepIndex_ = -1;
+    // Where the last step left it, its group then and how the bodies touching it held it.
+    Vector3 settled_;
+    std::uint64_t settledStep_ = 0;
+    int settledGroup_ = -1;
+    std::uint8_t settledTouch_ = 0;
 };
 
 struct RaycastHit {
@@ -127,7 +133,9 @@ class PhysicsWorld final : public EngineSystem {
 
     Vector3 gravity{0, -9.81f, 0};
     float groundHeight = 0;  // bodies with gravity rest on this plane
-    float cellSize = 2.0f;   // side of a broad-phase cell on the ground plane
+    // The broad phase's grid fits its cells to the colliders; one wider than this on the ground (a road,
+    // a wall) is tested against the others on its own instead.
+    float cellSize = 2.0f;
     // Pair pushes a step may spend (a pass over the pairs in touch costs one each, and at least eight
     // passes are allowed); the push stops earlier once at rest.
     long long separationBudget = 300000;
@@ -170,13 +178,13 @@ class PhysicsWorld final : public EngineSystem {
     // The step, in order.
     void Integrate(float dt);
     void Gather();
-    void FindContacts();
-    void BuildGroups();
     void Spread();
+    void FindContacts();
+    void PackSolid(std::uint32_t proxy);
+    void Order();
     void Relax(long long& budget);
-    bool NeedsNewSearch();
-    void Bake();
-    void WriteBack();
+    bool MovedBeyondReach() const;
+    void Settle();
     void FindTriggerCandidates();
     void FindTriggers();
     void Dispatch();
@@ -188,6 +196,8 @@ class PhysicsWorld final : public EngineSystem {
     std::uint64_t bodyEpoch_ = 1;
     std::uint64_t stepCount_ = 0;
     std::vector<std::uint64_t> previous_;  // trigger pairs overlapping after the last step, sorted
+    std::size_t lastBodies_ = 0;           // bodies in the last step's push
+    float reachScale_ = 1;                 // grows while steps need more than one contact search
     std::unique_ptr<Scratch> s_;
     StepStats stats_;
 };

@@ -14,15 +14,20 @@ namespace {
 
 // A crowd member as the game drives it: every fixed step its velocity is cleared and it is pulled 15%
 // of the way to the centre; the physics step then pushes the members apart.
+// With `maxSpeed` set, the pull moves it at most that fast (units per second).
 struct Puller : Component {
     Transform* centre = nullptr;
     Rigidbody* rb = nullptr;
+    float maxSpeed = 0;
     void Awake() override { rb = GetComponent<Rigidbody>(); }
     void FixedUpdate() override {
         rb->velocity = Vector3::zero();
         const Vector3 p = transform().position();
         const Vector3 c = centre->position();
-        transform().SetPosition(Vector3::Lerp(p, Vector3{c.x, 0, c.z}, 0.15f));
+        Vector3 to = Vector3::Lerp(p, Vector3{c.x, 0, c.z}, 0.15f);
+        const float step = maxSpeed * Time::fixedDeltaTime();
+        if (maxSpeed > 0 && (to - p).magnitude() > step) to = p + (to - p).normalized() * step;
+        transform().SetPosition(to);
     }
 };
 
@@ -32,7 +37,7 @@ struct Pack {
     std::vector<GameObject*> members;
     static constexpr float kRadius = 0.3f;
 
-    explicit Pack(int n, Vector3 at = {5, 0, 100}) {
+    explicit Pack(int n, Vector3 at = {5, 0, 100}, float maxSpeed = 0) {
         centre = &engine.CreateGameObject("centre");
         centre->transform().SetPosition(at);
         std::mt19937 rng(7);
@@ -48,7 +53,9 @@ struct Pack {
             cap.height = 1.8f;
             cap.center = {0, 0.9f, 0};
             m.AddComponent<Rigidbody>();
-            m.AddComponent<Puller>().centre = &centre->transform();
+            auto& pull = m.AddComponent<Puller>();
+            pull.centre = &centre->transform();
+            pull.maxSpeed = maxSpeed;
             members.push_back(&m);
         }
     }
@@ -63,6 +70,16 @@ struct Pack {
                 worst = std::max(worst, 2 * kRadius - std::hypot(a.x - b.x, a.z - b.z));
             }
         return worst;
+    }
+    // The farthest member from the centre.
+    float Farthest() const {
+        float far = 0;
+        const Vector3 c = centre->transform().position();
+        for (auto* m : members) {
+            const Vector3 p = m->transform().position();
+            far = std::max(far, std::hypot(p.x - c.x, p.z - c.z));
+        }
+        return far;
     }
     // The radius of the disc the members fill: a uniform disc of radius R has a mean squared distance
     // from its centre of R^2 / 2.
@@ -101,6 +118,23 @@ TEST(CrowdSeparation, PackSettlesIntoDiscThatGrowsWithSquareRootOfCount) {
     }
     // The disc's radius, less the boundary layer of one member, grows with the square root of the count.
     EXPECT_NEAR((radius[1] - Pack::kRadius) / (radius[0] - Pack::kRadius), 2.0f, 0.15f);
+}
+
+// A thousand members join on the spawner's circle and are pulled in, plainly or at most 6 units/s: either
+// way the pack becomes and stays a disc, no halo around a dense core and no collapse. The ideal is the
+// radius of discs packed at 0.9, sqrt(N) x 0.3 x 1.05.
+TEST(CrowdSeparation, ThousandStayADiscUnderEitherPull) {
+    for (const float maxSpeed : {0.0f, 6.0f}) {
+        Pack pack(1000, {5, 0, 100}, maxSpeed);
+        const float ideal = std::sqrt(1000.0f) * Pack::kRadius * 1.05f;
+        pack.Steps(200);
+        for (int check = 0; check < 3; ++check) {
+            pack.Steps(50);
+            EXPECT_LT(pack.Farthest(), 1.25f * ideal) << "max speed " << maxSpeed << ", check " << check;
+            EXPECT_GT(pack.Farthest(), 0.95f * ideal) << "max speed " << maxSpeed << ", check " << check;
+            EXPECT_LT(pack.DeepestOverlap(), 0.05f * Pack::kRadius) << "max speed " << maxSpeed;
+        }
+    }
 }
 
 TEST(CrowdSeparation, GapLeftByRemovedMembersClosesUp) {

@@ -1,0 +1,386 @@
+// Pushing solid bodies apart on the ground plane: the spread of squeezed groups, the contact search,
+// the inside-out order and the relaxation passes, and writing the result back.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/PhysicsStep.h"
+
+namespace engine {
+
+using geometry::Footprint;
+using physics::IndexPair;
+
+namespace {
+
+// Of two free bodies pushed apart, the one nearer its group's middle moves by this weight against 1
+// for the other: backed by the bodies inside it, it mostly holds, and a squeeze of a whole crowd
+// travels out to its rim within a pass; holding it fully would jam bodies between two holders.
+constexpr float kInnerShare = 0.1f;
+// The share of what a squeeze took from a touching body that the spread gives back: the pushes take
+// the rest, so a pulled crowd keeps closing up slowly and the gaps left by members who go fill in.
+constexpr float kSpreadShare = 0.95f;
+// A pair this close after the push counts as touching (the push leaves pairs just touching).
+constexpr float kTouchGap = 0.02f;
+// A neighbour holds a body when it touches it within this cosine of the way to the group's middle; one
+// touching it elsewhere on its inner side leaves it room to lean in by half its size. A body touched
+// only from outside (a chain closing in) moves freely.
+constexpr float kHeldCos = 0.5f;
+constexpr std::uint8_t kLoose = 0, kLeaning = 1, kHeld = 2;
+// Pairs are ordered inside out by rings of this width about their group's middle.
+constexpr float kRingWidth = 0.25f;
+constexpr std::uint32_t kMaxRings = 1u << 16;
+
+// Passes a step always allows, whatever the budget.
+constexpr int kMinPasses = 8;
+
+}  // namespace
+
+void PhysicsWorld::Spread() {
+    // The last step left each group at rest. Since then code has moved its bodies (the crowd's pull);
+    // a touching body moved toward its group's middle, beyond what the group did as a whole, was
+    // squeezed into its neighbours: most of that move is given back along its way out from the middle.
+    // A body with room moves freely, and the spread never takes a body past where it was.
+    Scratch& s = *s_;
+    const std::size_t nb = s.bodies.size();
+    const std::size_t ng = lastBodies_;
+    s.lx.assign(ng, 0);
+    s.lz.assign(ng, 0);
+    s.dx.assign(ng, 0);
+    s.dz.assign(ng, 0);
+    s.ln.assign(ng, 0);
+    s.gx.assign(ng, 0);
+    s.gz.assign(ng, 0);
+    auto spreads = [&](std::size_t i) {
+        const Rigidbody& b = *s.bodies[i];
+        return s.free[i] && b.settledStep_ + 1 == stepCount_ && b.settledTouch_ != kLoose && b.settledGroup_ >= 0 &&
+               static_cast<std::size_t>(b.settledGroup_) < ng;
+    };
+    bool any = false;
+    for (std::size_t i = 0; i < nb; ++i) {
+        if (!spreads(i)) continue;
+        const Rigidbody& b = *s.bodies[i];
+        const auto g = static_cast<std::size_t>(b.settledGroup_);
+        const Vector3 now = b.transform().position();
+        s.lx[g] += b.settled_.x;
+        s.lz[g] += b.settled_.z;
+        s.dx[g] += now.x - b.settled_.x;
+        s.dz[g] += now.z - b.settled_.z;
+        s.gx[g] += s.px[i];
+        s.gz[g] += s.pz[i];
+        s.ln[g] += 1;
+        any = true;
+    }
+    if (!any) return;
+    for (std::size_t i = 0; i < nb; ++i) {
+        if (!spreads(i)) continue;
+        const Rigidbody& b = *s.bodies[i];
+        const auto g = static_cast<std::size_t>(b.settledGroup_);
+        const float n = s.ln[g];
+        if (n < 2) continue;
+        // Its way out from the group's middle as it stood, and its own move beyond the group's.
+        float ox = b.settled_.x - s.lx[g] / n, oz = b.settled_.z - s.lz[g] / n;
+        const float len = std::sqrt(ox * ox + oz * oz);
+        if (len < 1e-6f) continue;
+        ox /= len;
+        oz /= len;
+        const Vector3 now = b.transform().position();
+        const float mx = now.x - b.settled_.x - s.dx[g] / n, mz = now.z - b.settled_.z - s.dz[g] / n;
+        const float room = b.settledTouch_ == kHeld ? 0.0f : s.reach[i] / reachScale_;
+        const float inward = -(mx * ox + mz * oz) - room;
+        if (inward <= 0) continue;
+        // Back out along its way from the middle as it stands now.
+        float wx = s.px[i] - s.gx[g] / n, wz = s.pz[i] - s.gz[g] / n;
+        const float w = std::sqrt(wx * wx + wz * wz);
+        if (w > 1e-6f) {
+            wx /= w;
+            wz /= w;
+        } else {
+            wx = ox;
+            wz = oz;
+        }
+        s.px[i] += wx * inward * kSpreadShare;
+        s.pz[i] += wz * inward * kSpreadShare;
+    }
+}
+
+void PhysicsWorld::PackSolid(std::uint32_t i) {
+    Scratch& s = *s_;
+    const Proxy& p = s.proxies[i];
+    const auto b = static_cast<std::size_t>(p.bodyIndex);
+    s.solids[i] = {p.foot.cx + s.px[b] - s.qx[b],
+                   p.foot.cz + s.pz[b] - s.qz[b],
+                   p.foot.r + p.reach,
+                   static_cast<std::uint32_t>(b),
+                   p.go,
+                   p.pushable,
+                   p.foot.isBox};
+}
+
+void PhysicsWorld::FindContacts() {
+    // Solid colliders of bodies within reach of each other, where the push has put them so far.
+    Scratch& s = *s_;
+    const auto n = static_cast<std::uint32_t>(s.proxies.size());
+    s.boxes.resize(n);
+    s.small.clear();
+    s.big.clear();
+    float cell = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Proxy& p = s.proxies[i];
+        if (p.trigger || !p.body) continue;
+        const auto b = static_cast<std::size_t>(p.bodyIndex);
+        geometry::Aabb bounds = p.shape.bounds;
+        const Vector3 d{s.px[b] - s.qx[b], 0, s.pz[b] - s.qz[b]};
+        bounds.min += d;
+        bounds.max += d;
+        s.boxes[i] = physics::MakeBox(bounds, p.reach);
+        if (s.boxes[i].width() > cellSize) {
+            s.big.push_back(i);
+        } else {
+            s.small.push_back(i);
+            cell = std::max(cell, s.boxes[i].width());
+        }
+    }
+    s.contacts.clear();
+    // What the pair test reads, packed: the footprint where the push has put it, radius and reach.
+    s.solids.resize(n);
+    for (const std::uint32_t i : s.small) PackSolid(i);
+    for (const std::uint32_t i : s.big) PackSolid(i);
+    auto consider = [&](std::uint32_t i, std::uint32_t j) {
+        const Scratch::Solid& a = s.solids[i];
+        const Scratch::Solid& b = s.solids[j];
+        if (!(a.pushable || b.pushable) || a.go == b.go || a.body == b.body) return;
+        if (!a.isBox && !b.isBox) {
+            // Round footprints: within reach means within the sum of radii and reaches.
+            const float dx = a.x - b.x, dz = a.z - b.z;
+            const float limit = a.r + b.r;
+            if (dx * dx + dz * dz >= limit * limit) return;
+        }
+        s.contacts.push_back(IndexPair(i, j));
+    };
+    s.grid.Build(s.boxes, s.small, cell);
+    s.grid.ForEachPair(consider);
+    for (std::size_t k = 0; k < s.big.size(); ++k) {
+        const std::uint32_t i = s.big[k];
+        s.grid.ForEachNear(s.boxes[i], [&](std::uint32_t j) { consider(i, j); });
+        for (std::size_t m = k + 1; m < s.big.size(); ++m)
+            if (s.boxes[i].Overlaps(s.boxes[s.big[m]])) consider(i, s.big[m]);
+    }
+    stats_.contactPairs = static_cast<int>(s.contacts.size());
+    ++stats_.contactSearches;
+    s.sx = s.px;
+    s.sz = s.pz;
+}
+
+void PhysicsWorld::Order() {
+    // Groups of free bodies within reach of each other, each body's depth from its group's middle, and
+    // the pairs inside out: a push then travels from a group's middle to its rim within one pass.
+    Scratch& s = *s_;
+    const std::size_t nb = s.bodies.size();
+    s.parent.resize(nb);
+    for (std::size_t i = 0; i < nb; ++i) s.parent[i] = static_cast<int>(i);
+    for (const std::uint64_t key : s.contacts) {
+        const Proxy& a = s.proxies[key >> 32];
+        const Proxy& b = s.proxies[key & 0xffffffffu];
+        if (a.pushable && b.pushable) s.parent[static_cast<std::size_t>(s.Root(a.bodyIndex))] = s.Root(b.bodyIndex);
+    }
+    s.gx.assign(nb, 0);
+    s.gz.assign(nb, 0);
+    s.gn.assign(nb, 0);
+    for (std::size_t i = 0; i < nb; ++i) {
+        if (!s.placed[i] || !s.free[i]) continue;
+        const auto r = static_cast<std::size_t>(s.Root(static_cast<int>(i)));
+        s.gx[r] += s.px[i];
+        s.gz[r] += s.pz[i];
+        s.gn[r] += 1;
+    }
+    s.depth.assign(nb, 0);
+    s.rank.assign(nb, 0);
+    std::uint32_t rings = 1;
+    for (std::size_t i = 0; i < nb; ++i) {
+        if (!s.placed[i] || !s.free[i]) continue;
+        const auto r = static_cast<std::size_t>(s.Root(static_cast<int>(i)));
+        const float dx = s.px[i] - s.gx[r] / s.gn[r], dz = s.pz[i] - s.gz[r] / s.gn[r];
+        s.depth[i] = dx * dx + dz * dz;
+        s.rank[i] = std::min(kMaxRings - 1, static_cast<std::uint32_t>(std::sqrt(s.depth[i]) / kRingWidth));
+        rings = std::max(rings, s.rank[i] + 1);
+    }
+    // A pair's place: the ring of its inner free body; counting sort keeps the search's order within.
+    auto ring = [&](std::uint64_t key) {
+        const Proxy& a = s.proxies[key >> 32];
+        const Proxy& b = s.proxies[key & 0xffffffffu];
+        const std::uint32_t ra = s.rank[static_cast<std::size_t>(a.bodyIndex)];
+        const std::uint32_t rb = s.rank[static_cast<std::size_t>(b.bodyIndex)];
+        if (!a.pushable) return rb;
+        if (!b.pushable) return ra;
+        return std::min(ra, rb);
+    };
+    s.start.assign(rings + 1, 0);
+    for (const std::uint64_t key : s.contacts) ++s.start[ring(key) + 1];
+    for (std::size_t i = 1; i <= rings; ++i) s.start[i] += s.start[i - 1];
+    s.order.resize(s.contacts.size());
+    for (const std::uint64_t key : s.contacts) s.order[s.start[ring(key)]++] = key;
+
+    // What the push reads of each pair, in that order.
+    s.rounds.clear();
+    s.boxPairs.clear();
+    for (const std::uint64_t key : s.order) {
+        const auto ia = static_cast<std::uint32_t>(key >> 32), ib = static_cast<std::uint32_t>(key & 0xffffffffu);
+        const Proxy& a = s.proxies[ia];
+        const Proxy& b = s.proxies[ib];
+        const auto ba = static_cast<std::uint32_t>(a.bodyIndex), bb = static_cast<std::uint32_t>(b.bodyIndex);
+        float wa = a.pushable ? 1.0f : 0.0f, wb = b.pushable ? 1.0f : 0.0f;
+        if (wa > 0 && wb > 0) {
+            const float da = s.depth[ba], db = s.depth[bb];
+            if (std::fabs(da - db) > 1e-4f * std::max(da, db)) (da < db ? wa : wb) = kInnerShare;
+        }
+        const float shareA = wa / (wa + wb);
+        if (!a.foot.isBox && !b.foot.isBox) {
+            // The footprints' offsets from their bodies' points, as the step found them.
+            const float ox = (b.foot.cx - s.qx[bb]) - (a.foot.cx - s.qx[ba]);
+            const float oz = (b.foot.cz - s.qz[bb]) - (a.foot.cz - s.qz[ba]);
+            s.rounds.push_back({ba, bb, ox, oz, a.foot.r + b.foot.r, shareA});
+        } else {
+            s.boxPairs.push_back({ia, ib, shareA});
+        }
+    }
+}
+
+void PhysicsWorld::Relax(long long& budget) {
+    // Each pass pushes every overlapping pair fully apart, inside out. Kinematic bodies hold their
+    // place; two free bodies share the move by kInnerShare. Passes stop once the deepest overlap met
+    // is within the tolerance.
+    Scratch& s = *s_;
+    const auto size = static_cast<long long>(s.rounds.size() + s.boxPairs.size());
+    const long long passes = std::max<long long>(kMinPasses, size > 0 ? budget / size : 0);
+    float* px = s.px.data();
+    float* pz = s.pz.data();
+    auto footAt = [&](std::uint32_t proxy) {
+        const Proxy& p = s.proxies[proxy];
+        const auto b = static_cast<std::size_t>(p.bodyIndex);
+        Footprint f = p.foot;
+        f.cx += px[b] - s.qx[b];
+        f.cz += pz[b] - s.qz[b];
+        return f;
+    };
+    // Two bodies on the very same spot split along a direction fixed by who they are.
+    auto split = [](std::uint32_t a, std::uint32_t b, float& nx, float& nz) {
+        const float angle = static_cast<float>((IndexPair(a, b) * 2654435761u) % 3600u) * 0.1f * Mathf::Deg2Rad;
+        nx = std::cos(angle);
+        nz = std::sin(angle);
+    };
+    int pass = 0;
+    float last = 0;
+    while (pass < passes) {
+        ++pass;
+        float deepest = 0;
+        for (const Scratch::RoundPair& c : s.rounds) {
+            const float dx = px[c.b] - px[c.a] + c.ox, dz = pz[c.b] - pz[c.a] + c.oz;
+            const float d2 = dx * dx + dz * dz;
+            if (d2 >= c.rs * c.rs) continue;
+            const float d = std::sqrt(d2);
+            const float depth = c.rs - d;
+            float nx, nz;
+            if (d > 1e-7f) {
+                nx = dx / d;
+                nz = dz / d;
+            } else {
+                split(c.a, c.b, nx, nz);
+            }
+            deepest = std::max(deepest, depth);
+            const float ma = depth * c.shareA, mb = depth - ma;
+            px[c.a] -= nx * ma;
+            pz[c.a] -= nz * ma;
+            px[c.b] += nx * mb;
+            pz[c.b] += nz * mb;
+        }
+        for (const Scratch::BoxPair& c : s.boxPairs) {
+            float nx, nz, depth;
+            if (!geometry::Penetration(footAt(c.pa), footAt(c.pb), nx, nz, depth)) continue;
+            if (nx == 0 && nz == 0) split(c.pa, c.pb, nx, nz);
+            deepest = std::max(deepest, depth);
+            const auto ba = static_cast<std::size_t>(s.proxies[c.pa].bodyIndex);
+            const auto bb = static_cast<std::size_t>(s.proxies[c.pb].bodyIndex);
+            const float ma = depth * c.shareA, mb = depth - ma;
+            px[ba] -= nx * ma;
+            pz[ba] -= nz * ma;
+            px[bb] += nx * mb;
+            pz[bb] += nz * mb;
+        }
+        last = deepest;
+        if (deepest <= separationTolerance) break;
+        // Bodies pushed beyond what the search saw may be pushing through neighbours it did not list.
+        if (pass % 2 == 0 && MovedBeyondReach()) break;
+    }
+    budget -= static_cast<long long>(pass) * size;
+    stats_.separationPasses += pass;
+    stats_.residualOverlap = last;
+}
+
+bool PhysicsWorld::MovedBeyondReach() const {
+    // The last contact search saw each body's neighbours within its reach.
+    const Scratch& s = *s_;
+    for (std::size_t i = 0; i < s.bodies.size(); ++i) {
+        if (!s.free[i]) continue;
+        const float dx = s.px[i] - s.sx[i], dz = s.pz[i] - s.sz[i];
+        if (dx * dx + dz * dz > s.reach[i] * s.reach[i]) return true;
+    }
+    return false;
+}
+
+void PhysicsWorld::Settle() {
+    // Which free bodies touch at rest and in which group (the next step's spread reads them), the
+    // moves written back to the transforms, and the shapes moved along for the trigger search.
+    Scratch& s = *s_;
+    const std::size_t nb = s.bodies.size();
+    s.touch.assign(nb, 0);
+    if (!s.contacts.empty()) {
+        // A body is held by a neighbour that touches it on its side toward the middle; one touched only
+        // from outside (a chain closing in) still has room.
+        auto heldBy = [&](std::uint32_t i, float nx, float nz) -> std::uint8_t {
+            const auto r = static_cast<std::size_t>(s.Root(static_cast<int>(i)));
+            const float mx = s.gx[r] / s.gn[r] - s.px[i], mz = s.gz[r] / s.gn[r] - s.pz[i];
+            const float m = std::sqrt(mx * mx + mz * mz);
+            const float along = nx * mx + nz * mz;
+            return along > kHeldCos * m ? kHeld : (along > 0 ? kLeaning : kLoose);
+        };
+        for (const Scratch::RoundPair& c : s.rounds) {
+            if (!s.free[c.a] || !s.free[c.b]) continue;
+            const float dx = s.px[c.b] - s.px[c.a] + c.ox, dz = s.pz[c.b] - s.pz[c.a] + c.oz;
+            const float limit = c.rs + kTouchGap;
+            const float d2 = dx * dx + dz * dz;
+            if (d2 >= limit * limit || d2 < 1e-12f) continue;
+            const float d = std::sqrt(d2);
+            s.touch[c.a] = std::max(s.touch[c.a], heldBy(c.a, dx / d, dz / d));
+            s.touch[c.b] = std::max(s.touch[c.b], heldBy(c.b, -dx / d, -dz / d));
+        }
+        for (const Scratch::BoxPair& c : s.boxPairs) {
+            const auto ba = static_cast<std::size_t>(s.proxies[c.pa].bodyIndex);
+            const auto bb = static_cast<std::size_t>(s.proxies[c.pb].bodyIndex);
+            if (s.free[ba] && s.free[bb]) s.touch[ba] = s.touch[bb] = 1;
+        }
+    }
+    const bool grouped = !s.contacts.empty();
+    for (std::size_t i = 0; i < nb; ++i) {
+        Rigidbody& b = *s.bodies[i];
+        Transform& t = b.transform();
+        const float dx = s.px[i] - s.qx[i], dz = s.pz[i] - s.qz[i];
+        if (dx != 0 || dz != 0) t.SetPosition(t.position() + Vector3{dx, 0, dz});
+        b.settled_ = t.position();
+        b.settledStep_ = stepCount_;
+        b.settledTouch_ = s.touch[i];
+        b.settledGroup_ = grouped && s.free[i] ? s.Root(static_cast<int>(i)) : -1;
+    }
+    lastBodies_ = nb;
+    for (Proxy& p : s.proxies) {
+        if (p.bodyIndex < 0) continue;
+        const auto b = static_cast<std::size_t>(p.bodyIndex);
+        const Vector3 d{s.px[b] - s.qx[b], 0, s.pz[b] - s.qz[b]};
+        if (d == Vector3::zero()) continue;
+        p.shape.Translate(d);
+        p.foot.cx += d.x;
+        p.foot.cz += d.z;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#pragma once
+// The working data of one physics step, shared by the files of the world (step, separation, triggers).
+// Kept between steps to save allocations.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Physics.h"
+#include "platform/PhysicsGrid.h"
+
+namespace engine {
+
+struct PhysicsWorld::Proxy {
+    Collider* collider = nullptr;
+    GameObject* go = nullptr;
+    Rigidbody* body = nullptr;
+    geometry::WorldShape shape;
+    geometry::Footprint foot;  // solid colliders of bodies
+    std::uint32_t id = 0;
+    int bodyIndex = -1;  // slot in the step's body list
+    bool trigger = false;
+    bool pushable = false;  // solid, on a non-kinematic body
+    float reach = 0;        // how far its contact search looks beyond its bounds
+};
+
+struct PhysicsWorld::Event {
+    Ref<Collider> a, b;
+    std::uint32_t idA = 0, idB = 0;
+};
+
+struct PhysicsWorld::Scratch {
+    std::vector<Proxy> proxies;
+    std::vector<physics::GridBox> boxes;
+    std::vector<std::uint32_t> small, big, triggers, others, wide;  // proxy indices by kind
+    physics::CellGrid grid;
+
+    // Bodies met this step. Each has a point on the ground (its first solid footprint's centre), moved
+    // by the push as it goes; a footprint's centre is its body's point plus a fixed offset.
+    std::vector<Rigidbody*> bodies;
+    std::vector<float> px, pz;         // the body's point now
+    std::vector<float> qx, qz;         // the point as the step found it
+    std::vector<float> sx, sz;         // the point when the contacts were last searched
+    std::vector<float> reach;          // the smallest reach of its colliders
+    std::vector<std::uint8_t> placed;  // has a solid footprint
+    std::vector<std::uint8_t> free;    // placed and not kinematic
+    std::vector<std::uint8_t> touch;   // touches another free body at the end of the step
+    std::vector<int> parent;           // groups of free bodies within reach of each other
+    std::vector<float> gx, gz, gn;     // group sums: middle
+    std::vector<float> depth;          // squared distance from its group's middle
+
+    // Last step's groups, by the index their root had then: where they stood and how the pull has moved
+    // their members since.
+    std::vector<float> lx, lz, dx, dz, ln;
+
+    // Pairs of solid footprints to push apart, inside out. Round pairs, the crowd's, are packed: the two
+    // bodies, the offset between their footprints beyond their points, the radii's sum, and how much of
+    // a push the first body takes (the second takes the rest).
+    struct RoundPair {
+        std::uint32_t a, b;
+        float ox, oz, rs, shareA;
+    };
+    struct BoxPair {
+        std::uint32_t pa, pb;  // proxies
+        float shareA;
+    };
+    struct Solid {
+        float x, z, r;  // footprint centre now; radius with reach
+        std::uint32_t body;
+        const GameObject* go;
+        bool pushable, isBox;
+    };
+    std::vector<Solid> solids;            // by proxy index
+    std::vector<std::uint64_t> contacts;  // proxy index pairs within reach
+    std::vector<RoundPair> rounds;
+    std::vector<BoxPair> boxPairs;
+    std::vector<std::uint32_t> start, rank;
+    std::vector<std::uint64_t> order;
+
+    std::vector<std::uint64_t> candidates;   // pairs with a trigger whose bounds meet (proxy indices)
+    std::vector<std::uint64_t> overlapping;  // trigger pairs that overlap (collider ids), sorted
+    std::vector<std::uint64_t> fresh;
+    std::vector<Event> events;
+
+    int Root(int i) {
+        while (parent[static_cast<std::size_t>(i)] != i) {
+            auto& p = parent[static_cast<std::size_t>(i)];
+            p = parent[static_cast<std::size_t>(p)];
+            i = p;
+        }
+        return i;
+    }
+};
+
+namespace physics {
+
+inline std::uint64_t IndexPair(std::uint32_t i, std::uint32_t j) {
+    return i < j ? (std::uint64_t{i} << 32) | j : (std::uint64_t{j} << 32) | i;
+}
+
+inline std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) { return IndexPair(a, b); }
+
+}  // namespace physics
+
+}  // namespace engine
