@@ -90,6 +90,8 @@ void Pools(Build& b) {
     for (const std::string& name : b.options.pools) {
         Pool pool;
         pool.name = name;
+        // Hit effects are spawned and left: the pool puts each away after its delay.
+        pool.autoDespawnEnabled = name == "effects";
         pools.pools.push_back(std::move(pool));
     }
     b.parts.pools = &pools;

@@ -34,6 +34,7 @@ engine::GameObject* Pool::Spawn(const engine::TemplateRef& prefab) {
         }
     }
     list.emplace_back(obj);
+    lives_[obj] = ++spawns_;
     obj->SetActive(true);
     if (resetToPrefabRotation && prefab) obj->transform().SetRotation(prefab->rotation());
     if (autoDespawnEnabled) DespawnDelayed(*obj, despawnDelaySeconds);
@@ -50,13 +51,18 @@ void Pool::DespawnDelayed(engine::GameObject& obj, float delay) {
     // Whole milliseconds, halves to even, in real time so pauses do not stretch it.
     const int ms = static_cast<int>(std::nearbyint(static_cast<double>(delay) * 1000.0));
     TarnwickPoolManager& mgr = TarnwickPoolManager::I();
-    mgr.StartCoroutine(mgr.DespawnAfter(name, engine::Ref<engine::GameObject>(&obj), ms));
+    mgr.StartCoroutine(mgr.DespawnAfter(name, engine::Ref<engine::GameObject>(&obj), LifeOf(obj), ms));
+}
+
+std::uint64_t Pool::LifeOf(const engine::GameObject& obj) const {
+    const auto it = lives_.find(&obj);
+    return it == lives_.end() ? 0 : it->second;
 }
 
 engine::Routine TarnwickPoolManager::DespawnAfter(std::string poolName, engine::Ref<engine::GameObject> obj,
-                                                  int milliseconds) {
+                                                  std::uint64_t life, int milliseconds) {
     co_await engine::WaitForSecondsRealtime{static_cast<float>(milliseconds) / 1000.0f};
-    // An object destroyed during the wait is left alone.
+    // An object destroyed during the wait is left alone, and so is one recycled into a new life.
     Pool* pool = GetPool(poolName);
-    if (obj && pool) pool->Despawn(*obj);
+    if (obj && pool && pool->LifeOf(*obj) == life) pool->Despawn(*obj);
 }

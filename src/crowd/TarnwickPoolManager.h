@@ -1,6 +1,7 @@
 #pragma once
 // Named pools for projectiles, hit effects and crowd members taken out of play. Each pool keeps every
 // object it made per template, up to its limit, and recycles the oldest.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,7 +23,16 @@ class Pool {
     // Null only for a pool whose limit is below 1 (logged).
     engine::GameObject* Spawn(const engine::TemplateRef& prefab);
     void Despawn(engine::GameObject& obj);
+    // Despawns `obj` after `delay` seconds of real time, unless it has been spawned again meanwhile: a
+    // delayed despawn belongs to the life of the object it was asked in.
     void DespawnDelayed(engine::GameObject& obj, float delay);
+
+  private:
+    friend class TarnwickPoolManager;
+    // Which spawn of this pool each of its objects is living (0: never spawned here).
+    std::uint64_t LifeOf(const engine::GameObject& obj) const;
+    std::map<const engine::GameObject*, std::uint64_t> lives_;
+    std::uint64_t spawns_ = 0;
 };
 
 class TarnwickPoolManager : public Tarnwick::Core::Singleton<TarnwickPoolManager> {
@@ -33,5 +43,6 @@ class TarnwickPoolManager : public Tarnwick::Core::Singleton<TarnwickPoolManager
 
   private:
     friend class Pool;
-    engine::Routine DespawnAfter(std::string poolName, engine::Ref<engine::GameObject> obj, int milliseconds);
+    engine::Routine DespawnAfter(std::string poolName, engine::Ref<engine::GameObject> obj, std::uint64_t life,
+                                 int milliseconds);
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CrowdScene.h"
 #include "crowd/PoolSystem.h"
 #include "crowd/TarnwickPoolManager.h"
 #include "platform/Debug.h"
@@ -150,6 +151,8 @@ TEST_F(NamedPools, DespawnKeepsTheObjectInItsListAndRaisesTheCallback) {
 
 TEST_F(NamedPools, DelayedDespawnRunsInRealTimeAndSkipsDestroyedObjects) {
     Pool* p = mgr->GetPool("projectiles");
+    std::vector<std::string> despawned;
+    p->onObjectDespawned.Add(this, [&](engine::GameObject& g) { despawned.push_back(g.name); });
     engine::GameObject* a = p->Spawn(t);
     engine::GameObject* b = p->Spawn(t);
     p->DespawnDelayed(*a, 0.5f);
@@ -158,6 +161,36 @@ TEST_F(NamedPools, DelayedDespawnRunsInRealTimeAndSkipsDestroyedObjects) {
     engine::Time::SetTimeScale(0);  // a paused game does not hold the despawn back
     e.RunSeconds(0.6f);
     EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(despawned, std::vector<std::string>{"Bullet(Clone)-1"}) << "the destroyed copy is passed over";
+}
+
+// A copy recycled at the limit starts a new life: the delayed despawn its previous life asked for must
+// not put it away early; its own does.
+TEST_F(NamedPools, ADelayedDespawnBelongsToOneLifeOfTheObject) {
+    Pool* p = mgr->GetPool("projectiles");
+    p->autoDespawnEnabled = true;
+    p->despawnDelaySeconds = 1.0f;
+    engine::GameObject* a = p->Spawn(t);
+    e.RunSeconds(0.5f);
+    p->Spawn(t);
+    ASSERT_EQ(p->Spawn(t), a);  // recycled half-way through its first life
+    e.RunSeconds(0.7f);
+    EXPECT_TRUE(a->activeSelf()) << "hidden by its previous life's despawn";
+    e.RunSeconds(0.4f);
+    EXPECT_FALSE(a->activeSelf()) << "its own despawn, a second after the recycling";
+}
+
+// Hit effects are spawned and left to their pool: the level's "effects" pool puts each away by itself.
+TEST(LevelPools, TheEffectsPoolPutsEachEffectAwayByItself) {
+    crowdtest::CrowdScene s(crowdtest::Options{.startRun = false});
+    Pool* effects = TarnwickPoolManager::I().GetPool("effects");
+    ASSERT_NE(effects, nullptr);
+    engine::GameObject* spark = effects->Spawn(BulletTemplate());
+    ASSERT_NE(spark, nullptr);
+    s.Run(effects->despawnDelaySeconds - 0.1f);
+    EXPECT_TRUE(spark->activeSelf());
+    s.Run(0.2f);
+    EXPECT_FALSE(spark->activeSelf());
 }
 
 TEST_F(NamedPools, ALimitBelowOneCannotSpawn) {
