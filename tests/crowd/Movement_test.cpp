@@ -217,7 +217,7 @@ struct RoadLook {
     EnvironmentManager* env = nullptr;
     Road* road = nullptr;
 
-    RoadLook(const char* roadType, bool withManager, bool isTurn, bool secondKerb) {
+    RoadLook(const char* roadType, bool withManager, bool isTurn, bool secondKerb, bool colouredRoad = true) {
         auto& config = engine.CreateGameObject("RemoteConfigData").AddComponent<RemoteConfigData>();
         if (roadType) config.environmentOptions = EnvironmentOptions{roadType};
         if (withManager) {
@@ -228,6 +228,7 @@ struct RoadLook {
             env->lightTurnRoadMat = engine::Material::Create("lightTurn");
             env->lightRoadMat = engine::Material::Create("lightRoad");
             env->lightSideMat = engine::Material::Create("lightSide");
+            if (!colouredRoad) env->coloredRoadMat.reset();
         }
         engine::GameObject& piece = engine.CreateGameObject("Road");
         road = &piece.AddComponent<Road>();
@@ -272,10 +273,11 @@ TEST(RoadLookFromRemote, PicksTheMaterialsOfTheRoadType) {
             EXPECT_EQ(RoadLook::Name(look.road->side2Renderer), c.kerb);
         }
     }
-    RoadLook unset("Light", true, false, false);
-    unset.env->coloredRoadMat.reset();
-    unset.road->SetMaterialFromRemote();  // a manager without its coloured road material counts as absent
-    EXPECT_EQ(RoadLook::Name(unset.road->roadRenderer), "lightRoad");
+    // A manager without its coloured road material counts as absent: the scene's materials stay, for the
+    // "Light" type too.
+    RoadLook unset("Light", true, false, true, /*colouredRoad=*/false);
+    EXPECT_EQ(RoadLook::Name(unset.road->roadRenderer), "sceneRoad");
+    EXPECT_EQ(RoadLook::Name(unset.road->side2Renderer), "sceneSide");
 }
 
 TEST(Bridges, AMovingBridgeSlidesTwelveAlongWorldXAndBack) {
