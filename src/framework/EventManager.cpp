@@ -13,7 +13,8 @@ void EventManager::StartListening(const std::string& eventName, const void* subs
 }
 
 void EventManager::StopListening(const std::string& eventName, const void* subscriber) {
-    if (!HasInstance() && !engine::Engine::HasCurrent()) return;
+    // With no bus there is nothing to stop: look for a placed one, but never make one for this.
+    if (!HasInstance() && !(engine::Engine::HasCurrent() && engine::FindFirstObjectOfType<EventManager>())) return;
     EventManager& self = I();
     if (!self.eventDictionary_) return;
     auto it = self.eventDictionary_->find(eventName);

@@ -200,6 +200,25 @@ TEST(EventBus, StopListeningTheLastListenerSilencesTheEvent) {
     EXPECT_EQ(EventManager::I().eventDictionary()->count("boom"), 1u);  // the entry stays
 }
 
+// Stopping with no bus has nothing to stop: no bus is made for it, and a placed one is still found.
+TEST(EventBus, StopListeningWithNoBusMakesNone) {
+    Engine e;
+    engine::Debug::ClearCaptured();
+    int key = 0;
+    EventManager::StopListening("boom", &key);
+    EXPECT_FALSE(EventManager::HasInstance());
+    EXPECT_EQ(engine::FindFirstObjectOfType<EventManager>(), nullptr);
+    EXPECT_FALSE(engine::Debug::Contains("Singleton created on demand"));
+
+    EventManager& placed = engine::CreateGameObject("Events").AddComponent<EventManager>();
+    int heard = 0;
+    EventManager::StartListening("boom", &key, [&](const EventManager::Message&) { ++heard; });
+    EventManager::StopListening("boom", &key);
+    EventManager::TriggerEvent("boom", {});
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(&EventManager::I(), &placed);
+}
+
 // A component that wakes before the bus placed beside it (same template, earlier in the tree) can
 // already listen.
 struct EarlyListener : engine::Component {
