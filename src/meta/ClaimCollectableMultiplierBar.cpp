@@ -56,6 +56,9 @@ void ClaimCollectableMultiplierBar::OnEnable() {
     // screen and ends its delayed decline): the decline is there at once, so the player can always go
     // on, video or not. Nothing to show once a claim is being paid.
     if (started_ && !rewardStarted_) SetNoThanksButton();
+    // Hidden while the coins flew (the rare popup's decline opens the shop over this screen): the
+    // payment and the way on come now, once.
+    if (rewardStarted_ && !movedOn_) PayAndMoveOn();
 }
 
 std::string ClaimCollectableMultiplierBar::GetCursorDataMultiplier(int cursorDataIndex) const {
@@ -104,14 +107,14 @@ void ClaimCollectableMultiplierBar::AddReward() {
     // One payment per screen: a second finished video, or one after the decline, pays nothing more.
     if (rewardStarted_) return;
     rewardStarted_ = true;
+    // The amount is fixed as the coins burst, so a cursor still swinging cannot change what is paid.
+    paidReward_ = totalReward_;
     SetActive(claimButton, false);
     SetActive(declineOfferButton, false);
     StartCoroutine(RewardRoutine());
 }
 
 engine::Routine ClaimCollectableMultiplierBar::RewardRoutine() {
-    // The amount is fixed as the coins burst, so a cursor still swinging cannot change what is paid.
-    const int reward = totalReward_;
     if (moneyImage) {
         const int n = engine::Random::Range(10, 15);
         const engine::Vector3 centre = centerForMoney ? centerForMoney->position() : transform().position();
@@ -139,7 +142,13 @@ engine::Routine ClaimCollectableMultiplierBar::RewardRoutine() {
         co_await engine::WaitForSeconds{0.02f};
     }
     co_await engine::WaitForSeconds{0.5f};
-    if (auto* counter = score.get()) counter->IncreaseScore(reward);
+    PayAndMoveOn();
+}
+
+void ClaimCollectableMultiplierBar::PayAndMoveOn() {
+    if (movedOn_) return;
+    movedOn_ = true;
+    if (auto* counter = score.get()) counter->IncreaseScore(paidReward_);
 
     const bool onMultiplierWin = InMultiplierWin();
     if (RemoteConfigData::I().ShouldShowLevelOffer(LevelManager::levelCount.get())) {

@@ -90,11 +90,15 @@ class ClaimCollectableMultiplierBar : public engine::Component {
     std::string GetCursorDataMultiplier(int cursorDataIndex) const;
     engine::Routine ShowNoThanksAfter(float seconds);
     engine::Routine RewardRoutine();
+    // Adds the reward and leaves the screen (the level offer, the next level or a reload); once.
+    void PayAndMoveOn();
 
     float barMultiplierValue_ = 0;
     int totalReward_ = 0;
     bool started_ = false;
     bool rewardStarted_ = false;
+    bool movedOn_ = false;
+    int paidReward_ = 0;
 };
 
 }  // namespace Tarnwick::CollectableMultiplierBar
