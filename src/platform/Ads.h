@@ -132,6 +132,7 @@ class AdMediation {
 // Keeps the application's advert service and delivers its deferred events each frame.
 class AdSystem final : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::Ads;
     explicit AdSystem(Engine& engine);
     AdMediation& service() { return service_; }
     void OnFrameStart() override { service_.DeliverPending(); }

@@ -158,6 +158,7 @@ class CrashAnalytics {
 // The application's three tracking services over one event log in `<dataDir>/events.jsonl`.
 class AnalyticsSystem final : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::Analytics;
     explicit AnalyticsSystem(Engine& engine);
     EventLog& log() { return log_; }
     Analytics& analytics() { return analytics_; }

@@ -11,39 +11,21 @@ namespace engine {
 // Advances every enabled animator once a frame, after the updates and routines.
 class AnimatorSystem : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::Animators;
     explicit AnimatorSystem(Engine& e) : engine_(e) {}
 
-    void Add(Animator& a) {
-        if (a.listed_) return;
-        a.listed_ = true;
-        animators_.emplace_back(&a);
-    }
+    TickingList<Animator, &Animator::tick_> animators;
 
     void OnAfterUpdate() override {
-        std::vector<Ref<Animator>> live;
-        live.reserve(animators_.size());
-        for (auto& r : animators_) {
-            Animator* a = r.get();
-            if (!a) continue;
-            if (!a->ticking_) {
-                a->listed_ = false;
-                continue;
-            }
-            live.push_back(r);
-        }
-        animators_ = std::move(live);
+        animators.Sweep();
         const TimeState& t = engine_.time();
-        // Index loop: a pose function may enable another animator, which appends to the list.
-        for (std::size_t i = 0; i < animators_.size(); ++i) {
-            Animator* a = animators_[i].get();
-            if (!a || !a->ticking_) continue;
-            a->Tick(a->updateMode == AnimatorUpdateMode::UnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
-        }
+        animators.ForEach([&](Animator& a) {
+            a.Tick(a.updateMode == AnimatorUpdateMode::UnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+        });
     }
 
   private:
     Engine& engine_;
-    std::vector<Ref<Animator>> animators_;
 };
 
 namespace {
@@ -97,13 +79,10 @@ const AnimatorParameter* AnimatorController::FindParameter(std::string_view para
 
 // ---- animator ----
 
-void Animator::OnEnable() {
-    ticking_ = true;
-    gameObject().engine().GetSystem<AnimatorSystem>().Add(*this);
-}
+void Animator::OnEnable() { gameObject().engine().GetSystem<AnimatorSystem>().animators.Start(*this); }
 
 void Animator::OnDisable() {
-    ticking_ = false;
+    decltype(AnimatorSystem::animators)::Stop(*this);
     // A pooled body comes back alive: its "Dead" flag must not survive the trip through the pool.
     if (!keepAnimatorStateOnDisable) Rebind();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/TickingList.h"
 
 namespace engine {
 
@@ -133,8 +134,7 @@ class Animator : public Component {
     std::string state_;
     float stateTime_ = 0;
     int stateChanges_ = 0;
-    bool ticking_ = false;
-    bool listed_ = false;
+    TickEntry tick_;
     bool bound_ = false;
     const AnimatorController* boundController_ = nullptr;
 };

@@ -17,13 +17,12 @@ float Clamp01OrZero(float v) { return std::isnan(v) ? 0.0f : Mathf::Clamp01(v); 
 void AudioSource::SetVolume(float v) { volume_ = Clamp01OrZero(v); }
 
 void AudioSource::OnEnable() {
-    ticking_ = true;
-    gameObject().engine().GetSystem<AudioSystem>().Add(*this);
+    gameObject().engine().GetSystem<AudioSystem>().sources_.Start(*this);
     if (playOnAwake) Play();
 }
 
 void AudioSource::OnDisable() {
-    ticking_ = false;
+    decltype(AudioSystem::sources_)::Stop(*this);
     playing_ = paused_ = false;
     time_ = 0;
     if (auto* sys = gameObject().engine().FindSystem<AudioSystem>()) sys->StopOneShots(*this);
@@ -93,12 +92,6 @@ std::vector<std::string> AudioSystem::ClipNames() const {
 
 void AudioSystem::SetVolume(float v) { volume_ = Clamp01OrZero(v); }
 
-void AudioSystem::Add(AudioSource& s) {
-    if (s.listed_) return;
-    s.listed_ = true;
-    sources_.emplace_back(&s);
-}
-
 std::uint64_t AudioSystem::Record(const AudioSource& s, const AudioClip& c, bool oneShot, float volumeScale) {
     AudioPlayRecord r;
     r.frame = engine_.time().frameCount;
@@ -125,9 +118,9 @@ int AudioSystem::CountPlays(std::string_view clipName) const {
 
 std::vector<AudioVoice> AudioSystem::Voices() const {
     std::vector<AudioVoice> out;
-    for (const auto& r : sources_) {
+    for (const auto& r : sources_.items()) {
         const AudioSource* s = r.get();
-        if (!s || !s->ticking_ || !s->playing_ || s->paused_ || !s->clip) continue;
+        if (!s || !decltype(sources_)::Ticking(*s) || !s->playing_ || s->paused_ || !s->clip) continue;
         out.push_back({s->playId_, r, s->clip, s->time_, s->mute ? 0.0f : s->volume_ * volume_, s->loop, false});
     }
     for (const auto& o : oneShots_) {
@@ -139,33 +132,21 @@ std::vector<AudioVoice> AudioSystem::Voices() const {
 }
 
 void AudioSystem::OnAfterUpdate() {
-    std::vector<Ref<AudioSource>> live;
-    live.reserve(sources_.size());
-    for (auto& r : sources_) {
-        AudioSource* s = r.get();
-        if (!s) continue;
-        if (!s->ticking_) {
-            s->listed_ = false;
-            continue;
-        }
-        live.push_back(r);
-    }
-    sources_ = std::move(live);
+    sources_.Sweep();
     if (paused_) return;
     const float dt = engine_.time().unscaledDeltaTime;
-    for (auto& r : sources_) {
-        AudioSource* s = r.get();
-        if (!s || !s->playing_ || s->paused_) continue;
-        const float length = s->clip ? s->clip->length : 0.0f;
-        s->time_ += dt * std::max(0.0f, s->pitch);
-        if (s->time_ < length) continue;
-        if (s->loop && length > 0) {
-            s->time_ = std::fmod(s->time_, length);
+    sources_.ForEach([dt](AudioSource& s) {
+        if (!s.playing_ || s.paused_) return;
+        const float length = s.clip ? s.clip->length : 0.0f;
+        s.time_ += dt * std::max(0.0f, s.pitch);
+        if (s.time_ < length) return;
+        if (s.loop && length > 0) {
+            s.time_ = std::fmod(s.time_, length);
         } else {
-            s->playing_ = false;
-            s->time_ = 0;
+            s.playing_ = false;
+            s.time_ = 0;
         }
-    }
+    });
     for (auto& o : oneShots_) {
         if (const AudioSource* s = o.source.get()) o.time += dt * std::max(0.0f, s->pitch);
     }

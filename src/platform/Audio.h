@@ -10,6 +10,7 @@
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/TickingList.h"
 
 namespace engine {
 
@@ -55,8 +56,7 @@ class AudioSource : public Component {
     std::uint64_t playId_ = 0;
     bool playing_ = false;
     bool paused_ = false;
-    bool ticking_ = false;
-    bool listed_ = false;
+    TickEntry tick_;
 };
 
 // One start of a sound, in the order they happened.
@@ -84,6 +84,7 @@ struct AudioVoice {
 
 class AudioSystem : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::Audio;
     explicit AudioSystem(Engine& e) : engine_(e) {}
 
     // Clips by name: registering a name again replaces its length.
@@ -113,13 +114,12 @@ class AudioSystem : public EngineSystem {
         float time;
         float scale;
     };
-    void Add(AudioSource& s);
     std::uint64_t Record(const AudioSource& s, const AudioClip& c, bool oneShot, float volumeScale);
     void StopOneShots(const AudioSource& s);
 
     Engine& engine_;
     std::vector<AudioClipRef> clips_;
-    std::vector<Ref<AudioSource>> sources_;
+    TickingList<AudioSource, &AudioSource::tick_> sources_;
     std::vector<OneShot> oneShots_;
     std::vector<AudioPlayRecord> log_;
     std::uint64_t nextId_ = 1;

@@ -160,6 +160,7 @@ class CameraBrain : public Component {
 
 class CameraSystem : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::Cameras;
     explicit CameraSystem(Engine& e) : engine_(e) {}
 
     int screenWidth = 1080;

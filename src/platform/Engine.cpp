@@ -34,9 +34,10 @@ Engine::~Engine() {
     for (GameObject* go : roots) DestroyNow(*go);
     CompactLists();
     routines_->StopAll();
-    while (!systemOrder_.empty()) {
-        EngineSystem* sys = systemOrder_.back();
-        systemOrder_.pop_back();
+    systemOrder_.clear();
+    while (!systemsMade_.empty()) {
+        EngineSystem* sys = systemsMade_.back();
+        systemsMade_.pop_back();
         for (auto it = systems_.begin(); it != systems_.end(); ++it) {
             if (it->second.get() == sys) {
                 systems_.erase(it);
@@ -45,6 +46,21 @@ Engine::~Engine() {
         }
     }
     g_current = previous_;
+}
+
+void Engine::AddSystem(EngineSystem& sys, SystemOrder order) {
+    const auto at = std::upper_bound(systemOrder_.begin(), systemOrder_.end(), order,
+                                     [](SystemOrder o, const RunningSystem& r) { return o < r.order; });
+    systemOrder_.insert(at, RunningSystem{order, &sys});
+    systemsMade_.push_back(&sys);
+}
+
+template <typename Hook>
+void Engine::ForEachSystem(Hook&& hook) {
+    // A copy: a hook may make a system, which takes its place in the order at once.
+    systemPass_.clear();
+    for (const RunningSystem& r : systemOrder_) systemPass_.push_back(r.system);
+    for (std::size_t i = 0; i < systemPass_.size(); ++i) hook(*systemPass_[i]);
 }
 
 Engine& Engine::Current() {
@@ -340,7 +356,7 @@ void Engine::Step(float unscaledDt) {
     t.deltaTime = scaled;
     t.time += scaled;
 
-    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnFrameStart();
+    ForEachSystem([&](EngineSystem& sys) { sys.OnFrameStart(); });
     RunPendingStarts();
 
     t.fixedAccumulator += scaled;
@@ -351,19 +367,19 @@ void Engine::Step(float unscaledDt) {
         t.inFixedTimeStep = true;
         ForEachActiveComponent([](Component& c) { c.FixedUpdate(); });
         routines_->ResumeFixedStep();
-        for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnFixedStep(fdt);
+        ForEachSystem([&](EngineSystem& sys) { sys.OnFixedStep(fdt); });
         t.inFixedTimeStep = false;
         RunPendingStarts();
     }
 
     ForEachActiveComponent([](Component& c) { c.Update(); });
     routines_->ResumeFrame();
-    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnAfterUpdate();
+    ForEachSystem([&](EngineSystem& sys) { sys.OnAfterUpdate(); });
     ForEachActiveComponent([](Component& c) { c.LateUpdate(); });
-    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnLateUpdate();
-    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnDraw();
+    ForEachSystem([&](EngineSystem& sys) { sys.OnLateUpdate(); });
+    ForEachSystem([&](EngineSystem& sys) { sys.OnDraw(); });
     routines_->ResumeEndOfFrame();
-    for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnEndOfFrame();
+    ForEachSystem([&](EngineSystem& sys) { sys.OnEndOfFrame(); });
 
     ProcessDestroyQueue();
     ProcessSceneLoad();

@@ -33,6 +33,33 @@ struct EngineConfig {
     bool headless = true;
 };
 
+// The order the engine systems run in, in every phase of the frame, whatever order the game first
+// reaches them in. Each system names its place as `static constexpr SystemOrder kOrder`; a new system
+// takes its place in this list. Within a phase the ones that hook it run in this order:
+//   frame start   Ads, Analytics (callbacks the services hold back), then Input (this frame's fingers)
+//   fixed step    Physics, then Navigation
+//   after update  Audio, Tweens, Particles, Animators
+//   late update   Cameras, then UI (the layout of what the cameras show)
+//   draw          FrontEnd
+enum class SystemOrder {
+    RemoteConfig,
+    SaveStore,
+    Prefs,
+    Haptics,
+    Ads,
+    Analytics,
+    Input,
+    Physics,
+    Navigation,
+    Audio,
+    Tweens,
+    Particles,
+    Animators,
+    Cameras,
+    UI,
+    FrontEnd,
+};
+
 // A subsystem that lives as long as the Engine and hooks into the frame (physics, tweens, input, ...).
 class EngineSystem {
   public:
@@ -123,7 +150,7 @@ class Engine {
         auto sys = std::make_unique<T>(*this);
         T& ref = *sys;
         systems_.emplace(std::type_index(typeid(T)), std::move(sys));
-        systemOrder_.push_back(&ref);
+        AddSystem(ref, T::kOrder);
         return ref;
     }
     template <typename T>
@@ -152,6 +179,12 @@ class Engine {
     friend class Component;
     friend class Transform;
 
+    // Places `sys` among the running systems by its declared order.
+    void AddSystem(EngineSystem& sys, SystemOrder order);
+    // Calls `hook` on every system in the declared order. A system made during the pass runs from the
+    // next one.
+    template <typename Hook>
+    void ForEachSystem(Hook&& hook);
     void RegisterObject(GameObject* go);
     void OnComponentAttached(Component& c);
     // Awake once, then OnEnable if the object is active and the component enabled, then queue Start.
@@ -185,7 +218,13 @@ class Engine {
     std::vector<Ref<Component>> componentDestroyQueue_;
 
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
-    std::vector<EngineSystem*> systemOrder_;
+    struct RunningSystem {
+        SystemOrder order;
+        EngineSystem* system;
+    };
+    std::vector<RunningSystem> systemOrder_;  // by declared order
+    std::vector<EngineSystem*> systemsMade_;  // in the order they were made; they go in reverse
+    std::vector<EngineSystem*> systemPass_;   // the systems of the pass that runs now
     std::unique_ptr<RoutineScheduler> routines_;
 
     std::unordered_map<int, std::vector<Transform*>> roots_;

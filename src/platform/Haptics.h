@@ -33,6 +33,7 @@ class Haptics {
 
 class HapticsSystem final : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::Haptics;
     explicit HapticsSystem(Engine&) {}
     Haptics& service() { return service_; }
 

@@ -87,6 +87,7 @@ class Input {
 // Keeps the application's input and folds the reported events in at the start of each frame.
 class InputSystem final : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::Input;
     explicit InputSystem(Engine& engine) : engine_(engine) {}
     Input& input() { return input_; }
     void OnFrameStart() override { input_.BeginFrame(engine_.time().unscaledDeltaTime); }

@@ -65,6 +65,7 @@ class WalkableArea final : public Component {
 
 class NavMesh final : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::Navigation;
     explicit NavMesh(Engine& engine);
     ~NavMesh() override;
     NavMesh(const NavMesh&) = delete;

@@ -10,37 +10,20 @@ namespace engine {
 // Runs the clock of every particle system on an active object, after the frame's updates.
 class ParticleSimulation : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::Particles;
     explicit ParticleSimulation(Engine& e) : engine_(e) {}
 
-    void Add(ParticleSystem& p) {
-        if (p.listed_) return;
-        p.listed_ = true;
-        systems_.emplace_back(&p);
-    }
+    TickingList<ParticleSystem, &ParticleSystem::tick_> systems;
 
     void OnAfterUpdate() override {
-        std::vector<Ref<ParticleSystem>> live;
-        live.reserve(systems_.size());
-        for (auto& r : systems_) {
-            ParticleSystem* p = r.get();
-            if (!p) continue;
-            if (!p->ticking_) {
-                p->listed_ = false;
-                continue;
-            }
-            live.push_back(r);
-        }
-        systems_ = std::move(live);
+        systems.Sweep();
         const TimeState& t = engine_.time();
-        for (std::size_t i = 0; i < systems_.size(); ++i) {
-            ParticleSystem* p = systems_[i].get();
-            if (p && p->ticking_) p->Tick(p->main().useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
-        }
+        systems.ForEach(
+            [&](ParticleSystem& p) { p.Tick(p.main().useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime); });
     }
 
   private:
     Engine& engine_;
-    std::vector<Ref<ParticleSystem>> systems_;
 };
 
 template <typename F>
@@ -55,13 +38,12 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
 }
 
 void ParticleSystem::OnEnable() {
-    ticking_ = true;
-    gameObject().engine().GetSystem<ParticleSimulation>().Add(*this);
+    gameObject().engine().GetSystem<ParticleSimulation>().systems.Start(*this);
     if (main_.playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
-    ticking_ = false;
+    decltype(ParticleSimulation::systems)::Stop(*this);
     playing_ = paused_ = false;
     time_ = linger_ = 0;
 }

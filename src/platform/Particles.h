@@ -4,6 +4,7 @@
 // enable); looping scenery such as a gate's wall opts in.
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/TickingList.h"
 
 namespace engine {
 
@@ -66,8 +67,7 @@ class ParticleSystem : public Component {
     int plays_ = 0;
     bool playing_ = false;
     bool paused_ = false;
-    bool ticking_ = false;
-    bool listed_ = false;
+    TickEntry tick_;
 };
 
 }  // namespace engine

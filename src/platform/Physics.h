@@ -126,6 +126,7 @@ inline constexpr int kAllLayers = ~0;
 
 class PhysicsWorld final : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::Physics;
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;

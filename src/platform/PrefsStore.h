@@ -55,6 +55,7 @@ class PrefsStore {
 // The running application's preferences, kept for the Engine's life.
 class PrefsStoreSystem final : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::Prefs;
     explicit PrefsStoreSystem(Engine& engine);
     PrefsStore& store() { return store_; }
 

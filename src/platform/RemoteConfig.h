@@ -51,6 +51,7 @@ class RemoteConfig {
 // names, then kept for the Engine's life.
 class RemoteConfigSystem final : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::RemoteConfig;
     explicit RemoteConfigSystem(Engine& engine);
     RemoteConfig& service() { return service_; }
 

@@ -270,6 +270,7 @@ class SaveStore {
 // The running application's save store, kept for the Engine's life.
 class SaveStoreSystem final : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::SaveStore;
     explicit SaveStoreSystem(Engine& engine);
     SaveStore& store() { return store_; }
 

@@ -91,6 +91,7 @@ void ForgetTweenManager(const TweenManager* manager);
 
 class TweenManager final : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::Tweens;
     explicit TweenManager(Engine& engine);
     ~TweenManager() override;
     TweenManager(const TweenManager&) = delete;

@@ -68,6 +68,7 @@ struct UIDrawItem {
 
 class UISystem : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::UI;
     explicit UISystem(Engine& e) : engine_(e) {}
 
     // Fit screen-space canvases to the screen and lay every canvas out (also done each frame, after

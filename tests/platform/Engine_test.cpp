@@ -287,3 +287,35 @@ TEST(EngineCallbacks, RemovalDuringInvokeIsSafeAndByIdentity) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_systemLog;
+
+// Two systems that log their frame hooks; their places come from the declared order.
+struct EarlySystem : engine::EngineSystem {
+    static constexpr engine::SystemOrder kOrder = engine::SystemOrder::Physics;
+    explicit EarlySystem(engine::Engine&) {}
+    void OnAfterUpdate() override { g_systemLog.push_back("early"); }
+};
+struct LateSystem : engine::EngineSystem {
+    static constexpr engine::SystemOrder kOrder = engine::SystemOrder::Animators;
+    explicit LateSystem(engine::Engine& e) : engine_(e) {}
+    // The first pass makes the early system: it runs from the next frame, in its declared place.
+    void OnAfterUpdate() override {
+        g_systemLog.push_back("late");
+        engine_.GetSystem<EarlySystem>();
+    }
+    engine::Engine& engine_;
+};
+
+TEST(EngineSystems, RunInTheirDeclaredOrderWhateverOrderTheyWereMadeIn) {
+    g_systemLog.clear();
+    engine::Engine e;
+    e.GetSystem<LateSystem>();
+    e.Step(1.0f / 60);
+    e.Step(1.0f / 60);
+    EXPECT_EQ(g_systemLog, (std::vector<std::string>{"late", "early", "late"}));
+}
+
+}  // namespace

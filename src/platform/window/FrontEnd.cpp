@@ -21,6 +21,7 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.tt
 // Draws in the engine's drawing phase, after the late updates and before the end-of-frame routines.
 class DrawHook final : public EngineSystem {
   public:
+    static constexpr SystemOrder kOrder = SystemOrder::FrontEnd;
     explicit DrawHook(Engine& e) : engine_(e) {}
     FrontEnd* frontEnd = nullptr;
     void OnDraw() override {
