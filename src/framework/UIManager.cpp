@@ -75,6 +75,14 @@ void UIManager::onStateChange() {
     SetActive(settingsUI, false);
     SetActive(scoreUI, true);
     SetActive(shopUI, false);
+    // The settings page belongs to the before-start screen: every screen change puts it away, slid out.
+    if (auto* page = settingsPage.get()) {
+        engine::Tween::KillAllOf(page->transform());
+        engine::Vector3 p = page->transform().position();
+        p.x = settingsPageClosedX;
+        page->transform().SetPosition(p);
+        page->SetActive(false);
+    }
 
     switch (state()) {
         case UIState::INIT:
@@ -135,7 +143,14 @@ void UIManager::onStateChange() {
     }
 }
 
-void UIManager::BeforeStartGame() { GameControl::I().BeforeStartButton(); }
+void UIManager::BeforeStartGame() {
+    // A tap beside the open settings page closes the page; it does not start the run under it.
+    if (auto* page = settingsPage.get(); page && page->activeSelf()) {
+        CloseSettings();
+        return;
+    }
+    GameControl::I().BeforeStartButton();
+}
 
 void UIManager::WinToMultiplierButton() {
     if (SoundManager::onButtonClick->HasListeners()) SoundManager::onButtonClick->Invoke();
@@ -209,6 +224,8 @@ void UIManager::OpenSettings() {
     if (SoundManager::onButtonClick->HasListeners()) SoundManager::onButtonClick->Invoke();
     if (auto* page = settingsPage.get()) {
         page->SetActive(true);
+        // A new slide ends the one under way: a close still running must not hide the reopened page.
+        engine::Tween::KillAllOf(page->transform());
         engine::Tween::MoveX(page->transform(), settingsPageOpenX, 0.25f);
     }
 }
@@ -216,6 +233,7 @@ void UIManager::OpenSettings() {
 void UIManager::CloseSettings() {
     if (auto* page = settingsPage.get()) {
         GameObjectRef pageRef(page);
+        engine::Tween::KillAllOf(page->transform());
         engine::Tween::MoveX(page->transform(), settingsPageClosedX, 0.25f).OnComplete([pageRef] {
             SetActive(pageRef, false);
         });

@@ -168,6 +168,52 @@ TEST_F(FlowTest, TheSettingsPageSlidesInAndOutAndHidesWhenOut) {
     EXPECT_FALSE(page.activeSelf());
 }
 
+// The settings page is part of the before-start screen: a tap beside it closes it rather than starting
+// the run under it, and every screen change puts it away.
+TEST_F(FlowTest, TheSettingsPageBlocksTheStartTapAndGoesWithEveryScreenChange) {
+    MakeBuild(4);
+    store().Save("levelCount", 2);
+    Load(2);
+    engine::GameObject& page = *level.ui->settingsPage;
+    engine::Button* tapToStart = flowtest::PanelButton(level.ui->beforeStartUI, "TapToStart");
+    ASSERT_NE(tapToStart, nullptr);
+    level.ui->OpenSettings();
+    e.RunSeconds(0.3f);
+    EXPECT_TRUE(tapToStart->Click());
+    EXPECT_FALSE(level.gc->isLevelStarted) << "the tap beside the open page started the run";
+    e.RunSeconds(0.3f);
+    EXPECT_FALSE(page.activeSelf()) << "the tap beside the page closes it";
+    EXPECT_TRUE(tapToStart->Click());
+    EXPECT_TRUE(level.gc->isLevelStarted);
+
+    for (UIState state : {UIState::WON, UIState::LOST, UIState::MULTIPLIERWIN, UIState::LEVEL_OFFER, UIState::SHOP,
+                          UIState::BEFORESTART}) {
+        level.ui->SetState(UIState::BEFORESTART);
+        level.ui->OpenSettings();
+        e.RunSeconds(0.1f);
+        level.ui->SetState(state);
+        EXPECT_FALSE(page.activeSelf()) << UIStateName(state);
+        e.RunSeconds(0.3f);
+        EXPECT_FALSE(page.activeSelf()) << UIStateName(state) << ": the slide must not bring it back";
+        EXPECT_NEAR(page.transform().position().x, level.ui->settingsPageClosedX, 1e-3f) << UIStateName(state);
+    }
+}
+
+// Closed and opened again before the closing slide ends: the page stays open.
+TEST_F(FlowTest, ReopeningTheSettingsPageDuringItsCloseKeepsItOpen) {
+    MakeBuild(4);
+    Load(2);
+    engine::GameObject& page = *level.ui->settingsPage;
+    level.ui->OpenSettings();
+    e.RunSeconds(0.3f);
+    level.ui->CloseSettings();
+    e.RunSeconds(0.1f);
+    level.ui->OpenSettings();
+    e.RunSeconds(0.5f);
+    EXPECT_TRUE(page.activeSelf());
+    EXPECT_NEAR(page.transform().position().x, level.ui->settingsPageOpenX, 1e-3f);
+}
+
 TEST_F(FlowTest, TheBannerBoxGrowsTo200AndShowsOnceABannerWasShown) {
     MakeBuild(4);
     Load(2);
