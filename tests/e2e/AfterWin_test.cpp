@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,8 @@ struct EventRow {
     int level;
     const char* notYet;  // the raiser that is not built yet; null when the row must be sent
 };
+
+void PrintTo(const EventRow& row, std::ostream* os) { *os << row.event; }
 
 const char* const kLose = "wait 0.5\ntap\nwait 1\ndebug fail\nwait 3\nquit\n";
 const char* const kShop = "wait 0.5\nclick ShopButton\nwait 0.3\nquit\n";
