@@ -1,6 +1,7 @@
 #pragma once
-// A scene with what the rewarded buttons reach: the money (a score behind the UI manager), the advert
-// manager and the tracker. Events are read back from the in-memory event log.
+// The game's level scene, built by the level builder, for the rewarded buttons: they reach the money
+// (the score behind the UI manager), the advert manager and the tracker. Events are read back from
+// the in-memory event log.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/Engine.h"
 #include "platform/UI.h"
 #include "platform/UIEvents.h"
+#include "support/TestLevel.h"
 
 namespace adstest {
 
@@ -24,17 +26,15 @@ struct AdsScene : ::testing::Test {
     Score* score = nullptr;
     UIManager* ui = nullptr;
 
+    content::LevelParts parts;
+
     void SetUp() override {
         engine::Debug::ClearCaptured();
-        engine::GameObject& money = engine::CreateGameObject("ScoreUI");
-        score = &money.AddComponent<Score>();
-        engine::GameObject& managers = engine::CreateGameObject("Managers");
-        managers.AddComponent<AdManager>();
-        managers.AddComponent<Tracker>();
-        ui = &managers.AddComponent<UIManager>();
-        ui->scoreUI = &money;
-        ui->score = score;
-        engine::CreateGameObject("EventSystem").AddComponent<engine::EventSystem>();
+        testsupport::SetLevelBuild(app, 1, content::LevelData{}, parts);
+        app.LoadSceneImmediate(1);
+        score = parts.score.get();
+        ui = parts.ui.get();
+        loadEvents_ = app.GetSystem<engine::AnalyticsSystem>().log().recent().size();
     }
 
     engine::AdMediation& ads() { return engine::AdMediation::Current(); }
@@ -49,14 +49,19 @@ struct AdsScene : ::testing::Test {
         return go.AddComponent<T>();
     }
 
+    // The analytics events since the level loaded (its "level_started" and the like left out).
     std::vector<std::string> Tracked() {
         std::vector<std::string> out;
-        for (const auto& e : app.GetSystem<engine::AnalyticsSystem>().log().recent())
-            if (e.service == "analytics") out.push_back(e.event);
+        const auto& recent = app.GetSystem<engine::AnalyticsSystem>().log().recent();
+        for (std::size_t i = loadEvents_; i < recent.size(); ++i)
+            if (recent[i].service == "analytics") out.push_back(recent[i].event);
         return out;
     }
 
     static bool Click(engine::Component& c) { return c.GetComponent<engine::Button>()->Click(); }
+
+  private:
+    std::size_t loadEvents_ = 0;
 };
 
 }  // namespace adstest
