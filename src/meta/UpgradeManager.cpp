@@ -1,11 +1,22 @@
 #include "meta/UpgradeManager.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "config/RemoteConfigData.h"
+#include "crowd/Spawner.h"
+#include "crowd/StickMan.h"
+#include "evolution/YearManager.h"
 #include "framework/LevelManager.h"
 #include "framework/Score.h"
+#include "platform/Analytics.h"
+#include "platform/Debug.h"
+#include "platform/SaveStore.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
 #include "platform/UIEvents.h"
+#include "presentation/SoundManager.h"
 #include "save/SaveKeys.h"
 
 namespace {
@@ -34,7 +45,99 @@ void SetShown(const engine::Ref<engine::Button>& b, bool value) {
     if (auto* button = b.get()) button->gameObject().SetActive(value);
 }
 
+void SetText(const engine::Ref<engine::Text>& t, std::string value) {
+    if (auto* text = t.get()) text->SetText(std::move(value));
+}
+
+// The hidden parent of the UI element the player pressed last: the panel its button sits on.
+engine::GameObject* SelectedPanel() {
+    if (engine::EventSystem* events = engine::EventSystem::current())
+        if (engine::GameObject* selected = events->currentSelectedGameObject())
+            if (engine::Transform* panel = selected->transform().parent()) return &panel->gameObject();
+    return nullptr;
+}
+
 }  // namespace
+
+// One upgrade's fields, so the five share one path.
+struct UpgradeManager::Slot {
+    int& level;
+    const Save::Key<std::int32_t>& key;
+    std::size_t listLength;
+    const TextRef& priceText;
+    const TextRef& levelText;
+    const ButtonRef& paid;
+    const ButtonRef& parent;
+    const ButtonRef& rewarded;
+    const TransformRef& tr;
+    float bump, rest;
+};
+
+UpgradeManager::Slot UpgradeManager::SlotOf(UpgradeType type) {
+    switch (type) {
+        case UpgradeType::Year:
+            return {yearUpgradeLevel,
+                    Save::Keys::yearUpgradeLevel,
+                    yearLevelPrice.size(),
+                    yearPriceText,
+                    yearLevelText,
+                    yearUpgradeBtn,
+                    yearUpgradeBtnParent,
+                    yearUpgradeBtnRewarded,
+                    yearUpgradeBtnTr,
+                    1.5f,
+                    1.3f};
+        case UpgradeType::Count:
+            return {countUpgradeLevel,
+                    Save::Keys::countUpgradeLevel,
+                    countLevelPrice.size(),
+                    countPriceText,
+                    countLevelText,
+                    countUpgradeBtn,
+                    countUpgradeBtnParent,
+                    countUpgradeBtnRewarded,
+                    countUpgradeBtnTr,
+                    1.5f,
+                    1.3f};
+        case UpgradeType::Rate:
+            return {rateUpgradeLevel,
+                    Save::Keys::rateUpgradeLevel,
+                    rateLevelPrice.size(),
+                    ratePriceText,
+                    rateLevelText,
+                    rateUpgradeBtn,
+                    rateUpgradeBtnParent,
+                    rateUpgradeBtnRewarded,
+                    rateUpgradeBtnTr,
+                    1.4f,
+                    1.2f};
+        case UpgradeType::Damage:
+            return {damageUpgradeLevel,
+                    Save::Keys::damageUpgradeLevel,
+                    damageLevelPrice.size(),
+                    damagePriceText,
+                    damageLevelText,
+                    damageUpgradeBtn,
+                    damageUpgradeBtnParent,
+                    damageUpgradeBtnRewarded,
+                    damageUpgradeBtnTr,
+                    1.4f,
+                    1.2f};
+        case UpgradeType::Income:
+            break;
+    }
+    return {incomeUpgradeLevel,
+            Save::Keys::incomeUpgradeLevel,
+            incomeLevelPrice.size(),
+            incomePriceText,
+            incomeLevelText,
+            incomeUpgradeBtn,
+            incomeUpgradeBtnParent,
+            incomeUpgradeBtnRewarded,
+            incomeUpgradeBtnTr,
+            1.5f,
+            1.3f};
+}
 
 void UpgradeManager::Awake() {
     const Save::Key<bool>* rareFlags[6] = {&Save::Keys::isFirstRareUnlocked, &Save::Keys::isSecondRareUnlocked,
@@ -46,10 +149,18 @@ void UpgradeManager::Awake() {
     rateUpgradeLevel = Save::Load(Save::Keys::rateUpgradeLevel);
     damageUpgradeLevel = Save::Load(Save::Keys::damageUpgradeLevel);
     incomeUpgradeLevel = Save::Load(Save::Keys::incomeUpgradeLevel);
+    for (UpgradeType t :
+         {UpgradeType::Year, UpgradeType::Count, UpgradeType::Rate, UpgradeType::Damage, UpgradeType::Income})
+        SetLabels(t);
     // The first affordability check must see the saved money before the counter
     // has started.
     if (auto* s = score.get()) s->score = Save::Load(Save::Keys::money);
     SetButtonsActiveAcccordingToCanPay();
+}
+
+void UpgradeManager::Start() {
+    yearUpgradePerLevel = GetRemoteYearUpgradeAmount();
+    levelStartYear = YearManager::I().year;
 }
 
 int UpgradeManager::GetRemoteYearUpgradeCost(int level) const {
@@ -87,11 +198,28 @@ float UpgradeManager::GetRemoteDamageUpgradeAmount() const {
     return amounts[index];
 }
 
-void UpgradeManager::RejectUpgradeYearWithRewardedButtonByOffer() {
-    if (engine::EventSystem* events = engine::EventSystem::current())
-        if (engine::GameObject* selected = events->currentSelectedGameObject())
-            if (engine::Transform* panel = selected->transform().parent()) panel->gameObject().SetActive(false);
-    LevelManager::LoadNextScene();
+int UpgradeManager::Level(UpgradeType type) const { return const_cast<UpgradeManager*>(this)->SlotOf(type).level; }
+
+float UpgradeManager::Cost(UpgradeType type) const {
+    switch (type) {
+        case UpgradeType::Year:
+            return static_cast<float>(GetRemoteYearUpgradeCost(yearUpgradeLevel));
+        case UpgradeType::Count:
+            return static_cast<float>(GetRemoteCountUpgradeCost(countUpgradeLevel));
+        case UpgradeType::Rate:
+            return static_cast<float>(GetRemoteRateUpgradeCost(rateUpgradeLevel));
+        case UpgradeType::Damage:
+            return static_cast<float>(GetRemoteDamageUpgradeCost(damageUpgradeLevel));
+        case UpgradeType::Income:
+            break;
+    }
+    return GetRemoteIncomeUpgradeCost(incomeUpgradeLevel);
+}
+
+bool UpgradeManager::IsLocked(UpgradeType type) const {
+    const Slot s = const_cast<UpgradeManager*>(this)->SlotOf(type);
+    const float money = score ? score->score : 0.0f;
+    return money < Cost(type) || static_cast<long long>(s.level) + 1 >= static_cast<long long>(s.listLength);
 }
 
 void UpgradeManager::SetButtonsActiveAcccordingToCanPay() {
@@ -100,35 +228,117 @@ void UpgradeManager::SetButtonsActiveAcccordingToCanPay() {
                               &countUpgradeBtnParent, &rateUpgradeBtnParent, &damageUpgradeBtnParent,
                               &incomeUpgradeBtnParent};
     for (const ButtonRef* b : all) SetInteractable(*b, true);
-
-    const float money = score ? score->score : 0.0f;
-    struct Row {
-        float cost;
-        int level;
-        std::size_t listLength;
-        const ButtonRef& paid;
-        const ButtonRef& parent;
-        const ButtonRef& rewarded;
-    };
-    const Row rows[] = {
-        {static_cast<float>(GetRemoteYearUpgradeCost(yearUpgradeLevel)), yearUpgradeLevel, yearLevelPrice.size(),
-         yearUpgradeBtn, yearUpgradeBtnParent, yearUpgradeBtnRewarded},
-        {static_cast<float>(GetRemoteCountUpgradeCost(countUpgradeLevel)), countUpgradeLevel, countLevelPrice.size(),
-         countUpgradeBtn, countUpgradeBtnParent, countUpgradeBtnRewarded},
-        {static_cast<float>(GetRemoteRateUpgradeCost(rateUpgradeLevel)), rateUpgradeLevel, rateLevelPrice.size(),
-         rateUpgradeBtn, rateUpgradeBtnParent, rateUpgradeBtnRewarded},
-        {static_cast<float>(GetRemoteDamageUpgradeCost(damageUpgradeLevel)), damageUpgradeLevel,
-         damageLevelPrice.size(), damageUpgradeBtn, damageUpgradeBtnParent, damageUpgradeBtnRewarded},
-        {GetRemoteIncomeUpgradeCost(incomeUpgradeLevel), incomeUpgradeLevel, incomeLevelPrice.size(), incomeUpgradeBtn,
-         incomeUpgradeBtnParent, incomeUpgradeBtnRewarded},
-    };
-    for (const Row& r : rows) {
-        const bool locked =
-            money < r.cost || static_cast<long long>(r.level) + 1 >= static_cast<long long>(r.listLength);
+    for (UpgradeType t :
+         {UpgradeType::Year, UpgradeType::Count, UpgradeType::Rate, UpgradeType::Damage, UpgradeType::Income}) {
+        const Slot s = SlotOf(t);
+        const bool locked = IsLocked(t);
         if (locked) {
-            SetInteractable(r.paid, false);
-            SetInteractable(r.parent, false);
+            SetInteractable(s.paid, false);
+            SetInteractable(s.parent, false);
         }
-        SetShown(r.rewarded, locked);
+        SetShown(s.rewarded, locked);
+    }
+}
+
+void UpgradeManager::UpgradeYear() { Buy(UpgradeType::Year); }
+void UpgradeManager::UpgradeCount() { Buy(UpgradeType::Count); }
+void UpgradeManager::UpgradeFireRate() { Buy(UpgradeType::Rate); }
+void UpgradeManager::UpgradeDamage() { Buy(UpgradeType::Damage); }
+void UpgradeManager::UpgradeIncome() { Buy(UpgradeType::Income); }
+
+void UpgradeManager::Buy(UpgradeType type) {
+    if (SoundManager::onButtonClick->HasListeners()) SoundManager::onButtonClick->Invoke();
+    // The lock is not the only way here (a rewarded upgrade leaves the button as it was, a script or
+    // a second press can come first): a purchase the player cannot pay is refused, never run into debt.
+    if (IsLocked(type)) {
+        engine::Debug::Log(fmt::format("Upgrade {} refused: costs {}, money {}", engine::EnumName(type), Cost(type),
+                                       score ? score->score : 0.0f));
+        SetButtonsActiveAcccordingToCanPay();
+        return;
+    }
+    // The income price may have a fraction: only its whole part is taken.
+    const int price = static_cast<int>(Cost(type));
+    Score* s = score.get();
+    if (s) s->DecreaseScore(price);
+    // The money and the new level land in one write, so a kill between them can neither give the
+    // upgrade for free nor take the money for nothing.
+    Save::Changes batch;
+    Apply(type, &batch);
+    if (s) batch.Set(Save::Keys::money, s->score);
+    batch.Commit();
+    SetButtonsActiveAcccordingToCanPay();
+}
+
+void UpgradeManager::UpgradeYearEvents() { Apply(UpgradeType::Year, nullptr); }
+void UpgradeManager::UpgradeCountEvents() { Apply(UpgradeType::Count, nullptr); }
+void UpgradeManager::UpgradeFireRateEvents() { Apply(UpgradeType::Rate, nullptr); }
+void UpgradeManager::UpgradeDamageEvents() { Apply(UpgradeType::Damage, nullptr); }
+void UpgradeManager::UpgradeIncomeEvents() { Apply(UpgradeType::Income, nullptr); }
+
+void UpgradeManager::Apply(UpgradeType type, Save::Changes* batch) {
+    const Slot s = SlotOf(type);
+    if (engine::Transform* tr = s.tr.get()) {
+        const float rest = s.rest;
+        engine::Tween::Scale(*tr, s.bump, 0.1f).OnComplete([trRef = s.tr, rest] {
+            if (engine::Transform* t = trRef.get()) engine::Tween::Scale(*t, rest, 0.1f);
+        });
+    }
+    if (type == UpgradeType::Year) FX();
+    ++s.level;
+    if (type == UpgradeType::Year) {
+        YearManager& years = YearManager::I();
+        years.year += yearUpgradePerLevel;
+        years.SetAge();
+        levelStartYear = years.year;
+    } else if (type == UpgradeType::Count) {
+        Spawner::I().AddNewStack(1);
+    }
+    if (batch)
+        batch->Set(s.key, s.level);
+    else
+        Save::Store(s.key, s.level);
+    SetLabels(type);
+    engine::EventParams params;
+    params.Set("upgrade_type", std::string(engine::EnumName(type)));
+    params.Set("upgrade_level", s.level);
+    engine::Analytics::Current().CustomEvent("upgrade_happened", LevelManager::levelCount.get(), params);
+    // A free upgrade moves the price on: the locks follow, so a still-enabled button never charges a
+    // price the player was not shown or cannot pay.
+    if (!batch) SetButtonsActiveAcccordingToCanPay();
+}
+
+void UpgradeManager::SetLabels(UpgradeType type) {
+    const Slot s = SlotOf(type);
+    SetText(s.levelText, std::to_string(s.level + 1));
+    if (type == UpgradeType::Income)
+        SetText(s.priceText, fmt::format("{}", Cost(type)));
+    else
+        SetText(s.priceText, std::to_string(static_cast<int>(Cost(type))));
+}
+
+void UpgradeManager::UpgradeYearWithRewardedButtonByOffer(int times) {
+    engine::Ref<engine::GameObject> panel = SelectedPanel();
+    for (int i = 0; i < times; ++i) UpgradeYearEvents();
+    if (auto* p = panel.get()) p->SetActive(false);
+    LevelManager::LoadNextScene();
+    FX();
+}
+
+void UpgradeManager::RejectUpgradeYearWithRewardedButtonByOffer() {
+    if (engine::GameObject* panel = SelectedPanel()) panel->SetActive(false);
+    LevelManager::LoadNextScene();
+}
+
+void UpgradeManager::FX() {
+    if (levelUpFX) {
+        Spawner& spawner = Spawner::I();
+        engine::Instantiate(levelUpFX, spawner.transform().position() + engine::Vector3{0, 0.15f, 0},
+                            engine::Quaternion::Euler(-90, 0, 0));
+    }
+    for (StickMan* man : engine::FindObjectsOfType<StickMan>()) {
+        engine::Ref<engine::Transform> tr = &man->transform();
+        engine::Tween::Scale(*tr, 1.25f, 0.1f).OnComplete([tr] {
+            if (engine::Transform* t = tr.get()) engine::Tween::Scale(*t, 1.0f, 0.1f);
+        });
     }
 }
