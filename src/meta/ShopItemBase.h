@@ -28,7 +28,8 @@ class ShopItemBase {
     std::string itemName;
     ItemType itemType{};
     ItemCategory itemCategory = ItemCategory::Pet;
-    bool isBought = false;  // not read: ownership lives in the saved inventory
+    std::string itemSprite;  // the card picture
+    bool isBought = false;   // not read: ownership lives in the saved inventory
     int levelNeed = 0;
     ItemState itemState = ItemState::Equipped;  // not read: the state lives in the saved inventory
     // What the item stands for; its save name keys the item in the saved inventory.
