@@ -40,6 +40,10 @@ class Target final : public app::ScriptTarget {
     void DebugFail() override {}
     void DebugMoney() override {}
     std::string Dump() override { return "{}"; }
+    std::string Text(const std::string& name) override {
+        if (name.empty()) throw app::CommandRefused("no text is named \"\"");
+        return name;
+    }
 };
 
 void CheckError(const app::ScriptError& err) {

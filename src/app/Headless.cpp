@@ -31,6 +31,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/SaveStore.h"
+#include "platform/UI.h"
 #include "platform/UIEvents.h"
 
 namespace app {
@@ -193,6 +194,12 @@ class HeadlessGame final : public ScriptTarget {
         showcase->SetCollectedWeaponData(weapon, true, redirect);
     }
 
+    std::string Text(const std::string& name) override {
+        for (engine::Text* text : engine_.FindObjectsOfType<engine::Text>())
+            if (text->enabled() && text->gameObject().name == name) return text->PlainText();
+        throw CommandRefused(fmt::format("no shown text is named \"{}\"", name));
+    }
+
     std::string Dump() override {
         // Read through the scene, never through the singleton accessors: a dump must not create a
         // manager the scene does not hold.
@@ -247,6 +254,7 @@ class HeadlessGame final : public ScriptTarget {
         const auto& open = engine::AdMediation::Current().openAdvert();
         j["advertOpen"] =
             open ? nlohmann::ordered_json(engine::AdFormatName(open->format)) : nlohmann::ordered_json(nullptr);
+        j["bannerShown"] = engine::AdMediation::Current().bannerShown();
         j["time"] = std::round(engine_.time().unscaledTime * 1000.0) / 1000.0;
         return j.dump();
     }

@@ -160,6 +160,10 @@ std::vector<Command> ParseScript(std::string_view text, const std::string& origi
             } else {
                 p.Fail(fmt::format("unknown debug command \"debug {}\"", what));
             }
+        } else if (verb == "text") {
+            if (p.words.size() < 2) p.Fail("expected \"text NAME\"");
+            c.kind = CommandKind::Text;
+            c.name = std::string(Trim(raw.substr(verb.size())));
         } else if (verb == "dump") {
             p.Arity(0, "dump");
             c.kind = CommandKind::Dump;
@@ -231,6 +235,13 @@ bool RunScript(const std::vector<Command>& commands, ScriptTarget& target, std::
                 case CommandKind::Dump:
                     out << target.Dump() << '\n';
                     break;
+                case CommandKind::Text: {
+                    nlohmann::json j;
+                    j["text"] = c.name;
+                    j["value"] = target.Text(c.name);
+                    out << j.dump() << '\n';
+                    break;
+                }
             }
         } catch (const CommandRefused& e) {
             throw ScriptError(origin, c.line, e.what());

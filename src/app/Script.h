@@ -31,6 +31,7 @@ enum class CommandKind {
     DebugMoney,           // debug money
     DebugCollect,         // debug collect pet|weapon NAME [shop]
     Dump,                 // dump
+    Text,                 // text NAME
 };
 
 struct Command {
@@ -39,7 +40,7 @@ struct Command {
     std::string text;                                                  // the line as written, without its comment
     double seconds = 0;                                                // wait, drag
     float dx = 0;                                                      // drag: screen pixels, positive to the right
-    std::string name;                                                  // click
+    std::string name;                                                  // click, text
     bool on = false;                                                   // ad rewarded-available / interstitial-ready
     engine::RewardedResult result = engine::RewardedResult::Finished;  // ad rewarded
     bool pet = false;                                                  // debug collect: a pet, else a weapon
@@ -86,6 +87,8 @@ class ScriptTarget {
     virtual void DebugCollect(bool pet, const std::string& name, bool redirect) = 0;
     // One JSON object, no line break.
     virtual std::string Dump() = 0;
+    // What the named UI text shows, as the player reads it (rich-text tags removed).
+    virtual std::string Text(const std::string& name) = 0;
 };
 
 // Parses a whole script; the first bad line throws ScriptError. `origin` names the script in messages.

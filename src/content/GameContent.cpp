@@ -6,6 +6,7 @@
 #include "content/LevelBuilder.h"
 #include "content/Prefabs.h"
 #include "content/SceneAssembly.h"
+#include "content/ShopCatalogue.h"
 
 namespace content {
 
@@ -18,6 +19,7 @@ void GameContent::PlayFirst(LevelData level) {
 GameContent LoadGameContent(const AssetReader& read) {
     GameContent out;
     out.list = ParseBuildList(read("scenes.json"), "scenes.json");
+    SetActiveShopCatalogue(ParseShopCatalogue(read("catalogue/shop.json"), "catalogue/shop.json"));
     out.levels.resize(out.list.scenes.size());
     for (std::size_t i = 0; i < out.list.scenes.size(); ++i) {
         const SceneEntry& e = out.list.scenes[i];

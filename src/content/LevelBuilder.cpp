@@ -4,6 +4,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/ControllerFirebase.h"
+#include "ads/InitializeQuilloAdsSDK.h"
 #include "ads/Tracker.h"
 #include "combat/LevelEndController.h"
 #include "combat/LevelEndEnemyManager.h"
@@ -220,11 +221,13 @@ void Canvas(Build& b) {
 }  // namespace
 
 void BuildAppWideObjects() {
-    // One advert manager lives for the whole run: it keeps itself across scene loads.
+    // One advert manager lives for the whole run: it keeps itself across scene loads, and shows the
+    // banner once the advert service has started (InitializeQuilloAdsSDK, below, starts it).
     Manager<AdManager>("AdManager");
     // The impression controller keeps itself across scene loads too, so every advert of the run is
     // logged with its revenue.
     Manager<ControllerFirebase>("ControllerFirebase");
+    Manager<InitializeQuilloAdsSDK>("InitializeQuilloAdsSDK");
 }
 
 LevelParts BuildLevelScene(const LevelData& level, const LevelOptions& options) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/AfterWinScreens.h"
+#include "content/ShopScreens.h"
 #include "content/UiBuild.h"
 #include "framework/Score.h"
 #include "framework/TarnwickUIButtonNextLevel.h"
@@ -63,6 +64,10 @@ void BeforeStartPanel(Screen& s) {
     ui.shopAlertIcon = &alert;
 }
 
+void UpgradeCards(Screen& s, LevelParts& parts) {
+    if (UpgradeManager* upgrades = parts.upgrades.get()) BuildUpgradeCards(*s.ui.beforeStartUI, *upgrades);
+}
+
 // The money counter stays on screen in every state but the shop: the coin and the money at the top
 // right, the level label at the top centre.
 Score& MoneyPanel(Screen& s) {
@@ -114,15 +119,9 @@ void LostPanel(Screen& s) {
 
 void RareClaimPanel(Screen& s) { BuildRareClaimPopup(s.canvas, s.ui); }
 
-// The level offer: its decline button goes on to the next level.
-void OfferPanel(Screen& s) {
-    GameObject& offer = Panel("OfferUI", s.canvas, kDim);
-    s.ui.offerUI = &offer;
-    Label("OfferTitle", offer, kCentre, {0, 400}, {900, 200}, "Year offer", 80);
-    engine::Button& rejectOffer =
-        MakeButton("RejectOfferButton", offer, kCentre, {0, -500}, {500, 140}, "No thanks", kOrange);
-    rejectOffer.onClick.Add(&s.ui, [] { UpgradeManager::I().RejectUpgradeYearWithRewardedButtonByOffer(); });
-}
+// The level offer: its accept button grants the years for a video, its decline button (after 3 s)
+// goes on to the next level.
+void OfferPanel(Screen& s) { s.ui.offerUI = &BuildOfferScreen(s.canvas); }
 
 // The settings button sits in the before-start screen, so the tap that starts the run takes it away
 // too; the page slides in from the left edge.
@@ -169,19 +168,8 @@ void BannerBox(Screen& s) {
 
 // The shop: the UI manager takes the shop manager's object as its shop screen on its first frame and
 // shows it in the SHOP state only. The lookup sees active objects only, so the object starts active
-// with nothing to draw; its page below is what the shop opens and closes.
-ShopManager& ShopScreen(Screen& s) {
-    GameObject& shop = UiObject("ShopUI", s.canvas, kStretch, {0, 0}, {0, 0});
-    auto& shopManager = shop.AddComponent<ShopManager>();
-    GameObject& shopPage = Panel("ShopPage", shop, engine::Color{0.1f, 0.1f, 0.15f, 1});
-    shopManager.shopChild = &shopPage;
-    Label("ShopTitle", shopPage, kTop, {0, -80}, {900, 140}, "Shop", 80);
-    MakeButton("ShopCloseButton", shopPage, kTopRight, {-40, -40}, {150, 150}, "X", kOrange)
-        .onClick.Add(&shopManager, [shopRef = engine::Ref<ShopManager>(shopManager)] {
-            if (shopRef) shopRef->CloseShop();
-        });
-    return shopManager;
-}
+// with nothing to draw; its page is what the shop opens and closes.
+ShopManager& ShopScreen(Screen& s) { return BuildShopScreen(s.canvas); }
 
 }  // namespace
 
@@ -197,6 +185,7 @@ void BuildLevelCanvas(const LevelData& level, LevelParts& parts) {
     // The panels, back to front: each later one draws over the earlier ones and takes taps first. A new
     // screen is a function above and a line here, and the UI manager's field it fills.
     BeforeStartPanel(s);
+    UpgradeCards(s, parts);
     parts.score = &MoneyPanel(s);
     WinPanel(s);
     MultiplierPanel(s);

@@ -213,18 +213,19 @@ TEST_F(LevelFlow, AfterTheLastSceneTheLoopStartIsFollowed) {
     }
 }
 
-// Every fifth level the next-level button opens the year offer; declining it goes on to the next level.
+// Every fifth level the next-level button opens the year offer; declining it, which becomes possible
+// after 3 s, goes on to the next level.
 TEST_F(LevelFlow, TheOfferAfterTheFifthLevelCanBeDeclined) {
     std::string script = "wait 0.2\n";
     for (int level = 1; level <= 5; ++level) script += kWinAndNext;
-    script += "dump\nbuttons\nclick RejectOfferButton\nwait 0.2\ndump\nquit\n";
+    script += "dump\nbuttons\nwait 3\nclick RejectOfferButton\nwait 0.2\ndump\nquit\n";
     const RunResult r = Play(script);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 2u);
     EXPECT_EQ(r.dumps[0]["uiState"], "LEVEL_OFFER");
     EXPECT_EQ(r.dumps[0]["scene"], 6) << "the offer stands over the fifth level's scene";
     ASSERT_EQ(r.buttons.size(), 1u);
-    EXPECT_EQ(r.buttons[0], (std::vector<std::string>{"RejectOfferButton"}));
+    EXPECT_EQ(r.buttons[0], (std::vector<std::string>{"OfferAcceptButton"})) << "no decline before 3 s";
     EXPECT_EQ(r.dumps[1]["scene"], 7);
     EXPECT_EQ(r.dumps[1]["levelCount"], 6);
     EXPECT_EQ(r.dumps[1]["uiState"], "BEFORESTART");
@@ -366,7 +367,9 @@ TEST_F(LevelFlow, TheShopReturnsToTheScreenItWasOpenedFrom) {
     EXPECT_EQ(r.dumps[0]["uiState"], "SHOP");
     EXPECT_EQ(r.dumps[0]["money"], 0) << "the money is still read while its panel is hidden";
     ASSERT_EQ(r.buttons.size(), 2u);
-    EXPECT_EQ(r.buttons[0], std::vector<std::string>{"ShopCloseButton"}) << "nothing behind the shop can be pressed";
+    for (const std::string& b : r.buttons[0])
+        EXPECT_TRUE(b.rfind("Shop", 0) == 0 || b.find("Tab") != std::string::npos)
+            << b << ": nothing behind the shop can be pressed";
     EXPECT_EQ(r.dumps[1]["uiState"], "BEFORESTART");
     EXPECT_EQ(r.dumps[2]["uiState"], "SHOP");
     EXPECT_EQ(r.dumps[3]["uiState"], "WON");
