@@ -119,12 +119,13 @@ TEST_F(AdsScene, AFailingRewardIsLoggedAndTheHandlerStillLeavesTheSlot) {
 TEST_F(AdsScene, AButtonDestroyedWhileItsVideoIsOpenLeavesTheSlot) {
     auto& b = MakeButton<CountingRewardedButton>("Unlock");
     app.RunFrames(1);
+    const std::size_t loadedListeners = ads().onRewardedVideoLoaded.Count();  // the scene's own buttons too
     Click(b);
     ASSERT_TRUE(ads().rewardedResult.HasListeners());
     engine::Destroy(b.gameObject());
     app.RunFrames(1);
     EXPECT_FALSE(ads().rewardedResult.HasListeners());
-    EXPECT_FALSE(ads().onRewardedVideoLoaded.HasListeners());
+    EXPECT_EQ(ads().onRewardedVideoLoaded.Count(), loadedListeners - 1);
     ads().AnswerRewarded(RewardedResult::Finished);  // reaches nobody; the sanitizer build checks it
 }
 

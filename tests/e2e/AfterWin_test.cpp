@@ -230,10 +230,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, EventTable, ::testing::ValuesIn(kEventTable),
 TEST_F(AfterWin, TheTenthLevelFinishedSendsItsAttributionToken) {
     const RunResult set = RunBinary({"save", "set", "levelCount", "10", "--data-dir", dataDir_.string()});
     ASSERT_EQ(set.status, 0) << set.err;
-    // Level 10 is also an offer level: "no thanks" leads to the offer, whose decline loads level 11.
+    // Level 10 is also an offer level: "no thanks" leads to the offer, whose decline (shown after 3 s)
+    // loads level 11.
     const RunResult r = Play(
         "wait 0.5\ntap\nwait 1\ndebug win\nwait 2.1\nclick WinToMultiplierButton\nwait 2.6\n"
-        "click NextLevelButton\nwait 0.2\nclick RejectOfferButton\nwait 0.3\ndump\nquit\n");
+        "click NextLevelButton\nwait 3.1\nclick RejectOfferButton\nwait 0.3\ndump\nquit\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.dumps.back()["levelCount"], 11);
     std::vector<json> attribution;
