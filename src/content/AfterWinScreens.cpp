@@ -105,6 +105,12 @@ constexpr struct {
               {3, 300, {0.95f, 0.85f, 0.2f, 1}},
               {2, kBarHalfWidth, {0.35f, 0.8f, 0.35f, 1}}};
 
+// Puts an object and everything under it on the layer the showcase camera draws.
+void OnModelLayer(GameObject& go) {
+    go.layer = engine::Layers::UIModels;
+    for (int i = 0; i < go.transform().childCount(); ++i) OnModelLayer(go.transform().GetChild(i).gameObject());
+}
+
 }  // namespace
 
 void BuildMultiplierScreen(GameObject& canvas, UIManager& ui) {
@@ -214,7 +220,7 @@ void BuildMultiplierScreen(GameObject& canvas, UIManager& ui) {
 }
 
 void BuildRareClaimPopup(GameObject& canvas, UIManager& ui) {
-    GameObject& popup = Panel("RareCharacterClaimUI", canvas, Color{0, 0, 0, 0.75f});
+    GameObject& popup = Panel("RareCharacterClaimUI", canvas, Color{0.03f, 0.02f, 0.08f, 0.93f});
     popup.transform().localScale = {0.6f, 0.6f, 0.6f};
     ui.rareCharacterClaimUI = &popup;
     ::RareCharacterOffer* rare = ui.RareCharacterOffer.get();
@@ -223,9 +229,11 @@ void BuildRareClaimPopup(GameObject& canvas, UIManager& ui) {
     AddImage(rays, Color{1, 0.85f, 0.3f, 0.3f}, "star");
     rays.AddComponent<RotatingMenuAsset>();
     for (int i = 0; i < RareCharacterOffer::kRareCount; ++i) {
+        // A figure of the character: its body and its head in the character's colour.
         GameObject& pic = UiObject("RarePicture" + std::to_string(i), popup, kCentre, {0, 180}, {320, 420});
-        AddImage(pic, kRareColours[i], "round");
-        ImageObject("RareHead", pic, kTop, {0, 40}, {200, 200}, kRareColours[i], "circle");
+        ImageObject("RareBody", pic, kCentre, {0, -70}, {230, 260}, kRareColours[i], "frame");
+        ImageObject("RareHead", pic, kTop, {0, 0}, {170, 170}, kRareColours[i], "circle");
+        ImageObject("RareFace", pic, kTop, {0, -45}, {110, 110}, Color{1.0f, 0.85f, 0.7f, 1}, "circle");
         pic.SetActive(false);
         if (rare) rare->claimImg.emplace_back(&pic);
     }
@@ -364,13 +372,16 @@ void BuildShowcase(LevelParts& parts) {
 
     // The stands stand far off the road, where only the showcase camera looks.
     const engine::Vector3 standAt{0, -200, 0};
+    // The second camera draws only the stands' layer, over the showcase's screen, in the screen's middle.
     GameObject& camGo = engine::CreateGameObject("ShowObjectCamera");
     auto& cam = camGo.AddComponent<engine::Camera>();
+    cam.overlay = true;
+    cam.cullingMask = engine::Layers::Bit(engine::Layers::UIModels);
+    cam.viewport = {0, 0.22f, 1, 0.5f};
     cam.depth = 10;
-    cam.fieldOfView = 40;
-    cam.backgroundColor = Color{0.16f, 0.1f, 0.3f, 1};
-    camGo.transform().SetPosition(standAt + engine::Vector3(0, 1.6f, -6.5f));
-    camGo.transform().SetEulerAngles({6, 0, 0});
+    cam.fieldOfView = 30;
+    camGo.transform().SetPosition(standAt + engine::Vector3(0, 2.2f, -9.0f));
+    camGo.transform().SetEulerAngles({7, 0, 0});
     camGo.SetActive(false);
     showcase->showObjectCamera = &camGo;
 
@@ -381,7 +392,7 @@ void BuildShowcase(LevelParts& parts) {
         base.transform().SetParent(&stand.transform(), false);
         auto& disc = base.AddComponent<engine::MeshRenderer>();
         disc.mesh.primitive = engine::PrimitiveType::Cylinder;
-        disc.mesh.size = {3.2f, 0.25f, 3.2f};
+        disc.mesh.size = {2.6f, 0.25f, 2.6f};
         disc.SetSharedMaterial(engine::Material::Create(name + "Platform", colour));
         return stand;
     };
@@ -436,6 +447,9 @@ void BuildShowcase(LevelParts& parts) {
         showcase->objectsToShow.push_back(entry);
     }
 
+    for (const ObjectToShowProperties& entry : showcase->objectsToShow)
+        if (entry.objectToShow) OnModelLayer(entry.objectToShow->gameObject());
+
     GameObject& canvasGo = engine::CreateGameObject("ShowObjectCanvas");
     auto& canvas = canvasGo.AddComponent<engine::Canvas>();
     canvas.renderMode = engine::RenderMode::ScreenSpaceOverlay;
@@ -443,7 +457,12 @@ void BuildShowcase(LevelParts& parts) {
     canvas.sortingOrder = 5;
     canvasGo.SetActive(false);
     showcase->showObjectCanvas = &canvasGo;
-    engine::Image& top = ImageObject("ShowcasePanel", canvasGo, kTop, {0, 0}, {1080, 520}, Color{0, 0, 0, 0.35f});
+    // The showcase's own backdrop; the stand is drawn over it by its camera.
+    ImageObject("ShowcaseBackdrop", canvasGo, kStretch, {0, 0}, {0, 0}, Color{0.14f, 0.09f, 0.28f, 1});
+    GameObject& rays = UiObject("ShowcaseRays", canvasGo, kCentre, {0, 80}, {1000, 1000});
+    AddImage(rays, Color{1, 0.85f, 0.35f, 0.18f}, "star");
+    rays.AddComponent<RotatingMenuAsset>();
+    engine::Image& top = ImageObject("ShowcasePanel", canvasGo, kTop, {0, 0}, {1080, 460}, Color{0, 0, 0, 0.35f});
     showcase->panelBackgroundImage = &top;
     showcase->weaponBackgroundSprite = "frame";
     showcase->petBackgroundSprite = "round";
