@@ -76,22 +76,10 @@ inline engine::Button* PanelButton(const engine::Ref<engine::GameObject>& panel,
     return nullptr;
 }
 
-// What the tests add to the shipped scene, before it wakes: upgrade prices and stand-in upgrade buttons
-// under the before-start panel (the upgrade manager shows and hides them by level), and a before-start
-// background the tests can tell from clear.
+// What the tests add to the shipped scene, before it wakes: a before-start background the tests can
+// tell from clear.
 inline void AddTestFields(content::LevelParts& parts) {
-    UpgradeManager& up = *parts.upgrades;
-    up.yearLevelPrice = up.countLevelPrice = up.rateLevelPrice = up.damageLevelPrice = {10, 20, 30, 40, 50};
-    up.incomeLevelPrice = {10, 20, 30, 40, 50};
-    UIManager& ui = *parts.ui;
-    for (auto [tr, name] : {std::pair{&up.yearUpgradeBtnTr, "Year"},
-                            {&up.countUpgradeBtnTr, "Count"},
-                            {&up.rateUpgradeBtnTr, "Rate"},
-                            {&up.damageUpgradeBtnTr, "Damage"},
-                            {&up.incomeUpgradeBtnTr, "Income"}})
-        *tr =
-            engine::Ref<engine::Transform>(&Child(*ui.beforeStartUI, std::string(name) + "UpgradeButton").transform());
-    ui.beforeStartBg->color = engine::Color(0.2f, 0.4f, 0.6f, 1);
+    parts.ui->beforeStartBg->color = engine::Color(0.2f, 0.4f, 0.6f, 1);
 }
 
 // Points `out`'s handles at the parts of the scene just built.
