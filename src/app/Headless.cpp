@@ -13,10 +13,15 @@
 #include "app/Game.h"
 #include "app/Script.h"
 #include "combat/WeaponManager.h"
+#include "combat/EnemyBase.h"
+#include "combat/Projectile.h"
+#include "combat/WeaponSO.h"
 #include "content/ContentError.h"
 #include "crowd/CrowdController.h"
 #include "crowd/MovementController.h"
 #include "crowd/Spawner.h"
+#include "evolution/BodyManager.h"
+#include "evolution/CharacterBody.h"
 #include "evolution/YearManager.h"
 #include "framework/GameControl.h"
 #include "framework/LevelManager.h"
@@ -237,6 +242,21 @@ class HeadlessGame final : public ScriptTarget {
         auto* crowdControl = FindAny<CrowdController>();
         j["crowdLevelEnd"] =
             crowdControl ? nlohmann::ordered_json(crowdControl->isLevelEnd) : nlohmann::ordered_json(nullptr);
+        auto* roster = FindAny<BodyManager>();
+        const CharacterBody* first = roster && !roster->bodies.empty() ? roster->bodies.front().get() : nullptr;
+        const auto weapon = first ? first->GetCurrentWeapon() : nullptr;
+        j["weapon"] = weapon ? nlohmann::ordered_json(weapon->name) : nlohmann::ordered_json(nullptr);
+        j["shootingMode"] = first ? nlohmann::ordered_json(std::string(engine::EnumName(first->shootingMode)))
+                                  : nlohmann::ordered_json(nullptr);
+        int bodies = 0;
+        if (roster)
+            for (const auto& b : roster->bodies) bodies += b && !b->isDead && b->gameObject().activeInHierarchy();
+        j["bodies"] = roster ? nlohmann::ordered_json(bodies) : nlohmann::ordered_json(nullptr);
+        int enemies = 0;
+        for (const EnemyBase* e : engine_.FindObjectsOfType<EnemyBase>()) enemies += !e->isDead();
+        j["enemies"] = ui ? nlohmann::ordered_json(enemies) : nlohmann::ordered_json(nullptr);
+        j["projectilesActive"] = ui ? nlohmann::ordered_json(engine_.FindObjectsOfType<Projectile>().size())
+                                    : nlohmann::ordered_json(nullptr);
         auto* brain = FindAny<engine::CameraBrain>();
         const engine::VirtualCamera* live = brain ? brain->activeVirtualCamera() : nullptr;
         j["liveCamera"] = live ? nlohmann::ordered_json(live->cameraId()) : nlohmann::ordered_json(nullptr);

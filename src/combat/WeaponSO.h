@@ -6,6 +6,7 @@
 #include "combat/WeaponType.h"
 #include "evolution/Character.h"
 #include "evolution/ItemSOBase.h"
+#include "evolution/YearManager.h"
 #include "platform/Math.h"
 #include "platform/Template.h"
 
@@ -16,6 +17,8 @@ class WeaponSO : public ItemSOBase {
     WeaponType type = WeaponType::Stone;
     // What a shot spawns.
     engine::TemplateRef projectile;
+    // How a body fires it.
+    YearManager::ShootingType shootingType = YearManager::ShootingType::Throw;
     float waitTime = 1;           // base shot interval, seconds
     float animationSpeed = 1.2f;  // base throw-animation speed
     float extraDamage = 0;
@@ -25,4 +28,6 @@ class WeaponSO : public ItemSOBase {
     engine::Vector3 bulletSpawnPos;
 
     std::string_view TypeName() const override { return "WeaponSO"; }
+    // The roster's body model of the character this weapon is made for (the showcase shows it).
+    Character* GetCharacterByCharacterType() const;
 };

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "combat/LevelEndController.h"
+#include "content/Catalogue.h"
+#include "content/CatalogueTemplates.h"
 #include "crowd/BridgeTrigger.h"
 #include "crowd/MovingBridge.h"
 #include "platform/Engine.h"
@@ -191,9 +193,45 @@ void BuildFinish(const CourseDef& course, engine::Transform& root, const RoadLay
     }
 }
 
+void BuildFighters(const FightersDef& fighters, engine::Transform& root, const RoadLayout& road) {
+    const Catalogue& cat = ActiveCatalogue();
+    auto across = [](int count, float spacing, int i) {
+        return (static_cast<float>(i) - (count - 1) * 0.5f) * spacing;
+    };
+    for (const EnemyRowDef& row : fighters.enemies) {
+        const auto found = cat.enemyTemplates.find(row.enemy);
+        if (found == cat.enemyTemplates.end()) continue;  // the reader's check names it
+        for (int i = 0; i < row.count; ++i) {
+            const RoadPoint p = road.At(row.at);
+            // Turned to look back down the road at the oncoming crowd.
+            const engine::Quaternion facing = engine::Quaternion::Euler(0, p.yaw + 180.0f, 0);
+            const Vector3 at = p.position + engine::Quaternion::Euler(0, p.yaw, 0) *
+                                                Vector3{row.offset + across(row.count, row.spacing, i), 0, 0};
+            engine::Instantiate(found->second, at, facing, &root);
+        }
+    }
+    if (cat.allyTemplate)
+        for (const AllyRowDef& row : fighters.allies)
+            for (int i = 0; i < row.count; ++i) {
+                const RoadPoint p = road.At(row.at);
+                const engine::Quaternion facing = engine::Quaternion::Euler(0, p.yaw + 180.0f, 0);
+                const Vector3 at = p.position + engine::Quaternion::Euler(0, p.yaw, 0) *
+                                                    Vector3{row.offset + across(row.count, row.spacing, i), 0, 0};
+                engine::Instantiate(cat.allyTemplate, at, facing, &root);
+            }
+    for (const WeaponPickUpDef& w : fighters.weapons) {
+        const WeaponDef* def = cat.FindWeapon(w.weapon);
+        if (!def) continue;
+        const RoadPoint p = road.At(w.at);
+        const Vector3 at = p.position + engine::Quaternion::Euler(0, p.yaw, 0) * Vector3{w.offset, 0, 0};
+        engine::Instantiate(WeaponPickUpTemplate(cat, *def), at, engine::Quaternion::Euler(0, p.yaw, 0), &root);
+    }
+}
+
 }  // namespace
 
-void BuildCourse(const CourseDef& course, float forwardSpeed, LevelEndController& levelEnd) {
+void BuildCourse(const CourseDef& course, float forwardSpeed, LevelEndController& levelEnd,
+                 const FightersDef& fighters) {
     if (!course.road) return;
     const RoadDef& def = *course.road;
     GameObject& root = engine::CreateGameObject("Road");
@@ -221,6 +259,7 @@ void BuildCourse(const CourseDef& course, float forwardSpeed, LevelEndController
     for (const UpgradeGateDef& up : course.upgradeGates) BuildUpgradeGate(up, root.transform(), road, def.width);
     for (const BridgeDef& bridge : course.bridges) BuildBridge(bridge, root.transform(), road, def.width);
     BuildFinish(course, root.transform(), road, def.width, levelEnd);
+    BuildFighters(fighters, root.transform(), road);
 }
 
 }  // namespace content

@@ -2,6 +2,7 @@
 // Builds a level's road and everything the level file places on it: the road pieces with their
 // corner triggers, gate rows, upgrade gates, bridges, the stop-shooting mark, the finish line and the
 // level-end places behind it.
+#include "content/LevelFighters.h"
 #include "content/LevelRoad.h"
 
 class LevelEndController;
@@ -9,7 +10,9 @@ class LevelEndController;
 namespace content {
 
 // Builds `course` into the loaded scene for a runner at `forwardSpeed`; the level-end places go to
-// `levelEnd.levelEndPosArray`. Nothing is built for a course without a road.
-void BuildCourse(const CourseDef& course, float forwardSpeed, LevelEndController& levelEnd);
+// `levelEnd.levelEndPosArray`; the enemies, allies and weapon pick-ups of `fighters` stand on it, made
+// from the active catalogue. Nothing is built for a course without a road.
+void BuildCourse(const CourseDef& course, float forwardSpeed, LevelEndController& levelEnd,
+                 const FightersDef& fighters = {});
 
 }  // namespace content

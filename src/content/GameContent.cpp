@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "content/Catalogue.h"
 #include "content/ContentError.h"
 #include "content/LevelBuilder.h"
 #include "content/Prefabs.h"
@@ -18,6 +19,9 @@ void GameContent::PlayFirst(LevelData level) {
 
 GameContent LoadGameContent(const AssetReader& read) {
     GameContent out;
+    // The catalogue first: the level files name its enemies and weapons.
+    out.catalogue = LoadCatalogue(read);
+    SetActiveCatalogue(out.catalogue);
     out.list = ParseBuildList(read("scenes.json"), "scenes.json");
     SetActiveShopCatalogue(ParseShopCatalogue(read("catalogue/shop.json"), "catalogue/shop.json"));
     out.levels.resize(out.list.scenes.size());
@@ -35,6 +39,7 @@ void CheckLevelPrefabs(const LevelData& level) {
     if (!Prefabs::Find(level.eventSystemTemplate))
         throw ContentError(fmt::format("{}: eventSystemTemplate: no prefab is named \"{}\" (known: {})", level.origin,
                                        level.eventSystemTemplate, Prefabs::NamesList()));
+    CheckFighters(level, ActiveCatalogue());
 }
 
 std::vector<engine::SceneDef> MakeScenes(const GameContent& content) {

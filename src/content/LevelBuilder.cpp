@@ -7,10 +7,12 @@
 #include "ads/InitializeQuilloAdsSDK.h"
 #include "ads/Tracker.h"
 #include "combat/LevelEndController.h"
+#include "combat/WeaponManager.h"
 #include "combat/LevelEndEnemyManager.h"
 #include "config/AdRemoteConfig.h"
 #include "config/RemoteConfigData.h"
 #include "content/AfterWinScreens.h"
+#include "content/Catalogue.h"
 #include "content/CourseAssembly.h"
 #include "content/LevelCanvas.h"
 #include "content/Prefabs.h"
@@ -22,6 +24,7 @@
 #include "crowd/Spawner.h"
 #include "crowd/TarnwickPoolManager.h"
 #include "evolution/BodyManager.h"
+#include "evolution/Skin.h"
 #include "evolution/YearManager.h"
 #include "evolution/YearText.h"
 #include "framework/CameraTransition.h"
@@ -62,7 +65,15 @@ T& Manager(const char* name) {
 // wake; the upgrade manager's money then feeds the counter on the canvas.
 void SavedState(Build& b) {
     b.parts.save = &Manager<Save::SaveManager>("SaveManager");
-    b.parts.upgrades = &Manager<UpgradeManager>("UpgradeManager");
+    UpgradeManager& upgrades = Manager<UpgradeManager>("UpgradeManager");
+    // The local amounts the enemies and the damage read when no remote record gives them; in place
+    // before the remote holder takes them as its fallback lists.
+    const Catalogue& catalogue = ActiveCatalogue();
+    upgrades.damageUpgradeAmounts = catalogue.amounts.damageUpgradeAmounts;
+    upgrades.incomeUpgradeAmounts = catalogue.amounts.incomeUpgradeAmounts;
+    upgrades.enemyExtraHealthPerLevel = catalogue.amounts.enemyExtraHealthPerLevel;
+    upgrades.extraIncomePerLevel = catalogue.amounts.extraIncomePerLevel;
+    b.parts.upgrades = &upgrades;
     YearManager& years = Manager<YearManager>("YearManager");
     years.year = b.level.startingYear;
     b.parts.years = &years;
@@ -86,6 +97,8 @@ void LevelFlow(Build& b) {
     b.parts.control = &control;
 }
 
+constexpr int kShotsPerKind = 1500;
+
 void Pools(Build& b) {
     TarnwickPoolManager& pools = Manager<TarnwickPoolManager>("TarnwickPoolManager");
     for (const std::string& name : b.options.pools) {
@@ -93,6 +106,9 @@ void Pools(Build& b) {
         pool.name = name;
         // Hit effects are spawned and left: the pool puts each away after its delay.
         pool.autoDespawnEnabled = name == "effects";
+        // Enough shots of one kind for a big crowd's volley in the air at once: a shot is only taken
+        // back in flight when every copy is flying.
+        if (pool.name == "projectiles") pool.poolLimit = kShotsPerKind;
         pools.pools.push_back(std::move(pool));
     }
     b.parts.pools = &pools;
@@ -111,7 +127,9 @@ void Crowd(Build& b) {
     followTrigger.isTrigger = true;
     followTrigger.size = kCrowdTriggerSize;
 
+    // Tagged for the enemies' wake volumes, which answer the crowd centre only.
     GameObject& player = engine::CreateGameObject("Player");
+    player.tag = "Player";
     auto& runner = player.AddComponent<Tarnwick::RunnerTemplate::MovementController>();
     runner.forwardSpeed = b.level.forwardSpeed;
     runner.horizontalSensitivity = b.level.horizontalSensitivity;
@@ -153,6 +171,12 @@ void Services(Build& b) {
     Manager<ObjectShowOnUI>("ObjectShowOnUI");
     Manager<Tracker>("Tracker");
     BuildSoundManager();
+    const Catalogue& catalogue = ActiveCatalogue();
+    auto& skins = Manager<SkinManager>("SkinManager");
+    skins.skinSOs = catalogue.skins;
+    skins.skinPackObjects = catalogue.skinPacks;
+    // The run's weapon catalogue lives from the start scene on; a level built on its own gets its own.
+    if (!engine::FindFirstObjectOfType<WeaponManager>()) Manager<WeaponManager>("WeaponManager").weapons = catalogue.weapons;
 }
 
 void LevelEnd(Build& b) {
@@ -166,7 +190,9 @@ void LevelEnd(Build& b) {
     b.parts.formation = &formation;
 }
 
-void Course(Build& b) { BuildCourse(b.level.course, b.level.forwardSpeed, *b.parts.levelEndSpots); }
+void Course(Build& b) {
+    BuildCourse(b.level.course, b.level.forwardSpeed, *b.parts.levelEndSpots, b.level.fighters);
+}
 
 engine::CameraBlend::Style BlendStyle(CameraBlendDef::Style style) {
     switch (style) {
@@ -228,6 +254,11 @@ void BuildAppWideObjects() {
     // logged with its revenue.
     Manager<ControllerFirebase>("ControllerFirebase");
     Manager<InitializeQuilloAdsSDK>("InitializeQuilloAdsSDK");
+    // The weapon catalogue and the record of this run's pick-ups: a weapon picked up in a level is
+    // handed out again when that level is retried.
+    WeaponManager& weapons = Manager<WeaponManager>("WeaponManager");
+    weapons.weapons = ActiveCatalogue().weapons;
+    engine::DontDestroyOnLoad(weapons.gameObject());
 }
 
 LevelParts BuildLevelScene(const LevelData& level, const LevelOptions& options) {

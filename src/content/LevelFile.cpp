@@ -71,10 +71,26 @@ bool HasCamera(const std::vector<CameraDef>& cams, const std::string& id) {
 LevelData ParseLevel(std::string_view text, const std::string& origin) {
     const nlohmann::json doc = json_fields::Parse(text, origin);
     const json_fields::Reader root(origin, "");
-    root.RequireObject(
-        doc, {"winUIDelay", "failUIDelay", "eventSystemTemplate", "initialCameraId", "cameras", "settingsPageOpenX",
-              "settingsPageClosedX", "cameraBlend", "startingYear", "forwardSpeed", "horizontalSensitivity", "road",
-              "gates", "upgradeGates", "bridges", "stopShooting", "finish"});
+    root.RequireObject(doc, {"winUIDelay",
+                             "failUIDelay",
+                             "eventSystemTemplate",
+                             "initialCameraId",
+                             "cameras",
+                             "settingsPageOpenX",
+                             "settingsPageClosedX",
+                             "cameraBlend",
+                             "startingYear",
+                             "forwardSpeed",
+                             "horizontalSensitivity",
+                             "road",
+                             "gates",
+                             "upgradeGates",
+                             "bridges",
+                             "stopShooting",
+                             "finish",
+                             "enemies",
+                             "allies",
+                             "weapons"});
 
     LevelData level;
     level.origin = origin;
@@ -102,6 +118,7 @@ LevelData ParseLevel(std::string_view text, const std::string& origin) {
         level.horizontalSensitivity =
             root.Member("horizontalSensitivity").Float(doc["horizontalSensitivity"], 0.001f, 0.2f);
     level.course = ReadCourse(root, doc, level.forwardSpeed);
+    level.fighters = ReadFighters(root, doc, level.course);
     if (doc.contains("cameraBlend")) level.cameraBlend = ReadBlend(root.Member("cameraBlend"), doc["cameraBlend"]);
     if (doc.contains("cameras")) level.cameras = ReadCameras(root.Member("cameras"), doc["cameras"]);
 

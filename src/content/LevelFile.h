@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/LevelFighters.h"
 #include "content/LevelRoad.h"
 #include "platform/Math.h"
 
@@ -45,6 +46,8 @@ struct LevelData {
     float horizontalSensitivity = 0.02f;
     // The road and everything on it; without a road the crowd runs on open ground.
     CourseDef course;
+    // Enemies, allies and weapon pick-ups on the road.
+    FightersDef fighters;
     // World x of the settings page when open and when slid out to the left (screen units).
     float settingsPageOpenX = 0;
     float settingsPageClosedX = -280;

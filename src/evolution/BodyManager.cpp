@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "evolution/CharacterBody.h"
+#include "evolution/CharacterSO.h"
 #include "framework/GameControl.h"
 #include "platform/Animation.h"
+#include "platform/Particles.h"
 
 void BodyManager::AddToBodies(CharacterBody& body) {
     bodies.emplace_back(&body);
@@ -58,8 +60,53 @@ void BodyManager::SetAnimsToLevelEnd() {
         if (CharacterBody* body = b.get()) body->SetAnim();
 }
 
+void BodyManager::ChangeWeapon(const std::shared_ptr<WeaponSO>& weaponSo) {
+    const std::vector<engine::Ref<CharacterBody>> snapshot = bodies;
+    for (const auto& b : snapshot)
+        if (CharacterBody* body = b.get()) body->ChangeWeapon(weaponSo);
+}
+
+void BodyManager::ChangeWeaponForBody(Character::CharacterType characterType,
+                                      const std::shared_ptr<WeaponSO>& weaponSO) {
+    const auto current = GetCurrentCharacterSo();
+    if (!current || current->type != characterType) return;
+    ChangeWeapon(weaponSO);
+}
+
+void BodyManager::ChangeToDefaultWeapon(const CharacterSO& characterSO) {
+    const auto current = GetCurrentCharacterSo();
+    if (!current || current->type != characterSO.type) return;
+    ChangeWeapon(characterSO.defaultWeaponSO);
+}
+
+void BodyManager::PlayLevelUpParticle() {
+    for (const auto& b : bodies)
+        if (CharacterBody* body = b.get())
+            if (engine::ParticleSystem* p = body->levelUpParticle.get()) p->Play();
+}
+
+namespace {
+const CharacterBody* First(const std::vector<engine::Ref<CharacterBody>>& bodies) {
+    return bodies.empty() ? nullptr : bodies.front().get();
+}
+}  // namespace
+
+Character* BodyManager::GetCurentCharacter() const {
+    const CharacterBody* first = First(bodies);
+    return first ? first->GetCharacterFromCurrentBody() : nullptr;
+}
+
+std::shared_ptr<CharacterSO> BodyManager::GetCurrentCharacterSo() const {
+    const CharacterBody* first = First(bodies);
+    return first ? first->GetCharacterSOFromCurrentBody() : nullptr;
+}
+
 std::shared_ptr<WeaponSO> BodyManager::GetCurrentWeaponSO() const {
-    if (bodies.empty()) return nullptr;
-    const CharacterBody* first = bodies.front().get();
+    const CharacterBody* first = First(bodies);
     return first ? first->currentWeapon : nullptr;
+}
+
+Character* BodyManager::GetCharacterByCharacterType(Character::CharacterType type) const {
+    const CharacterBody* first = First(bodies);
+    return first ? first->GetCharacterByCharacterType(type) : nullptr;
 }

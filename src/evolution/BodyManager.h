@@ -1,16 +1,19 @@
 #pragma once
 // The roster of living crowd bodies: whatever must happen to every body at once
-// goes through it: the roster itself, starting and stopping fire, and the
-// animation refresh.
+// goes through it (an age, a weapon, fire, animations, level-up particles), and
+// every question about the crowd's current character is answered by its first
+// body.
 //
 // Scene fields: none.
 #include <memory>
 #include <vector>
 
+#include "evolution/Character.h"
 #include "evolution/YearManager.h"
 #include "framework/Singleton.h"
 
 class CharacterBody;
+class CharacterSO;
 class WeaponSO;
 
 class BodyManager : public utility::singleton::Singleton<BodyManager> {
@@ -32,6 +35,16 @@ class BodyManager : public utility::singleton::Singleton<BodyManager> {
     // At the level end: once the level has started every body takes the
     // level-end shooting mode, then every body refreshes its animator.
     void SetAnimsToLevelEnd();
-    // The first body's current weapon; none for an empty roster.
+    // Every body takes the weapon (a weapon pick-up).
+    void ChangeWeapon(const std::shared_ptr<WeaponSO>& weaponSo);
+    // The shop's equip and unequip: only when the character is the crowd's current one.
+    void ChangeWeaponForBody(Character::CharacterType characterType, const std::shared_ptr<WeaponSO>& weaponSO);
+    void ChangeToDefaultWeapon(const CharacterSO& characterSO);
+    void PlayLevelUpParticle();
+
+    // Answered by the first body; none for an empty roster.
+    Character* GetCurentCharacter() const;
+    std::shared_ptr<CharacterSO> GetCurrentCharacterSo() const;
     std::shared_ptr<WeaponSO> GetCurrentWeaponSO() const;
+    Character* GetCharacterByCharacterType(Character::CharacterType type) const;
 };

@@ -1,23 +1,71 @@
 #include "evolution/CharacterBody.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "combat/EnemyBase.h"
+#include "combat/LevelEndController.h"
+#include "combat/Projectile.h"
+#include "combat/WeaponManager.h"
+#include "combat/WeaponSO.h"
+#include "combat/WeaponSlot.h"
 #include "crowd/CrowdController.h"
+#include "crowd/MovementController.h"
 #include "crowd/Spawner.h"
 #include "crowd/StickMan.h"
+#include "crowd/TarnwickPoolManager.h"
 #include "evolution/BodyManager.h"
-#include "evolution/Character.h"
 #include "evolution/CharacterSO.h"
+#include "evolution/Skin.h"
 #include "framework/GameControl.h"
+#include "framework/LevelManager.h"
+#include "meta/UpgradeManager.h"
 #include "platform/Animation.h"
+#include "platform/Debug.h"
 #include "platform/Navigation.h"
 #include "platform/Particles.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "platform/SaveStore.h"
 #include "platform/Tween.h"
+#include "presentation/SoundManager.h"
+#include "save/SaveKeys.h"
+#include "save/SaveManager.h"
 
-void CharacterBody::Awake() { BodyManager::I().AddToBodies(*this); }
+using ShootingType = YearManager::ShootingType;
+
+void CharacterBody::Awake() {
+    weaponSlots.clear();
+    if (engine::GameObject* parent = weaponSlotsParent.get())
+        for (engine::Transform* child : parent->transform().children())
+            if (auto* slot = child->gameObject().GetComponent<WeaponSlot>()) weaponSlots[slot->type] = slot;
+
+    yearManager = &YearManager::I();
+    if (yearManager->isFiringRandomized) {
+        isRandomized = true;
+        randomizationPercentage = yearManager->randomizationPercentage;
+    }
+    rateUpgradeLevel = static_cast<float>(Save::Load(Save::Keys::rateUpgradeLevel));
+    BodyManager::I().AddToBodies(*this);
+
+    switch (MovementController::I().currentDir) {
+        case MovementController::Direction::Right:
+            transform().Rotate({0, 90, 0});
+            break;
+        case MovementController::Direction::Left:
+            transform().Rotate({0, -90, 0});
+            break;
+        case MovementController::Direction::Back:
+            transform().Rotate({0, 180, 0});
+            break;
+        case MovementController::Direction::Forward:
+            break;
+    }
+}
 
 void CharacterBody::Start() {
-    YearManager& years = YearManager::I();
+    YearManager& years = yearManager ? *yearManager : YearManager::I();
     ChangeBody(years.currentAge);
     if (BodyManager::I().isShooting) StartShooting();
     years.SetAnims();
@@ -39,18 +87,117 @@ void CharacterBody::ChangeBody(YearManager::Age age) {
             model->SetActive(true);
             activeType = model;
             anim = model->GetComponent<engine::Animator>();
+            if (engine::Animator* a = anim.get()) a->SetEnabled(true);
+        } else if (const auto skin = SkinManager::I().GetSkinFromCharacter(so)) {
+            ChangeSkin(skin);
         } else {
             if (engine::SkinnedMeshRenderer* r = renderer.get()) r->SetEnabled(true);
             anim = GetComponent<engine::Animator>();
+            if (engine::Animator* a = anim.get()) a->SetEnabled(true);
             model->SetActive(true);
             activeType = model;
         }
-        if (engine::Animator* a = anim.get()) a->SetEnabled(true);
         break;
     }
     if (engine::ParticleSystem* p = levelUpParticle.get()) p->Play();
+    Bump();
+    PickUpWeapon();
     SetAnim();
 }
+
+void CharacterBody::ChangeSkin(const std::shared_ptr<SkinSO>& skinSO) {
+    if (engine::GameObject* shown = activeType.get()) shown->SetActive(false);
+    for (const auto& entry : skins) {
+        engine::GameObject* model = entry.get();
+        if (!model) continue;
+        const Skin* skin = model->GetComponent<Skin>();
+        if (!skin || !skin->skinSO || skin->skinSO != skinSO) continue;
+        if (engine::Animator* a = anim.get()) a->SetEnabled(false);
+        if (engine::SkinnedMeshRenderer* r = renderer.get()) r->SetEnabled(false);
+        model->SetActive(true);
+        activeType = model;
+        anim = model->GetComponent<engine::Animator>();
+        if (engine::Animator* a = anim.get()) a->SetEnabled(true);
+        return;
+    }
+}
+
+void CharacterBody::Bump() {
+    engine::Transform& t = transform();
+    const engine::Vector3 rest = t.localScale;
+    engine::Ref<engine::Transform> ref(&t);
+    engine::Tween::Scale(t, engine::Vector3{1.3f, 1.3f, 1.3f}, 0.08f).OnComplete([ref, rest] {
+        if (ref) engine::Tween::Scale(*ref, rest, 0.08f);
+    });
+}
+
+std::shared_ptr<WeaponSO> CharacterBody::PickUpWeapon() {
+    Character* character = GetCharacterFromCurrentBody();
+    const CharacterSO* so = character ? character->characterSO.get() : nullptr;
+    if (!so) return nullptr;
+    WeaponManager& catalogue = WeaponManager::I();
+    Save::SaveManager& save = Save::SaveManager::I();
+
+    const auto remembered = save.savedWeaponsForCharacters.find(so->type);
+    if (remembered != save.savedWeaponsForCharacters.end())
+        ChangeWeapon(catalogue.GetWeaponSOByType(remembered->second));
+
+    // The weapon's own ChangeWeapon takes its shooting type, so a weapon refused for want of a slot
+    // leaves the mode with the weapon still held.
+    std::shared_ptr<WeaponSO> chosen = save.GetEquippedWeaponForCharacter(so);
+    if (!chosen) chosen = so->defaultWeaponSO;
+    ChangeWeapon(chosen);
+
+    const auto [picked, type] = catalogue.GetWeaponPickedUpInLevel(LevelManager::levelCount.get(), so->type);
+    if (picked) ChangeWeapon(catalogue.GetWeaponSOByType(type));
+    return chosen;
+}
+
+void CharacterBody::ChangeWeapon(const std::shared_ptr<WeaponSO>& weaponSO) {
+    if (!weaponSO) return;
+    const auto found = weaponSlots.find(weaponSO->type);
+    if (found == weaponSlots.end() || !found->second) {
+        engine::Debug::LogError(
+            fmt::format("Weapon slot does not exist for type {}", engine::EnumName(weaponSO->type)));
+        return;
+    }
+    for (const auto& [type, slot] : weaponSlots)
+        if (slot && type != weaponSO->type) slot->gameObject().SetActive(false);
+    shootingMode = weaponSO->shootingType;
+    found->second->gameObject().SetActive(true);
+    currentWeapon = weaponSO;
+}
+
+std::shared_ptr<WeaponSO> CharacterBody::GetCurrentWeapon() const {
+    if (currentWeapon) return currentWeapon;
+    const Character* character = GetCharacterFromCurrentBody();
+    const CharacterSO* so = character ? character->characterSO.get() : nullptr;
+    return so ? so->defaultWeaponSO : nullptr;
+}
+
+Character* CharacterBody::GetCharacterFromCurrentBody() const {
+    engine::GameObject* shown = activeType.get();
+    if (!shown) return nullptr;
+    if (auto* character = shown->GetComponent<Character>()) return character;
+    if (const auto* skin = shown->GetComponent<Skin>()) return skin->character.get();
+    return nullptr;
+}
+
+std::shared_ptr<CharacterSO> CharacterBody::GetCharacterSOFromCurrentBody() const {
+    const Character* character = GetCharacterFromCurrentBody();
+    return character ? character->characterSO : nullptr;
+}
+
+Character* CharacterBody::GetCharacterByCharacterType(Character::CharacterType type) const {
+    for (const auto& entry : bodyTypes) {
+        engine::GameObject* model = entry.get();
+        Character* character = model ? model->GetComponent<Character>() : nullptr;
+        if (character && character->characterSO && character->characterSO->type == type) return character;
+    }
+    return nullptr;
+}
+
+// ---- shooting ----
 
 void CharacterBody::StartShooting() {
     if (isDead || !gameObject().activeInHierarchy()) return;
@@ -58,47 +205,181 @@ void CharacterBody::StartShooting() {
 }
 
 engine::Routine CharacterBody::ShootingRoutine() {
-    // The first pass fires nothing: the first shot comes one interval after the
-    // start. The shots by shooting mode join here with the weapons.
-    for (;;) co_await engine::WaitForSeconds{waitTime};
+    for (bool first = true;; first = false) {
+        if (!first) {
+            switch (shootingMode) {
+                case ShootingType::Arrow:
+                    ShootArrow();
+                    break;
+                case ShootingType::Shotgun:
+                    ShootShotgun();
+                    break;
+                case ShootingType::Shoot:
+                    ShootStraight();
+                    break;
+                default:
+                    break;  // a throwing body fires at its animation's release
+            }
+        }
+        co_await engine::WaitForSeconds{NextWait()};
+    }
+}
+
+float CharacterBody::GetWaitTime() {
+    const auto weapon = GetCurrentWeapon();
+    const float base = weapon ? weapon->waitTime : 1.0f;
+    waitTime = base - UpgradeManager::I().GetRemoteRateUpgradeAmount() * rateUpgradeLevel;
+    const CrowdController& crowd = CrowdController::I();
+    if (crowd.isFireRateBoosted && crowd.currentFireRateBoostAmount > 0) waitTime /= crowd.currentFireRateBoostAmount;
+    waitTime = std::max(waitTime, kShortestWaitTime);
+    return waitTime;
+}
+
+float CharacterBody::NextWait() {
+    waitTime = GetWaitTime();
+    const float r = engine::Random::Range(0.0f, randomizationPercentage);
+    if (CrowdController::I().isLevelEnd) return LevelEndController::I().levelEndFireWaitTime;
+    return isRandomized ? waitTime - r * waitTime / 100.0f : waitTime;
 }
 
 float CharacterBody::GetAnimationSpeed() {
-    // Without a held weapon the base speed holds; the weapon's own speed joins
-    // with the weapons.
+    const auto weapon = GetCurrentWeapon();
     float speed = 1.2f;
+    if (weapon) speed = weapon->animationSpeed + UpgradeManager::I().GetRemoteRateUpgradeAmount() * rateUpgradeLevel;
     const CrowdController& crowd = CrowdController::I();
     if (crowd.isFireRateBoosted) speed *= crowd.currentFireRateBoostAmount;
     animationSpeed = speed;
     return speed;
 }
 
+Projectile* CharacterBody::TakeShot(const engine::Transform* from) {
+    const auto weapon = GetCurrentWeapon();
+    if (!weapon || !weapon->projectile) return nullptr;
+    Pool* pool = TarnwickPoolManager::I().GetPool("projectiles");
+    engine::GameObject* shot = pool ? pool->Spawn(weapon->projectile) : &engine::Instantiate(weapon->projectile);
+    if (!shot) return nullptr;
+    const engine::Vector3 at = from ? from->position() : transform().position() + engine::Vector3{0, 1.2f, 0};
+    shot->transform().SetPosition(at);
+    shot->transform().SetRotation(engine::Quaternion::identity());
+    return shot->GetComponent<Projectile>();
+}
+
+void CharacterBody::RaiseFire() {
+    auto& fire = SoundManager::onFire.get();
+    if (fire.HasListeners()) fire.Invoke();
+}
+
+namespace {
+void Replay(engine::GameObject& shot) {
+    if (auto* ps = shot.GetComponent<engine::ParticleSystem>()) {
+        ps->Simulate(0, true, true);
+        ps->Play();
+    }
+}
+}  // namespace
+
+void CharacterBody::ShootStraight() {
+    if (!BodyManager::I().isShooting || isDead) return;
+    const auto weapon = GetCurrentWeapon();
+    if (!weapon) return;
+    // A weapon held without a slot of its own (none is refused in play, but a scene may lack one)
+    // fires from the body's own shoot point.
+    const engine::Transform* from = shootPoint.get();
+    const auto slot = weaponSlots.find(weapon->type);
+    if (slot != weaponSlots.end() && slot->second && slot->second->shootPoint) from = slot->second->shootPoint.get();
+    Projectile* shot = TakeShot(from);
+    if (!shot) return;
+    shot->OnSpawn();
+    Replay(shot->gameObject());
+    RaiseFire();
+}
+
+void CharacterBody::ShootArrow() {
+    const auto weapon = GetCurrentWeapon();
+    if (!weapon || !weapon->projectile) return;
+    Pool* pool = TarnwickPoolManager::I().GetPool("projectiles");
+    engine::GameObject* shot = pool ? pool->Spawn(weapon->projectile) : &engine::Instantiate(weapon->projectile);
+    if (!shot) return;
+    // The arrow keeps the rotation the pool gives it.
+    shot->transform().SetPosition(shootPoint ? shootPoint->position()
+                                             : transform().position() + engine::Vector3{0, 1.2f, 0});
+    RaiseFire();
+    if (auto* p = shot->GetComponent<Projectile>()) p->OnSpawn();
+}
+
+void CharacterBody::ShootShotgun() {
+    for (const float yaw : {-4.0f, 0.0f, 4.0f}) {
+        Projectile* pellet = TakeShot(shootPoint.get());
+        if (!pellet) return;
+        pellet->OnSpawn();
+        pellet->transform().Rotate({0, yaw, 0}, engine::Space::Self);
+        Replay(pellet->gameObject());
+        RaiseFire();
+    }
+}
+
+// ---- every frame, contacts, death ----
+
+void CharacterBody::Update() {
+    if (engine::Animator* a = anim.get())
+        a->speed = (GameControl::I().isLevelStarted || shootingMode != ShootingType::Throw) ? 1.0f : 0.0f;
+    if (isDead) return;
+    const Spawner& crowd = Spawner::I();
+    if (crowd.roadFollow && !CrowdController::I().isLevelEnd &&
+        engine::Vector3::Distance(crowd.roadFollow->transform().position(), transform().position()) >
+            kFallBehindDistance)
+        PlayerDie();
+}
+
+void CharacterBody::OnTriggerEnter(engine::Collider& other) {
+    if (isDead) return;
+    engine::GameObject& hit = other.gameObject();
+    if (auto* enemy = hit.GetComponent<EnemyBase>()) {
+        if (enemy->isDead()) return;
+        PlayerDie();
+        enemy->Die();
+        return;
+    }
+    if (hit.GetComponent<CollectibleEnemy>()) {
+        hit.SetActive(false);
+        Spawner::I().AddNewStack(1);
+        auto& ally = SoundManager::onCollectAlly.get();
+        if (ally.HasListeners()) ally.Invoke();
+        return;
+    }
+    if (hit.CompareTag("Obstacle")) PlayerDie();
+}
+
 void CharacterBody::SetAnim() {
     engine::Animator* a = anim.get();
     if (!a) return;
-    using ST = YearManager::ShootingType;
     switch (shootingMode) {
-        case ST::Throw:
+        case ShootingType::Throw:
             a->SetBool("Shoot", false);
             a->SetBool("Throw", true);
             a->SetFloat("ThrowSpeed", GameControl::I().isLevelStarted ? GetAnimationSpeed() : 0.0f);
             break;
-        case ST::Arrow:
-        case ST::Shoot:
-        case ST::Shotgun:
+        case ShootingType::Arrow:
+        case ShootingType::Shoot:
+        case ShootingType::Shotgun:
             a->SetBool("Throw", false);
             a->SetBool("Shoot", true);
             break;
-        case ST::LevelEnd:
+        case ShootingType::LevelEnd: {
             a->SetTrigger("LevelEnd");
+            const auto weapon = GetCurrentWeapon();
+            shootingMode = weapon ? weapon->shootingType : ShootingType::Throw;
             break;
-        case ST::Magic:
-        case ST::Idle:
+        }
+        case ShootingType::Magic:
+        case ShootingType::Idle:
             break;
     }
 }
 
 void CharacterBody::PlayerDie() {
+    // The fall-behind check and a bullet can both reach a body that is already dying.
+    if (isDead) return;
     if (auto* capsule = GetComponent<engine::CapsuleCollider>()) capsule->SetEnabled(false);
     if (auto* agent = GetComponent<engine::NavMeshAgent>()) agent->SetEnabled(false);
     if (auto* man = GetComponent<StickMan>()) man->isDead = true;
@@ -110,19 +391,26 @@ void CharacterBody::PlayerDie() {
     if (engine::SkinnedMeshRenderer* r = renderer.get()) {
         engine::Ref<engine::SkinnedMeshRenderer> ref(r);
         engine::Tween::ToColor(
-            r, [ref] { return ref->material().color; }, [ref](engine::Color c) { ref->material().color = c; },
+            r, [ref] { return ref ? ref->material().color : engine::Color::white(); },
+            [ref](engine::Color c) {
+                if (ref) ref->material().color = c;
+            },
             engine::Color::grey(), 0.3f);
     }
 
+    isDead = true;
     Spawner::I().DestroyOnTouch(gameObject());
     std::erase_if(BodyManager::I().bodies,
                   [this](const engine::Ref<CharacterBody>& b) { return !b || b.get() == this; });
     CrowdController::I().CheckTotalCount();
-    isDead = true;
     StartCoroutine(HideAfterDeath());
 }
 
 engine::Routine CharacterBody::HideAfterDeath() {
     co_await engine::WaitForSecondsRealtime{2.0f};
     gameObject().SetActive(false);
+}
+
+void ThrowFromParent::Throw() {
+    if (::CharacterBody* body = CharacterBody.get()) body->ShootStraight();
 }

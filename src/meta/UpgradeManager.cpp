@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <stdexcept>
+
+#include "combat/EnemyBase.h"
 
 #include "config/RemoteConfigData.h"
 #include "crowd/Spawner.h"
@@ -160,6 +163,7 @@ void UpgradeManager::Awake() {
 
 void UpgradeManager::Start() {
     yearUpgradePerLevel = GetRemoteYearUpgradeAmount();
+    rateUpgradePerLevel = GetRemoteRateUpgradeAmount();
     levelStartYear = YearManager::I().year;
 }
 
@@ -220,6 +224,50 @@ bool UpgradeManager::IsLocked(UpgradeType type) const {
     const Slot s = const_cast<UpgradeManager*>(this)->SlotOf(type);
     const float money = score ? score->score : 0.0f;
     return money < Cost(type) || static_cast<long long>(s.level) + 1 >= static_cast<long long>(s.listLength);
+}
+
+float UpgradeManager::GetRemoteRateUpgradeAmount() const {
+    constexpr float kFallbackStep = 0.05f;
+    const auto& config = RemoteConfigData::I().upgradeConfig;
+    if (config && config->rateUpgradeAmount > 0) return config->rateUpgradeAmount;
+    return kFallbackStep;
+}
+
+float UpgradeManager::GetRemoteIncomeUpgradeAmount(const EnemyBase& enemy) const {
+    const auto& drops = RemoteConfigData::I().enemyMoneyDropConfig;
+    const std::vector<float>* amounts = &incomeUpgradeAmounts;
+    if (drops && !drops->basicIncomeUpgradeAmounts.empty()) {
+        switch (enemy.enemyType) {
+            case EnemyType::Basic:
+                amounts = &drops->basicIncomeUpgradeAmounts;
+                break;
+            case EnemyType::BasicArmored:
+                amounts = &drops->basicArmoredIncomeUpgradeAmounts;
+                break;
+            case EnemyType::Big:
+                amounts = &drops->bigIncomeUpgradeAmounts;
+                break;
+            case EnemyType::Rare:
+                amounts = &drops->rareIncomeUpgradeAmounts;
+                break;
+            default:
+                throw std::out_of_range(
+                    fmt::format("enemyType: {} is not an enemy type", static_cast<int>(enemy.enemyType)));
+        }
+    }
+    return Entry(*amounts, incomeUpgradeLevel);
+}
+
+float UpgradeManager::GetRemoteExtraIncomePerLevel(EnemyType type) const {
+    const RemoteConfigData& remote = RemoteConfigData::I();
+    const std::vector<float>* list = &extraIncomePerLevel;
+    if (remote.enemyMoneyDropConfig) {
+        const auto found = remote.extraIncomeLevelLists.find(type);
+        if (found != remote.extraIncomeLevelLists.end()) list = &found->second;
+    }
+    if (list->empty()) return 0;
+    const int n = std::max(LevelManager::levelCount.get(), 1);
+    return Entry(*list, std::min(n, static_cast<int>(list->size())) - 1);
 }
 
 void UpgradeManager::SetButtonsActiveAcccordingToCanPay() {

@@ -17,6 +17,7 @@
 #include <array>
 #include <vector>
 
+#include "combat/EnemyType.h"
 #include "framework/Singleton.h"
 #include "platform/Template.h"
 
@@ -28,6 +29,7 @@ namespace Save {
 class Changes;
 }
 class Score;
+class EnemyBase;
 
 enum class UpgradeType { Year = 0, Count = 1, Rate = 2, Damage = 3, Income = 4 };
 
@@ -42,6 +44,8 @@ class UpgradeManager : public utility::singleton::Singleton<UpgradeManager> {
     // Local damage bonus per damage level and local base damage of one crowd
     // hit, used when the remote upgrade record is absent.
     std::vector<float> damageUpgradeAmounts;
+    // Local money bonus per income level, used when the remote money record has no lists.
+    std::vector<float> incomeUpgradeAmounts;
     float playerBaseDamage = 1;
     // Local extra enemy health and extra money per level number, used when no
     // remote list applies (scene values; empty by default).
@@ -49,6 +53,8 @@ class UpgradeManager : public utility::singleton::Singleton<UpgradeManager> {
     std::vector<float> extraIncomePerLevel;
     // Years one year upgrade adds; set on the first frame.
     int yearUpgradePerLevel = 50;
+    // The fire-rate step, set on the first frame.
+    float rateUpgradePerLevel = 0.05f;
     std::array<bool, 6> bonusAgeYearEnabled{};
     engine::Ref<Score> score;
     TextRef yearPriceText, countPriceText, ratePriceText, damagePriceText, incomePriceText;
@@ -118,6 +124,21 @@ class UpgradeManager : public utility::singleton::Singleton<UpgradeManager> {
     // the local list. A level past the list's end keeps the last entry; an
     // empty list gives 0.
     float GetRemoteDamageUpgradeAmount() const;
+
+    // Seconds one fire-rate level takes off a shot interval: the remote upgrade record's
+    // rateUpgradeAmount when the record is there and the amount is above 0, else 0.05.
+    float GetRemoteRateUpgradeAmount() const;
+    // The money bonus of the current income level for this enemy's type: from the remote money record's
+    // per-type list when it has one, else from the local list. Like the damage bonus, a level past the
+    // list's end keeps the last entry (rewarded upgrades go past the paid lock) and an empty list
+    // gives 0.
+    float GetRemoteIncomeUpgradeAmount(const EnemyBase& enemy) const;
+    // The extra money per enemy of the current level number: the remote list for the type when the
+    // money record and the list are there, else the local one; past its end the last entry; 0 for an
+    // empty list.
+    float GetRemoteExtraIncomePerLevel(EnemyType type) const;
+    int IncomeUpgradeLevel() const { return incomeUpgradeLevel; }
+    int RateUpgradeLevel() const { return rateUpgradeLevel; }
 
   protected:
     void Awake() override;

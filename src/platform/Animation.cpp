@@ -278,11 +278,38 @@ bool Animator::TryTransitions() {
     return false;
 }
 
+float Animator::cycleFraction() const {
+    const AnimatorState* s = CurrentStateData();
+    const float length = s ? s->length : 1.0f;
+    if (length <= 0) return 0;
+    if (s && !s->loop) return std::clamp(stateTime_ / length, 0.0f, 1.0f);
+    const float f = std::fmod(stateTime_, length) / length;
+    return f < 0 ? f + 1 : f;
+}
+
 void Animator::Tick(float dt) {
     EnsureBound();
     const AnimatorState* s = CurrentStateData();
-    stateTime_ = std::max(0.0f, stateTime_ + dt * speed * (s ? s->speed : 1.0f));
+    float stateSpeed = s ? s->speed : 1.0f;
+    if (s && !s->speedParameter.empty()) stateSpeed *= GetFloat(s->speedParameter);
+    const float before = stateTime_;
+    stateTime_ = std::max(0.0f, stateTime_ + dt * speed * stateSpeed);
     if (s && !s->loop) stateTime_ = std::min(stateTime_, s->length);
+    if (s && !s->events.empty() && s->length > 0 && stateTime_ > before) {
+        // Each event once for every cycle its point was passed in this step; a handler may change the
+        // state, so the state's own copy is walked.
+        const std::string stateName = state_;
+        const std::vector<AnimationEvent> events = s->events;
+        const float after = stateTime_;
+        for (const AnimationEvent& ev : events) {
+            const float at = ev.time * s->length;
+            const auto cycles = [&](float t) { return std::floor((t - at) / s->length); };
+            int passed = s->loop ? static_cast<int>(cycles(after) - cycles(before)) : (before < at && after >= at);
+            if (before == 0 && at == 0) passed = std::max(passed, 1);
+            for (int k = 0; k < std::min(passed, 8) && ev.function && state_ == stateName; ++k)
+                ev.function(gameObject());
+        }
+    }
     if (TryTransitions()) s = CurrentStateData();
     if (s && s->sample) {
         float at = stateTime_;

@@ -1,7 +1,8 @@
 #pragma once
 // Animators: named parameters, a small state machine and the state being played. A state may carry a
-// sampling function that poses the object (the multiplier cursor's swing); body poses are left to the
-// front end, which reads the state name and time.
+// sampling function that poses the object (the multiplier cursor's swing), a speed taken from a float
+// parameter, and events that call back at points of its cycle (a throw's release). Body poses are left
+// to the front end, which reads the state name and time.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,14 @@ struct AnimatorTransition {
     float exitTime = 1.0f;  // normalized time of `from` at which the transition may fire
 };
 
+// A call the animation makes at a point of its state: `function` runs with the animator's object each
+// time the state's time passes `time` (normalized, 0..1 of a cycle), once per cycle.
+struct AnimationEvent {
+    float time = 0;
+    std::string functionName;
+    std::function<void(GameObject&)> function;
+};
+
 struct AnimatorState {
     std::string name;
     float length = 1.0f;  // seconds of one cycle
@@ -46,6 +55,9 @@ struct AnimatorState {
     float speed = 1.0f;
     // Called after each advance with the time into the cycle (0..length).
     std::function<void(GameObject&, float)> sample;
+    // A float parameter the state's speed is multiplied by (none when empty); 0 holds the state still.
+    std::string speedParameter;
+    std::vector<AnimationEvent> events;
 };
 
 // Shared description of a body's animations; build once, hand to many animators.
@@ -99,6 +111,8 @@ class Animator : public Component {
     bool IsInState(std::string_view state) const { return currentState() == state; }
     float stateTime() const { return stateTime_; }
     float normalizedTime() const;  // whole cycles plus the fraction of the current one
+    // The fraction of the current cycle, 0..1 (what the front end poses a body by).
+    float cycleFraction() const;
     int stateChanges() const { return stateChanges_; }
 
     // One evaluation `dt` seconds of engine time later (the animator's own speed applies on top):

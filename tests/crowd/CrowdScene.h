@@ -3,6 +3,7 @@
 // helpers that place gates and marks ahead of the start.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ struct Options {
     int year = 100;
     bool startRun = true;  // tap to start after the first frame
     bool charactersPool = true;
+    // Run before the level is built (saved values its managers read), and once it is built, before
+    // its first frame (scene values the members read when they are made).
+    std::function<void(struct CrowdScene&)> beforeManagers;
+    std::function<void(struct CrowdScene&)> beforeFirstFrame;
 };
 
 struct CrowdScene {
@@ -76,6 +81,7 @@ struct CrowdScene {
     void Build(const Options& o) {
         engine::Debug::ClearCaptured();
         Save::Store(Save::Keys::countUpgradeLevel, o.members - 1);
+        if (o.beforeManagers) o.beforeManagers(*this);
         content::LevelData level;
         level.forwardSpeed = o.speed;
         level.startingYear = o.year;
@@ -97,6 +103,7 @@ struct CrowdScene {
         crowd = parts.crowd.get();
         calendar = &parts.yearCanvas->gameObject();
         gc = parts.control.get();
+        if (o.beforeFirstFrame) o.beforeFirstFrame(*this);
         engine.Step(kFrame);  // first frame: the spawner adds its members
         if (o.startRun) gc->BeforeStartButton();
     }

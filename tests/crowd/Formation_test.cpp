@@ -200,6 +200,7 @@ TEST(LevelEndWalk, MembersBeyondTheLastPlaceStayAndTheWinCheckStillStarts) {
         s.levelEnd->levelEndPosArray.emplace_back(&spot.transform());
     }
     const auto members = s.Members();
+    s.crowd->isLevelEnd = true;  // as the finish line sets it: members walking off are not left behind
     s.spawner->StartLevelEndMove();
     EXPECT_FALSE(s.runner->canPlayerMove);
     EXPECT_FLOAT_EQ(members[0]->GetComponent<engine::CapsuleCollider>()->radius, 0.01f);

@@ -113,7 +113,7 @@ struct ReferenceScene {
         // see-through thing (a gate's glowing wall tints what lies behind it).
         float clearDepth = cam->farClipPlane;
         for (engine::ParticleSystem* ps : e.FindObjectsOfType<engine::ParticleSystem>())
-            if (ps->IsAlive())
+            if (ps->IsAlive() && ps->main().loop)  // bursts (a body's level-up) are gone in a moment
                 clearDepth = std::min(clearDepth, cam->WorldToScreenPoint(ps->transform().position()).z - 1.0f);
         for (Road* piece : e.FindObjectsOfType<Road>()) {
             engine::MeshRenderer* r = piece->roadRenderer.get();

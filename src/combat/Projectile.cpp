@@ -1,0 +1,230 @@
+#include "combat/Projectile.h"
+
+#include "combat/EnemyBase.h"
+#include "crowd/TarnwickPoolManager.h"
+#include "evolution/CharacterBody.h"
+#include "platform/Engine.h"
+#include "platform/Particles.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/Tween.h"
+
+using Direction = MovementController::Direction;
+
+namespace {
+
+engine::Vector3 Axis(Direction d) {
+    switch (d) {
+        case Direction::Right:
+            return engine::Vector3::right();
+        case Direction::Left:
+            return -engine::Vector3::right();
+        case Direction::Back:
+            return -engine::Vector3::forward();
+        case Direction::Forward:
+        default:
+            return engine::Vector3::forward();
+    }
+}
+
+float Yaw(Direction d) {
+    switch (d) {
+        case Direction::Right:
+            return 90;
+        case Direction::Left:
+            return -90;
+        case Direction::Back:
+            return 180;
+        case Direction::Forward:
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void Projectile::OnSpawn() {
+    // A new life: whatever the last one left running (its return timer, a rocket's blast) is over.
+    StopAllCoroutines();
+    SetRotation();
+    SpawnFlash();
+    if (autoDestroyWithTime) StartCoroutine(ReturnAfterTime());
+}
+
+void Projectile::SetRotation() {
+    dir = MovementController::I().currentDir;
+    transform().Rotate({0, Yaw(dir), 0}, engine::Space::World);
+}
+
+void Projectile::SpawnFlash() {
+    if (!flash) return;
+    engine::GameObject& copy = engine::Instantiate(flash, transform().position(), engine::Quaternion::identity());
+    copy.transform().LookAt(copy.transform().position() + transform().forward());
+    const engine::ParticleSystem* ps = copy.GetComponent<engine::ParticleSystem>();
+    if (!ps && copy.transform().childCount() > 0)
+        ps = copy.transform().GetChild(0).gameObject().GetComponent<engine::ParticleSystem>();
+    engine::Ref<engine::GameObject> ref(&copy);
+    engine::Tween::DelayedCall(ps ? ps->main().duration : 0.0f, [ref] {
+        if (ref) engine::Destroy(*ref);
+    });
+}
+
+engine::Routine Projectile::ReturnAfterTime() {
+    co_await engine::WaitForSeconds{time};
+    Hide();
+}
+
+void Projectile::Hide() {
+    if (returnsToPoolSystem)
+        PoolSystem::DestroyPool(*this);
+    else
+        gameObject().SetActive(false);
+}
+
+void Projectile::FixedUpdate() {
+    MoveBullet();
+    Spin();
+}
+
+void Projectile::MoveBullet() { transform().Translate(Axis(dir) * bulletSpeed, engine::Space::World); }
+
+void Projectile::OnTriggerEnter(engine::Collider& other) {
+    engine::GameObject& hit = other.gameObject();
+    if (auto* enemy = hit.GetComponent<EnemyBase>()) {
+        OnHitEnemy(*enemy);
+        return;
+    }
+    if (auto* body = hit.GetComponent<CharacterBody>()) OnHitBody(*body);
+}
+
+void Projectile::OnHitEnemy(EnemyBase& enemy) {
+    enemy.TakeDamage();
+    Hide();
+}
+
+void Projectile::SpawnEffect(const engine::TemplateRef& effect) {
+    if (!effect) return;
+    Pool* effects = TarnwickPoolManager::I().GetPool("effects");
+    engine::GameObject* copy = effects ? effects->Spawn(effect) : &engine::Instantiate(effect);
+    if (!copy) return;
+    copy->transform().SetPosition(transform().position());
+    if (auto* ps = copy->GetComponent<engine::ParticleSystem>()) ps->Play();
+}
+
+void Projectile::Tumble() {
+    // The axis across the flight, so the shot turns end over end as it flies.
+    engine::Vector3 axis;
+    switch (dir) {
+        case Direction::Forward:
+            axis = engine::Vector3::right();
+            break;
+        case Direction::Right:
+            axis = -engine::Vector3::forward();
+            break;
+        case Direction::Left:
+            axis = engine::Vector3::forward();
+            break;
+        case Direction::Back:
+            axis = -engine::Vector3::right();
+            break;
+    }
+    transform().Rotate(axis * 10.0f, engine::Space::World);
+}
+
+void ShurikenProjectile::OnSpawn() {
+    transform().Rotate({90, 0, 0}, engine::Space::Self);
+    Projectile::OnSpawn();
+}
+
+void ShurikenProjectile::Spin() { transform().Rotate({0, -10, 0}, engine::Space::World); }
+
+void SawProjectile::OnSpawn() {
+    dir = MovementController::I().currentDir;
+    transform().Rotate({90, 0, 0}, engine::Space::Self);
+    transform().localPosition = transform().localPosition + engine::Vector3{0, 0, 1.0f / 3.0f};
+    Projectile::OnSpawn();
+}
+
+void SawProjectile::Spin() { transform().Rotate({0, -10, 0}, engine::Space::World); }
+
+void SwordProjectile::OnSpawn() {
+    dir = MovementController::I().currentDir;
+    transform().SetLocalEulerAngles(transform().localEulerAngles() + engine::Vector3{0, -90, 90});
+    transform().localPosition = transform().localPosition + engine::Vector3{0, 0, 1.0f / 3.0f};
+    Projectile::OnSpawn();
+}
+
+void FireballProjectile::OnHitEnemy(EnemyBase& enemy) {
+    SpawnEffect(hit);
+    Hide();
+    enemy.Die();
+}
+
+void GrenadeProjectile::Spin() { transform().Rotate(-engine::Vector3::right() * 10.0f, engine::Space::World); }
+
+void WaterballProjectile::Start() {
+    if (materials.empty()) return;
+    const int pick = engine::Random::Range(0, static_cast<int>(materials.size()));
+    if (auto* mesh = GetComponent<engine::MeshRenderer>())
+        mesh->SetSharedMaterial(materials[static_cast<std::size_t>(pick)]);
+}
+
+void LaserProjectile::OnHitEnemy(EnemyBase& enemy) { enemy.Die(); }
+
+void ThorHammerProjectile::OnHitEnemy(EnemyBase& enemy) {
+    if (hit) {
+        SpawnEffect(hit);
+        Hide();
+    }
+    enemy.Die();
+}
+
+void ShotgunProjectile::MoveBullet() {
+    transform().Translate(transform().forward() * shotgunBulletSpeed, engine::Space::World);
+}
+
+void ShotgunProjectile::OnHitEnemy(EnemyBase& enemy) {
+    enemy.Die();
+    Hide();
+}
+
+void RocketProjectile::Awake() {
+    box_ = GetComponent<engine::BoxCollider>();
+    if (box_) templateSize_ = box_->size;
+}
+
+void RocketProjectile::OnSpawn() {
+    exploded = false;
+    if (box_) box_->size = templateSize_;
+    Projectile::OnSpawn();
+    transform().Rotate({-90, 0, 0}, engine::Space::Self);
+}
+
+void RocketProjectile::MoveBullet() {
+    if (!exploded) Projectile::MoveBullet();
+}
+
+void RocketProjectile::OnHitEnemy(EnemyBase& enemy) {
+    if (!exploded) Explode();
+    enemy.Die();
+}
+
+void RocketProjectile::Explode() {
+    if (!hit) return;
+    SpawnEffect(hit);
+    if (box_) box_->size = explosionSize;
+    StartCoroutine(EndExplosion());
+}
+
+engine::Routine RocketProjectile::EndExplosion() {
+    co_await engine::WaitForSecondsRealtime{0.5f};
+    exploded = true;
+    Hide();
+}
+
+void EnemyBullet::MoveBullet() { transform().Translate(-transform().forward() * bulletSpeed, engine::Space::World); }
+
+void EnemyBullet::OnHitBody(CharacterBody& body) {
+    body.PlayerDie();
+    Hide();
+}

@@ -1,0 +1,511 @@
+#include "content/CatalogueTemplates.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "combat/Collectable.h"
+#include "combat/EnemyBase.h"
+#include "combat/EnemyTriggers.h"
+#include "combat/Projectile.h"
+#include "combat/WeaponSO.h"
+#include "combat/WeaponSlot.h"
+#include "content/Catalogue.h"
+#include "crowd/StickMan.h"
+#include "evolution/CharacterBody.h"
+#include "evolution/CharacterSO.h"
+#include "evolution/Skin.h"
+#include "platform/Animation.h"
+#include "platform/Engine.h"
+#include "platform/Navigation.h"
+#include "platform/Particles.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/UI.h"
+
+namespace content {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector3;
+
+GameObject& Child(const std::string& name, GameObject& parent, Vector3 localPos = {}) {
+    GameObject& go = parent.engine().CreateGameObject(name);
+    go.transform().SetParent(&parent.transform(), false);
+    go.transform().localPosition = localPos;
+    return go;
+}
+
+engine::PrimitiveType Primitive(const std::string& shape) {
+    if (shape == "sphere") return engine::PrimitiveType::Sphere;
+    if (shape == "capsule") return engine::PrimitiveType::Capsule;
+    if (shape == "cylinder") return engine::PrimitiveType::Cylinder;
+    return engine::PrimitiveType::Cube;
+}
+
+// A figure's look: the window draws a person whose head-gear and clothing the mesh name gives, in the
+// body colour (material 0) with its accent (material 1).
+void DressFigure(engine::SkinnedMeshRenderer& mesh, const LookDef& look, float height, float width,
+                 const std::string& materialName) {
+    mesh.mesh.size = {width, height, width * 0.7f};
+    mesh.mesh.center = {0, height / 2, 0};
+    mesh.mesh.meshName = fmt::format("figure:{}:{}", look.headgear.empty() ? "none" : look.headgear,
+                                     look.clothing.empty() ? "plain" : look.clothing);
+    mesh.SetSharedMaterials({engine::Material::Create(materialName, look.colour),
+                             engine::Material::Create(materialName + "Accent", look.accent)});
+}
+
+engine::ParticleSystem& Burst(GameObject& parent, const char* name, Color colour, float size, Vector3 at) {
+    GameObject& go = Child(name, parent, at);
+    auto& ps = go.AddComponent<engine::ParticleSystem>();
+    ps.main().startColor = colour;
+    ps.main().startSize = size;
+    ps.main().startLifetime = 0.6f;
+    ps.main().duration = 0.3f;
+    return ps;
+}
+
+// A hit effect: a one-shot burst in the colour its name suggests.
+engine::TemplateRef EffectTemplate(const std::string& name) {
+    Color colour{1.0f, 0.8f, 0.3f, 1};
+    float size = 0.5f;
+    if (name.find("Explosion") != std::string::npos) {
+        colour = {1.0f, 0.45f, 0.1f, 1};
+        size = 1.4f;
+    } else if (name.find("Splash") != std::string::npos) {
+        colour = {0.3f, 0.6f, 1.0f, 1};
+    } else if (name.find("Thunder") != std::string::npos) {
+        colour = {0.6f, 0.8f, 1.0f, 1};
+        size = 1.0f;
+    }
+    return engine::MakeTemplate(name, [colour, size](GameObject& go) {
+        go.transform().localScale = {size * 2, size * 2, size * 2};
+        auto& ps = go.AddComponent<engine::ParticleSystem>();
+        ps.main().startColor = colour;
+        ps.main().startSize = size;
+        ps.main().startLifetime = 0.5f;
+        ps.main().duration = 0.3f;
+        ps.main().playOnAwake = true;
+    });
+}
+
+template <typename P>
+Projectile& WithHit(P& p, const engine::TemplateRef& hit) {
+    p.hit = hit;
+    return p;
+}
+
+Projectile& AddProjectile(GameObject& go, const ProjectileDef& def, const engine::TemplateRef& hit) {
+    const std::string& k = def.kind;
+    if (k == "SpearProjectile") return go.AddComponent<SpearProjectile>();
+    if (k == "AxeProjectile") return go.AddComponent<AxeProjectile>();
+    if (k == "ShurikenProjectile") return go.AddComponent<ShurikenProjectile>();
+    if (k == "SawProjectile") return go.AddComponent<SawProjectile>();
+    if (k == "SwordProjectile") return go.AddComponent<SwordProjectile>();
+    if (k == "GrenadeProjectile") return WithHit(go.AddComponent<GrenadeProjectile>(), hit);
+    if (k == "FireballProjectile") return WithHit(go.AddComponent<FireballProjectile>(), hit);
+    if (k == "WaterballProjectile") {
+        auto& p = go.AddComponent<WaterballProjectile>();
+        p.hit = hit;
+        for (Color c : {Color{0.3f, 0.6f, 1, 1}, Color{0.4f, 0.9f, 1, 1}, Color{0.8f, 0.5f, 1, 1}})
+            p.materials.push_back(engine::Material::Create("Waterball", c));
+        return p;
+    }
+    if (k == "LaserProjectile") return go.AddComponent<LaserProjectile>();
+    if (k == "ThorHammerProjectile") return WithHit(go.AddComponent<ThorHammerProjectile>(), hit);
+    if (k == "ShotgunProjectile") {
+        auto& p = go.AddComponent<ShotgunProjectile>();
+        p.shotgunBulletSpeed = def.speed;
+        return p;
+    }
+    if (k == "RocketProjectile" || k == "UpgradedRocketProjectile") {
+        RocketProjectile& p =
+            k == "RocketProjectile" ? go.AddComponent<RocketProjectile>() : go.AddComponent<UpgradedRocketProjectile>();
+        p.hit = hit;
+        p.explosionSize = def.explosionSize;
+        return p;
+    }
+    if (k == "EnemyBullet") return go.AddComponent<EnemyBullet>();
+    return go.AddComponent<Projectile>();
+}
+
+engine::TemplateRef ProjectileTemplate(const ProjectileDef& def, const engine::TemplateRef& hit) {
+    return engine::MakeTemplate(def.name, [def, hit](GameObject& go) {
+        const bool rocket = def.kind == "RocketProjectile" || def.kind == "UpgradedRocketProjectile";
+        // The rocket's box grows into its blast; every other shot meets things with a small ball.
+        if (rocket) {
+            auto& box = go.AddComponent<engine::BoxCollider>();
+            box.isTrigger = true;
+            box.size = {0.6f, 0.6f, 0.6f};
+        } else {
+            auto& ball = go.AddComponent<engine::SphereCollider>();
+            ball.isTrigger = true;
+            ball.radius = std::max({def.look.size.x, def.look.size.y, def.look.size.z}) * 0.5f + 0.15f;
+        }
+        Projectile& p = AddProjectile(go, def, hit);
+        p.bulletSpeed = def.speed;
+        p.time = def.lifetime;
+        auto& mesh = go.AddComponent<engine::MeshRenderer>();
+        mesh.mesh.primitive = Primitive(def.look.shape);
+        mesh.mesh.size = def.look.size;
+        mesh.mesh.meshName = "shot:" + (def.look.shape.empty() ? std::string("cube") : def.look.shape);
+        mesh.SetSharedMaterials({engine::Material::Create(def.name, def.look.colour),
+                                 engine::Material::Create(def.name + "Accent", def.look.accent)});
+    });
+}
+
+std::shared_ptr<const engine::AnimatorController> EnemyAnimations() {
+    static const std::shared_ptr<const engine::AnimatorController> controller = [] {
+        auto c = std::make_shared<engine::AnimatorController>("Enemy");
+        using T = engine::AnimatorParameterType;
+        c->AddParameter("TakeHit", T::Trigger).AddParameter("Run", T::Trigger);
+        c->AddParameter("Dead", T::Bool).AddParameter("Idle", T::Bool);
+        c->AddState({"Idle", 1.2f, true, 1.0f, {}, {}, {}});
+        c->AddState({"Run", 0.6f, true, 1.0f, {}, {}, {}});
+        c->AddState({"TakeHit", 0.25f, false, 1.0f, {}, {}, {}});
+        c->AddState({"Dead", 1.0f, false, 1.0f, {}, {}, {}});
+        using M = engine::AnimatorCondition::Mode;
+        c->AddTransition({"", "Dead", {{"Dead", M::If, 0}}, false, 1});
+        c->AddTransition({"Idle", "Run", {{"Run", M::If, 0}}, false, 1});
+        c->AddTransition({"Idle", "TakeHit", {{"TakeHit", M::If, 0}}, false, 1});
+        c->AddTransition({"TakeHit", "Idle", {}, true, 1});
+        c->AddTransition({"Run", "Idle", {{"Idle", M::If, 0}}, false, 1});
+        return c;
+    }();
+    return controller;
+}
+
+template <typename E>
+E& AddEnemy(GameObject& go) {
+    return go.AddComponent<E>();
+}
+
+EnemyBase& AddEnemyOfKind(GameObject& go, const std::string& kind) {
+    if (kind == "ArmoredEnemy") return AddEnemy<ArmoredEnemy>(go);
+    if (kind == "BigEnemy") return AddEnemy<BigEnemy>(go);
+    if (kind == "MummyEnemy") return AddEnemy<MummyEnemy>(go);
+    if (kind == "ShootingEnemy") return AddEnemy<ShootingEnemy>(go);
+    if (kind == "EnemyNinja") return AddEnemy<EnemyNinja>(go);
+    return AddEnemy<BasicEnemy>(go);
+}
+
+// A volume across the road `ahead` units in front of the enemy (toward the oncoming crowd).
+GameObject& WakeVolume(const char* name, GameObject& enemy, float ahead) {
+    GameObject& go = Child(name, enemy, {0, 1, ahead});
+    auto& box = go.AddComponent<engine::BoxCollider>();
+    box.isTrigger = true;
+    box.size = {40, 3, 1};
+    return go;
+}
+
+engine::TemplateRef EnemyTemplate(const Catalogue& cat, const EnemyDef& def) {
+    engine::TemplateRef number = cat.damageNumberTemplate;
+    engine::TemplateRef bullet;
+    if (!def.bullet.empty()) {
+        const auto found = cat.projectileTemplates.find(def.bullet);
+        if (found != cat.projectileTemplates.end()) bullet = found->second;
+    }
+    // Enemies face the oncoming crowd: the level turns each one to look back down the road.
+    return engine::MakeTemplate(def.name, [def, number, bullet](GameObject& go) {
+        go.tag = "Enemy";
+        auto& hitBox = go.AddComponent<engine::BoxCollider>();
+        hitBox.isTrigger = true;
+        // Wider than the figure: a shot that grazes it counts, as a player reads it.
+        hitBox.size = {std::max(def.width * 1.8f, 1.4f), def.height, def.width};
+        hitBox.center = {0, def.height / 2, 0};
+        go.AddComponent<engine::Animator>().runtimeAnimatorController = EnemyAnimations();
+        auto& mesh = go.AddComponent<engine::SkinnedMeshRenderer>();
+        DressFigure(mesh, def.look, def.height, def.width, def.name);
+        auto& agent = go.AddComponent<engine::NavMeshAgent>();
+
+        EnemyBase& enemy = AddEnemyOfKind(go, def.kind);
+        enemy.enemyType = def.type;
+        enemy.hitPoints = enemy.hitPointsMax = def.hitPoints;
+        enemy.isRunning = def.isRunning;
+        enemy.runSpeed = def.runSpeed;
+        enemy.navMeshSpeed = def.navMeshSpeed;
+        enemy.renderer = &mesh;
+        enemy.agent = &agent;
+        enemy.enemyCollider = &hitBox;
+        enemy.damageHitText = number;
+        enemy.damageHitTextSpawnPoint = &Child("DamageTextPoint", go, {0, def.height + 0.4f, 0}).transform();
+        enemy.hitParticle = &Burst(go, "HitParticle", {0.9f, 0.9f, 0.9f, 1}, 0.6f, {0, def.height * 0.6f, 0});
+        enemy.MoneyParticleSystem = &Burst(go, "MoneyParticle", {1.0f, 0.82f, 0.2f, 1}, 0.5f, {0, def.height, 0});
+
+        if (auto* barred = dynamic_cast<EnemiesWithHealthBar*>(&enemy)) {
+            GameObject& canvasGo = Child("HealthCanvas", go, {0, def.height + 0.35f, 0});
+            canvasGo.AddComponent<engine::Canvas>().renderMode = engine::RenderMode::WorldSpace;
+            engine::RectTransform::Of(canvasGo).SetSizeDelta({1.2f, 0.18f});
+            GameObject& back = Child("HealthBack", canvasGo);
+            engine::RectTransform::Of(back).SetSizeDelta({1.2f, 0.18f});
+            auto& backImage = back.AddComponent<engine::Image>();
+            backImage.color = {0.1f, 0.1f, 0.1f, 0.8f};
+            backImage.raycastTarget = false;
+            GameObject& fillGo = Child("HealthFill", canvasGo);
+            engine::RectTransform::Of(fillGo).SetSizeDelta({1.14f, 0.13f});
+            auto& fill = fillGo.AddComponent<engine::Image>();
+            fill.color = {0.9f, 0.15f, 0.15f, 1};
+            fill.type = engine::ImageType::Filled;
+            fill.fillMethod = engine::FillMethod::Horizontal;
+            fill.raycastTarget = false;
+            barred->healthCanvas = &canvasGo;
+            barred->healthBarFill = &fill;
+        }
+        if (def.kind == "ArmoredEnemy") {
+            auto& armour = go.AddComponent<EnemyArmorMaterial>();
+            armour.setColor = true;
+            armour.renderer = {&mesh, &mesh};
+            armour.newColor = def.look.accent;
+        }
+        if (auto* shooter = dynamic_cast<ShootingEnemy*>(&enemy)) {
+            shooter->enemyBullet = bullet;
+            shooter->shootPoint = &Child("ShootPoint", go, {0.25f, def.height * 0.62f, 0.6f}).transform();
+            // The gun in its hand, drawn with the figure.
+            GameObject& slots = Child("WeaponSlots", go);
+            auto& gun = Child("Gun", slots).AddComponent<engine::MeshRenderer>();
+            gun.mesh.size = {0.12f, 0.16f, 0.6f};
+            gun.mesh.meshName = "held:rifle";
+            gun.SetSharedMaterial(engine::Material::Create("EnemyGun", {0.15f, 0.15f, 0.17f, 1}));
+        }
+
+        GameObject& range = WakeVolume("EnemyRange", go, def.rangeAt);
+        range.AddComponent<EnemyRange>().enemyCollider = &hitBox;
+        enemy.enemyRange = range.GetComponent<EnemyRange>();
+        if (def.runAt > 0) WakeVolume("EnemyRun", go, def.runAt).AddComponent<EnemyRun>().enemy = &enemy;
+        if (def.shootAt > 0)
+            if (auto* shooter = dynamic_cast<ShootingEnemy*>(&enemy))
+                WakeVolume("EnemyShoot", go, def.shootAt).AddComponent<EnemyShoot>().enemy = shooter;
+        if (def.chaseAt > 0)
+            if (auto* ninja = dynamic_cast<EnemyNinja*>(&enemy)) {
+                WakeVolume("EnemyChase", go, def.chaseAt).AddComponent<EnemyChase>().ninja = ninja;
+                // The ground it may chase over: the road around it.
+                auto& ground = go.AddComponent<engine::WalkableArea>();
+                ground.size = {60, 60};
+            }
+    });
+}
+
+engine::TemplateRef DamageNumberTemplate() {
+    return engine::MakeTemplate("DamageNumber", [](GameObject& go) {
+        go.AddComponent<engine::Canvas>().renderMode = engine::RenderMode::WorldSpace;
+        engine::RectTransform::Of(go).SetSizeDelta({3, 1.2f});
+        GameObject& label = Child("Number", go);
+        engine::RectTransform::Of(label).SetSizeDelta({3, 1.2f});
+        auto& text = label.AddComponent<engine::Text>();
+        text.fontSize = 1.1f;
+        text.color = {1.0f, 0.95f, 0.3f, 1};
+        text.raycastTarget = false;
+    });
+}
+
+engine::TemplateRef AllyTemplate() {
+    return engine::MakeTemplate("Ally", [](GameObject& go) {
+        auto& box = go.AddComponent<engine::BoxCollider>();
+        box.isTrigger = true;
+        box.size = {0.8f, 1.8f, 0.8f};
+        box.center = {0, 0.9f, 0};
+        go.AddComponent<CollectibleEnemy>();
+        auto& mesh = go.AddComponent<engine::SkinnedMeshRenderer>();
+        LookDef look;
+        look.colour = {0.75f, 0.75f, 0.78f, 1};
+        look.accent = {0.2f, 0.55f, 0.95f, 1};
+        look.headgear = "cap";
+        look.clothing = "plain";
+        DressFigure(mesh, look, 1.7f, 0.55f, "Ally");
+        auto& anim = go.AddComponent<engine::Animator>();
+        anim.SetBool("Dance", true);  // waves the crowd over
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<const engine::AnimatorController> BodyAnimations() {
+    static const std::shared_ptr<const engine::AnimatorController> controller = [] {
+        auto c = std::make_shared<engine::AnimatorController>("CrowdBody");
+        using T = engine::AnimatorParameterType;
+        c->AddParameter("Run", T::Bool).AddParameter("Shoot", T::Bool).AddParameter("Throw", T::Bool);
+        c->AddParameter("ThrowSpeed", T::Float).AddParameter("LevelEnd", T::Trigger).AddParameter("Dead", T::Bool);
+        engine::AnimatorState idle{"Idle", 1.2f, true, 1.0f, {}, {}, {}};
+        engine::AnimatorState run{"Run", 0.62f, true, 1.0f, {}, {}, {}};
+        // One throw a cycle, released just past the top of the swing.
+        engine::AnimatorState throwing{"Throw", 1.0f, true, 1.0f, {}, "ThrowSpeed", {}};
+        throwing.events.push_back({0.55f, "Throw", [](GameObject& go) {
+                                       if (auto* t = go.GetComponent<ThrowFromParent>()) t->Throw();
+                                   }});
+        engine::AnimatorState shoot{"Shoot", 0.62f, true, 1.0f, {}, {}, {}};
+        engine::AnimatorState levelEnd{"LevelEnd", 0.4f, false, 1.0f, {}, {}, {}};
+        engine::AnimatorState dead{"Dead", 1.0f, false, 1.0f, {}, {}, {}};
+        for (auto* s : {&idle, &run, &throwing, &shoot, &levelEnd, &dead}) c->AddState(*s);
+        using M = engine::AnimatorCondition::Mode;
+        c->AddTransition({"", "Dead", {{"Dead", M::If, 0}}, false, 1});
+        c->AddTransition({"", "LevelEnd", {{"LevelEnd", M::If, 0}}, false, 1});
+        for (const char* from : {"Idle", "Run", "Shoot", "LevelEnd"})
+            c->AddTransition(
+                {from, "Throw", {{"Throw", M::If, 0}, {"Run", M::If, 0}}, std::string(from) == "LevelEnd", 1});
+        for (const char* from : {"Idle", "Run", "Throw", "LevelEnd"})
+            c->AddTransition(
+                {from, "Shoot", {{"Shoot", M::If, 0}, {"Run", M::If, 0}}, std::string(from) == "LevelEnd", 1});
+        c->AddTransition({"Idle", "Run", {{"Run", M::If, 0}}, false, 1});
+        return c;
+    }();
+    return controller;
+}
+
+void BuildMember(const Catalogue& cat, GameObject& go) {
+    constexpr Vector3 kBodySize{0.55f, 1.8f, 0.4f};
+    go.tag = "Character";
+    go.AddComponent<StickMan>();
+    auto& body = go.AddComponent<CharacterBody>();
+    auto& anim = go.AddComponent<engine::Animator>();
+    anim.runtimeAnimatorController = BodyAnimations();
+    auto& mesh = go.AddComponent<engine::SkinnedMeshRenderer>();
+    mesh.mesh.size = kBodySize;
+    mesh.mesh.center = {0, kBodySize.y / 2, 0};
+    mesh.SetSharedMaterial(engine::Material::Create("CrowdMember", {0.16f, 0.55f, 0.95f, 1}));
+    body.anim = &anim;
+    body.renderer = &mesh;
+    go.AddComponent<engine::Rigidbody>();
+    auto& capsule = go.AddComponent<engine::CapsuleCollider>();
+    capsule.radius = 0.3f;
+    capsule.height = 1.8f;
+    capsule.center = {0, 0.9f, 0};
+    body.shootPoint = &Child("ShootPoint", go, {0.25f, 1.2f, 0.45f}).transform();
+    body.levelUpParticle = &Burst(go, "LevelUpParticle", {0.4f, 0.9f, 1.0f, 1}, 0.4f, {0, 1, 0});
+    body.dieParticle = &Burst(go, "DieParticle", {0.8f, 0.1f, 0.1f, 1}, 0.4f, {0, 1, 0});
+
+    // The weapon in the hand: one slot per weapon, all hidden until the body takes one.
+    GameObject& slots = Child("WeaponSlots", go);
+    body.weaponSlotsParent = &slots;
+    for (const WeaponDef& w : cat.weaponDefs) {
+        GameObject& slotGo = Child(w.name, slots, {0.3f, 1.15f, 0.35f});
+        auto& slot = slotGo.AddComponent<WeaponSlot>();
+        slot.type = w.type;
+        slot.shootPoint = &slotGo.transform();
+        slotGo.AddComponent<Weapon>().type = w.type;
+        auto& model = slotGo.AddComponent<engine::MeshRenderer>();
+        model.mesh.size = w.look.size;
+        model.mesh.meshName = "held:" + (w.look.shape.empty() ? std::string("stick") : w.look.shape);
+        model.SetSharedMaterials({engine::Material::Create(w.name, w.look.colour),
+                                  engine::Material::Create(w.name + "Accent", w.look.accent)});
+        slotGo.SetActive(false);
+    }
+
+    // A complete figure for every age, each its own silhouette, and every skin.
+    auto figure = [&](const std::string& name, const LookDef& look, float height) -> GameObject& {
+        GameObject& model = Child(name, go);
+        auto& a = model.AddComponent<engine::Animator>();
+        a.runtimeAnimatorController = BodyAnimations();
+        auto& m = model.AddComponent<engine::SkinnedMeshRenderer>();
+        DressFigure(m, look, height, kBodySize.x, name);
+        model.AddComponent<ThrowFromParent>().CharacterBody = &body;
+        model.SetActive(false);
+        return model;
+    };
+    std::map<std::string, Character*> byName;
+    for (std::size_t i = 0; i < cat.characterDefs.size() && i < cat.characters.size(); ++i) {
+        const CharacterDef& def = cat.characterDefs[i];
+        GameObject& model = figure(def.name, def.look, def.height);
+        auto& character = model.AddComponent<Character>();
+        character.characterSO = cat.characters[i];
+        byName[def.name] = &character;
+        body.bodyTypes.emplace_back(&model);
+    }
+    for (std::size_t i = 0; i < cat.skinDefs.size() && i < cat.skins.size(); ++i) {
+        const SkinDef& def = cat.skinDefs[i];
+        GameObject& model = figure(def.name, def.look, 1.8f);
+        auto& skin = model.AddComponent<Skin>();
+        skin.skinSO = cat.skins[i];
+        const auto owner = byName.find(def.character);
+        if (owner != byName.end()) skin.character = owner->second;
+        body.skins.emplace_back(&model);
+    }
+}
+
+engine::TemplateRef WeaponPickUpTemplate(const Catalogue& cat, const WeaponDef& weapon) {
+    const auto asset = cat.WeaponAsset(weapon.name);
+    const LookDef look = weapon.look;
+    return engine::MakeTemplate("WeaponPickUp" + weapon.name, [asset, look](GameObject& go) {
+        auto& box = go.AddComponent<engine::BoxCollider>();
+        box.isTrigger = true;
+        box.size = {1.6f, 2.0f, 1.6f};
+        box.center = {0, 1.0f, 0};
+        auto& ring = Child("Ring", go, {0, 0.03f, 0}).AddComponent<engine::MeshRenderer>();
+        ring.mesh.primitive = engine::PrimitiveType::Cylinder;
+        ring.mesh.size = {1.5f, 0.05f, 1.5f};
+        ring.SetSharedMaterial(engine::Material::Create("PickUpRing", {1.0f, 0.85f, 0.25f, 1}));
+        // The weapon itself floats, bobbing and turning, three times its size in the hand.
+        GameObject& floating = Child("Weapon", go, {0, 1.1f, 0});
+        auto& model = floating.AddComponent<engine::MeshRenderer>();
+        model.mesh.size = look.size * 3.0f;
+        model.mesh.primitive = Primitive(look.shape);
+        model.mesh.meshName = "shot:" + (look.shape.empty() ? std::string("cube") : look.shape);
+        model.SetSharedMaterials(
+            {engine::Material::Create("PickUp", look.colour), engine::Material::Create("PickUpAccent", look.accent)});
+        // The whole pick-up bobs and turns; it hears the members that touch its volume.
+        auto& pickUp = go.AddComponent<WeaponCollectable>();
+        pickUp.weaponSo = asset;
+        pickUp.moveYAmount = 0.35f;
+        pickUp.moveYDuration = 0.7f;
+        pickUp.rotateDuration = 2.5f;
+    });
+}
+
+void BuildCatalogueAssets(Catalogue& cat) {
+    std::map<std::string, engine::TemplateRef> effects;
+    for (const ProjectileDef& p : cat.projectiles) {
+        engine::TemplateRef hit;
+        if (!p.hit.empty()) {
+            auto& e = effects[p.hit];
+            if (!e) e = EffectTemplate(p.hit);
+            hit = e;
+        }
+        cat.projectileTemplates[p.name] = ProjectileTemplate(p, hit);
+    }
+    for (const WeaponDef& w : cat.weaponDefs) {
+        auto so = std::make_shared<WeaponSO>();
+        so->name = w.name;
+        so->displayName = w.displayName;
+        so->description = w.description;
+        so->type = w.type;
+        so->projectile = cat.projectileTemplates.at(w.projectile);
+        so->shootingType = w.shootingType;
+        so->waitTime = w.waitTime;
+        so->animationSpeed = w.animationSpeed;
+        so->extraDamage = w.extraDamage;
+        so->soundType = w.sound;
+        so->characterType = w.character;
+        cat.weapons.push_back(std::move(so));
+    }
+    for (const CharacterDef& c : cat.characterDefs) {
+        auto so = std::make_shared<CharacterSO>();
+        so->name = c.name;
+        so->displayName = c.displayName;
+        so->type = c.type;
+        so->age = c.age;
+        so->isMeshBody = true;
+        so->defaultWeaponSO = cat.WeaponAsset(c.defaultWeapon);
+        cat.characters.push_back(std::move(so));
+    }
+    std::map<std::string, std::shared_ptr<SkinPackObject>> packs;
+    for (const SkinDef& s : cat.skinDefs) {
+        auto so = std::make_shared<SkinSO>();
+        so->name = s.name;
+        so->skinType = static_cast<SkinSO::SkinType>(s.skinType);
+        for (std::size_t i = 0; i < cat.characterDefs.size(); ++i)
+            if (cat.characterDefs[i].name == s.character) so->characterSO = cat.characters[i];
+        auto& pack = packs[s.pack];
+        if (!pack) {
+            pack = std::make_shared<SkinPackObject>();
+            pack->name = s.pack;
+            cat.skinPacks.push_back(pack);
+        }
+        pack->skinObjects.push_back(so);
+        cat.skins.push_back(std::move(so));
+    }
+    cat.damageNumberTemplate = DamageNumberTemplate();
+    cat.allyTemplate = AllyTemplate();
+    for (const EnemyDef& e : cat.enemyDefs) cat.enemyTemplates[e.name] = EnemyTemplate(cat, e);
+}
+
+}  // namespace content

@@ -1,0 +1,201 @@
+// Crowd bodies with the shipped members: the weapon a body holds, how often it fires, the shots of each
+// shooting style, and its death.
+#include <gtest/gtest.h>
+
+#include "CombatScene.h"
+#include "combat/Collectable.h"
+#include "combat/EnemyTriggers.h"
+#include "combat/LevelEndController.h"
+#include "combat/WeaponSlot.h"
+#include "evolution/CharacterSO.h"
+#include "platform/Animation.h"
+#include "platform/RemoteConfig.h"
+#include "presentation/SoundManager.h"
+
+namespace {
+
+using combattest::CombatOptions;
+using combattest::CombatScene;
+using ShootingType = YearManager::ShootingType;
+
+TEST(ShotInterval, TheWeaponTheRateUpgradeAndTheGateMakeTheWaitWhichNeverFallsBelowTheFloor) {
+    struct Case {
+        int rateLevel;
+        float boost;  // 0: no fire-rate gate
+        float expected;
+    };
+    // The stone's interval is 1 s; the rate step 0.05 a level without a remote record.
+    const Case cases[] = {{0, 0, 1.0f},
+                          {4, 0, 0.8f},
+                          {4, 2, 0.4f},
+                          {10, 0, 0.5f},
+                          // Rewarded upgrades past the paid lock: zero and below are held at the floor.
+                          {20, 0, CharacterBody::kShortestWaitTime},
+                          {60, 3, CharacterBody::kShortestWaitTime}};
+    for (const Case& c : cases) {
+        CombatScene scene;
+        CharacterBody& body = scene.Body();
+        ASSERT_EQ(body.GetCurrentWeapon()->name, "Stone");
+        body.rateUpgradeLevel = static_cast<float>(c.rateLevel);
+        CrowdController& crowd = *scene.s->crowd;
+        crowd.isFireRateBoosted = c.boost > 0;
+        crowd.currentFireRateBoostAmount = c.boost;
+        EXPECT_NEAR(body.GetWaitTime(), c.expected, 1e-5f) << "rate level " << c.rateLevel << " boost " << c.boost;
+        EXPECT_NEAR(body.NextWait(), c.expected, 1e-5f) << "unrandomised, the wait is the interval";
+        // At the level end the level-end wait holds whatever the weapon, upgrades or gates.
+        crowd.isLevelEnd = true;
+        EXPECT_FLOAT_EQ(body.NextWait(), LevelEndController::I().levelEndFireWaitTime);
+    }
+}
+
+TEST(ShotInterval, RandomisedWaitsLieBetweenTheShortenedAndTheFullInterval) {
+    CombatScene scene({.before = [](crowdtest::CrowdScene& s) {
+        s.years->isFiringRandomized = true;
+        s.years->randomizationPercentage = 15;
+    }});
+    CharacterBody& body = scene.Body();
+    ASSERT_TRUE(body.isRandomized);
+    float lo = 10, hi = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const float w = body.NextWait();
+        lo = std::min(lo, w);
+        hi = std::max(hi, w);
+    }
+    EXPECT_GE(lo, 0.85f - 1e-5f);
+    EXPECT_LE(hi, 1.0f + 1e-5f);
+    EXPECT_LT(lo, 0.87f) << "the shortening reaches its whole range";
+    EXPECT_GT(hi, 0.98f);
+}
+
+TEST(WeaponChoice, APickUpInTheLevelWinsOverTheDefaultAndARefusedWeaponLeavesTheHeldOne) {
+    CombatScene scene({.members = 2});
+    CharacterBody& body = scene.Body();
+    EXPECT_EQ(body.currentWeapon->name, "Stone") << "the first age's default";
+    EXPECT_EQ(body.shootingMode, ShootingType::Throw);
+
+    // A bow picked up on the road: every body takes it and keeps it through a change back to the age.
+    WeaponManager& weapons = WeaponManager::I();
+    weapons.CommitWeaponPickedUpInLevel(LevelManager::levelCount.get(), Character::CharacterType::LeafSkirt,
+                                        WeaponType::Bow);
+    body.ChangeBody(YearManager::Age::FirstAge);
+    EXPECT_EQ(body.currentWeapon->name, "Bow");
+    EXPECT_EQ(body.shootingMode, ShootingType::Arrow);
+    // Another age's character has its own weapon; coming back brings the pick-up back.
+    body.ChangeBody(YearManager::Age::SecondAge);
+    EXPECT_EQ(body.currentWeapon->name, "StoneAxe");
+    body.ChangeBody(YearManager::Age::FirstAge);
+    EXPECT_EQ(body.currentWeapon->name, "Bow");
+
+    // A later pick-up of the same level and character replaces the earlier one.
+    weapons.CommitWeaponPickedUpInLevel(LevelManager::levelCount.get(), Character::CharacterType::LeafSkirt,
+                                        WeaponType::Shotgun);
+    EXPECT_EQ(weapons.GetWeaponPickedUpInLevel(LevelManager::levelCount.get(), Character::CharacterType::LeafSkirt),
+              std::make_pair(true, WeaponType::Shotgun));
+    EXPECT_EQ(weapons.GetWeaponPickedUpInLevel(99, Character::CharacterType::LeafSkirt),
+              std::make_pair(false, WeaponType::Stone));
+
+    // A weapon without a slot is logged and refused: the held weapon and its mode stay.
+    auto stray = std::make_shared<WeaponSO>(*body.currentWeapon);
+    stray->type = WeaponType::Star;
+    stray->shootingType = ShootingType::Shoot;
+    body.weaponSlots.erase(WeaponType::Star);
+    body.ChangeWeapon(stray);
+    EXPECT_EQ(body.currentWeapon->name, "Bow");
+    EXPECT_EQ(body.shootingMode, ShootingType::Arrow);
+    bool logged = false;
+    for (const auto& e : engine::Debug::Captured())
+        logged = logged || e.text == "Weapon slot does not exist for type Star";
+    EXPECT_TRUE(logged);
+}
+
+TEST(Shooting, AShotgunBodyFiresThreePelletsAndThreeSoundsPerIntervalAndTheFirstComesOneIntervalLate) {
+    CombatScene scene;
+    CharacterBody& body = scene.Body();
+    body.ChangeWeapon(WeaponManager::I().GetWeaponSOByType(WeaponType::Shotgun));
+    ASSERT_EQ(body.shootingMode, ShootingType::Shotgun);
+    body.SetAnim();
+    scene.s->Run(0.05f);  // the animator leaves its throw
+    int fired = 0;
+    SoundManager::onFire.get().Add(&body, [&fired] { ++fired; });
+    BodyManager::I().isShooting = true;
+    body.StartShooting();
+    const float interval = body.GetWaitTime();
+    scene.s->Run(interval * 0.9f);
+    EXPECT_EQ(fired, 0) << "the first pass fires nothing";
+    scene.s->Run(interval * 0.2f);
+    EXPECT_EQ(fired, 3);
+    EXPECT_EQ(scene.Flying(), 3);
+    // The fan: each pellet flies along its own forward axis, turned -4, 0 and +4 degrees.
+    std::vector<float> xs;
+    scene.s->Run(0.3f);
+    for (Projectile* p : scene.engine().FindObjectsOfType<Projectile>()) xs.push_back(p->transform().position().x);
+    ASSERT_EQ(xs.size(), 3u);
+    std::sort(xs.begin(), xs.end());
+    EXPECT_LT(xs[0], xs[1] - 0.3f);
+    EXPECT_GT(xs[2], xs[1] + 0.3f);
+}
+
+TEST(Shooting, AThrowingBodyFiresAtTheReleaseOfItsThrowWhoseSpeedIsTheThrowSpeed) {
+    CombatScene scene;
+    CharacterBody& body = scene.Body();
+    engine::Animator* anim = body.anim.get();
+    ASSERT_NE(anim, nullptr);
+    int fired = 0;
+    SoundManager::onFire.get().Add(&body, [&fired] { ++fired; });
+    BodyManager::I().isShooting = true;
+    body.SetAnim();
+    EXPECT_FLOAT_EQ(anim->GetFloat("ThrowSpeed"), body.GetAnimationSpeed());
+    scene.s->Run(0.2f);
+    EXPECT_EQ(anim->currentState(), "Throw");
+    // One throw a cycle at the weapon's speed: the stone's 1.0 makes one a second.
+    scene.s->Run(3.0f);
+    EXPECT_GE(fired, 3);
+    EXPECT_LE(fired, 4);
+    // No speed, no throw.
+    anim->SetFloat("ThrowSpeed", 0);
+    const int before = fired;
+    scene.s->Run(2.0f);
+    EXPECT_EQ(fired, before);
+}
+
+TEST(BodyDeath, ABodyFarBehindTheCrowdDiesOnceAndNotAfterTheLevelEnd) {
+    CombatScene scene({.members = 3});
+    CharacterBody& body = scene.Body(0);
+    const int before = scene.s->Count();
+    body.transform().SetParent(nullptr);
+    body.transform().SetPosition({0, 0, -25});
+    scene.s->Run(0.1f);
+    EXPECT_TRUE(body.isDead);
+    EXPECT_EQ(scene.s->Count(), before - 1) << "it left the crowd once";
+    body.PlayerDie();
+    EXPECT_EQ(scene.s->Count(), before - 1);
+
+    scene.s->crowd->isLevelEnd = true;
+    CharacterBody& other = scene.Body(0);
+    other.transform().SetParent(nullptr);
+    other.transform().SetPosition({0, 0, -25});
+    scene.s->Run(0.1f);
+    EXPECT_FALSE(other.isDead) << "members walk off to their level-end places";
+}
+
+TEST(BodyContacts, AnAllyJoinsTheCrowdAndAnEnemyTradesItselfForABody) {
+    CombatScene scene({.members = 2});
+    engine::GameObject& ally =
+        engine::Instantiate(scene.cat->allyTemplate, engine::Vector3{0, 0, 6}, engine::Quaternion::identity());
+    int joined = 0;
+    SoundManager::onCollectAlly.get().Add(&ally, [&joined] { ++joined; });
+    scene.s->Run(1.2f);
+    EXPECT_FALSE(ally.activeSelf());
+    EXPECT_EQ(joined, 1);
+    EXPECT_EQ(scene.s->Count(), 3);
+
+    EnemyBase& enemy = scene.Enemy("Grunt", scene.s->spawner->transform().position().z + 4);
+    enemy.enemyRange->gameObject().SetActive(false);
+    enemy.enemyCollider->SetEnabled(true);
+    scene.s->Run(1.0f);
+    EXPECT_TRUE(enemy.isDead());
+    EXPECT_EQ(scene.s->Count(), 2) << "one body for the enemy";
+    EXPECT_EQ(scene.score->scoreInLevel, 2.0f) << "and the enemy pays";
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Shots meeting enemies, enemy health and money, and the enemies' own moves.
+#include <gtest/gtest.h>
+
+#include "CombatScene.h"
+#include "combat/EnemyTriggers.h"
+#include "platform/RemoteConfig.h"
+#include "presentation/SoundManager.h"
+
+namespace {
+
+using combattest::CombatOptions;
+using combattest::CombatScene;
+
+// A shot of the named projectile fired from `z` down the road, as a body fires it.
+Projectile& Fire(CombatScene& scene, const std::string& projectile, float z, float x = 0) {
+    Pool* pool = TarnwickPoolManager::I().GetPool("projectiles");
+    engine::GameObject* go = pool->Spawn(scene.cat->projectileTemplates.at(projectile));
+    go->transform().SetPosition({x, 1, z});
+    go->transform().SetRotation(engine::Quaternion::identity());
+    Projectile& p = *go->GetComponent<Projectile>();
+    p.OnSpawn();
+    return p;
+}
+
+// As its range volume does when the crowd comes near.
+EnemyBase& Awake(EnemyBase& e) {
+    e.enemyRange->gameObject().SetActive(false);
+    e.enemyCollider->SetEnabled(true);
+    return e;
+}
+
+TEST(Projectiles, AStraightShotHurtsTheFirstEnemyAndIsGoneAndALaserKillsTheWholeRow) {
+    CombatScene scene;
+    EnemyBase& first = Awake(scene.Enemy("Brute", 20));
+    EnemyBase& second = Awake(scene.Enemy("Brute", 24));
+    scene.s->Run(0.05f);
+    const float full = first.hitPoints;
+    Projectile& stone = Fire(scene, "Stone", 14);
+    scene.s->Run(0.5f);
+    EXPECT_FLOAT_EQ(first.hitPoints, full - 1) << "one hit of the crowd's damage";
+    EXPECT_FLOAT_EQ(second.hitPoints, full);
+    EXPECT_FALSE(stone.gameObject().activeSelf());
+
+    Projectile& laser = Fire(scene, "Laser", 14);
+    scene.s->Run(0.4f);
+    EXPECT_TRUE(first.isDead());
+    EXPECT_TRUE(second.isDead());
+    EXPECT_TRUE(laser.gameObject().activeSelf()) << "the laser flies on";
+}
+
+TEST(Projectiles, ARocketsBlastKillsEveryEnemyInItsBoxAndAReusedRocketFliesAgain) {
+    CombatScene scene;
+    EnemyBase& hit = Awake(scene.Enemy("Brute", 20));
+    EnemyBase& beside = Awake(scene.Enemy("Brute", 21.5f, 2.2f));
+    EnemyBase& far = Awake(scene.Enemy("Brute", 40, 0));
+    scene.s->Run(0.05f);
+    Projectile& rocket = Fire(scene, "Rocket", 14);
+    scene.s->Run(0.3f);
+    EXPECT_TRUE(hit.isDead());
+    EXPECT_TRUE(beside.isDead()) << "inside the blast";
+    EXPECT_FALSE(far.isDead());
+    scene.s->Run(0.6f);
+    EXPECT_FALSE(rocket.gameObject().activeSelf()) << "gone half a second after the blast";
+
+    // Taken again from its pool (a pool of one): it flies, blows up and returns like a new one.
+    TarnwickPoolManager::I().GetPool("projectiles")->poolLimit = 1;
+    Projectile& again = Fire(scene, "Rocket", 33);
+    EXPECT_EQ(&again, &rocket);
+    EXPECT_FALSE(static_cast<RocketProjectile&>(again).exploded);
+    scene.s->Run(0.4f);
+    EXPECT_TRUE(far.isDead());
+}
+
+TEST(Projectiles, AShotThatMeetsNothingReturnsToItsPoolInEveryLife) {
+    CombatScene scene;
+    TarnwickPoolManager::I().GetPool("projectiles")->poolLimit = 1;
+    for (int life = 0; life < 3; ++life) {
+        Projectile& p = Fire(scene, "Stone", 10);
+        EXPECT_TRUE(p.gameObject().activeSelf());
+        scene.s->Run(p.time + 0.1f);
+        EXPECT_FALSE(p.gameObject().activeSelf()) << "life " << life;
+    }
+}
+
+TEST(Projectiles, AnEnemyBulletPassesThroughEnemiesAndKillsTheBodyItTouches) {
+    CombatScene scene({.members = 1, .before = [](crowdtest::CrowdScene& s) { s.runner->forwardSpeed = 0; }});
+    EnemyBase& gunner = Awake(scene.Enemy("Gunner", 30));
+    EnemyBase& between = Awake(scene.Enemy("Grunt", 20));
+    scene.s->Run(0.05f);
+    auto& shooter = static_cast<ShootingEnemy&>(gunner);
+    shooter.StartShooting();
+    scene.s->Run(0.95f);
+    EXPECT_EQ(scene.s->Count(), 1) << "the first bullet comes a second after the trigger";
+    scene.s->Run(3.0f);
+    EXPECT_FALSE(between.isDead()) << "enemy bullets pass through enemies";
+    EXPECT_EQ(scene.s->Count(), 0);
+    ASSERT_EQ(BodyManager::I().bodies.size(), 0u);
+}
+
+TEST(Enemies, ADeathPaysOnceWhateverHitsTheDyingEnemy) {
+    CombatScene scene;
+    EnemyBase& grunt = Awake(scene.Enemy("Grunt", 30));
+    scene.s->Run(0.05f);
+    int deaths = 0;
+    SoundManager::onEnemyDeath.get().Add(&grunt, [&deaths] { ++deaths; });
+    for (int i = 0; i < 3; ++i) grunt.TakeDamage();
+    EXPECT_TRUE(grunt.isDead());
+    grunt.TakeDamage();
+    grunt.Die();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_FLOAT_EQ(scene.score->scoreInLevel, 2.0f) << "the drop without a money record: 2";
+}
+
+TEST(Enemies, HealthAndMoneyFollowTheLevelListsAndHoldToTheirEnds) {
+    struct Case {
+        std::vector<float> health;
+        int level;
+        float expectedExtra;
+    };
+    // The template's base plus the extra of the level; past the list its last element as it is;
+    // an empty list adds nothing instead of reading past it.
+    const Case cases[] = {{{0, 5, 10}, 2, 5}, {{0, 5, 10}, 5, 10}, {{3, -2, 4}, 2, 0},
+                          {{3, -2}, 4, -2},   {{}, 1, 0},          {{}, 7, 0}};
+    for (const Case& c : cases) {
+        CombatScene scene({.before = [&c](crowdtest::CrowdScene& s) {
+            LevelManager::levelCount.get() = c.level;
+            s.upgrades->enemyExtraHealthPerLevel = c.health;
+            RemoteConfigData& remote = *s.remote;
+            remote.GetEnemyIncomeLevelLists(c.health);
+        }});
+        EnemyBase& grunt = scene.Enemy("Grunt", 30);
+        scene.s->Run(0.05f);
+        EXPECT_FLOAT_EQ(grunt.hitPoints, scene.cat->FindEnemy("Grunt")->hitPoints + c.expectedExtra)
+            << "level " << c.level;
+    }
+}
+
+TEST(Enemies, IncomeAmountsPastTheirListKeepTheLastEntryAndTheDropIsCutToAWholeNumber) {
+    // An income level past the list: reachable through rewarded upgrades.
+    CombatScene scene({.first = [](crowdtest::CrowdScene&) { Save::Store(Save::Keys::incomeUpgradeLevel, 7); },
+                       .before =
+                           [](crowdtest::CrowdScene& s) {
+                               s.upgrades->incomeUpgradeAmounts = {0, 0.5f, 1.9f};
+                               s.upgrades->extraIncomePerLevel = {0.5f};
+                           }});
+    EnemyBase& grunt = Awake(scene.Enemy("Grunt", 30));
+    scene.s->Run(0.05f);
+    EXPECT_FLOAT_EQ(grunt.GetMoneyDropAmount(), 2 + 1.9f + 0.5f);
+    grunt.Die();
+    EXPECT_FLOAT_EQ(scene.score->scoreInLevel, 4.0f) << "4.4 pays 4";
+}
+
+TEST(Enemies, WakeVolumesAnswerTheTaggedCrowdCentreOnceAndAHitEndsTheShooting) {
+    CombatScene scene;
+    EnemyBase& gunner = scene.Enemy("Gunner", 40);
+    EnemyBase& runner = scene.Enemy("Runner", 40, 3);
+    scene.s->Run(0.05f);
+    EXPECT_FALSE(gunner.enemyCollider->enabled()) << "out of range, it cannot be hit";
+    engine::GameObject& centre = scene.s->spawner->gameObject();
+    ASSERT_EQ(centre.tag, "Player");
+    centre.tag = "Untagged";
+    const float startZ = runner.transform().position().z;
+    scene.s->Run(0.5f);
+    EXPECT_FLOAT_EQ(runner.transform().position().z, startZ) << "an untagged centre wakes nobody";
+    scene.s->spawner->gameObject().tag = "Player";
+    scene.s->Run(2.5f);
+    EXPECT_TRUE(gunner.enemyCollider->enabled());
+    EXPECT_LT(runner.transform().position().z, startZ) << "the runner runs at the crowd";
+    auto& shooter = static_cast<ShootingEnemy&>(gunner);
+    ASSERT_TRUE(shooter.shootRoutine);
+    shooter.TakeDamage();
+    EXPECT_FALSE(shooter.shootRoutine->IsRunning());
+    shooter.StartShooting();
+    EXPECT_FALSE(shooter.shootRoutine->IsRunning()) << "the first hit ends the shooting for good";
+}
+
+}  // namespace
