@@ -7,8 +7,8 @@
 #include "ads/InitializeQuilloAdsSDK.h"
 #include "ads/Tracker.h"
 #include "combat/LevelEndController.h"
-#include "combat/WeaponManager.h"
 #include "combat/LevelEndEnemyManager.h"
+#include "combat/WeaponManager.h"
 #include "config/AdRemoteConfig.h"
 #include "config/RemoteConfigData.h"
 #include "content/AfterWinScreens.h"
@@ -176,7 +176,8 @@ void Services(Build& b) {
     skins.skinSOs = catalogue.skins;
     skins.skinPackObjects = catalogue.skinPacks;
     // The run's weapon catalogue lives from the start scene on; a level built on its own gets its own.
-    if (!engine::FindFirstObjectOfType<WeaponManager>()) Manager<WeaponManager>("WeaponManager").weapons = catalogue.weapons;
+    if (!engine::FindFirstObjectOfType<WeaponManager>())
+        Manager<WeaponManager>("WeaponManager").weapons = catalogue.weapons;
 }
 
 void LevelEnd(Build& b) {
@@ -190,9 +191,7 @@ void LevelEnd(Build& b) {
     b.parts.formation = &formation;
 }
 
-void Course(Build& b) {
-    BuildCourse(b.level.course, b.level.forwardSpeed, *b.parts.levelEndSpots, b.level.fighters);
-}
+void Course(Build& b) { BuildCourse(b.level.course, b.level.forwardSpeed, *b.parts.levelEndSpots, b.level.fighters); }
 
 engine::CameraBlend::Style BlendStyle(CameraBlendDef::Style style) {
     switch (style) {

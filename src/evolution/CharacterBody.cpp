@@ -123,7 +123,11 @@ void CharacterBody::ChangeSkin(const std::shared_ptr<SkinSO>& skinSO) {
 }
 
 void CharacterBody::Bump() {
-    engine::Transform& t = transform();
+    // The shown model pops, not the member: scaling the member would swell its capsule too and shove a
+    // packed crowd against the walls.
+    engine::GameObject* shown = activeType.get();
+    if (!shown) return;
+    engine::Transform& t = shown->transform();
     const engine::Vector3 rest = t.localScale;
     engine::Ref<engine::Transform> ref(&t);
     engine::Tween::Scale(t, engine::Vector3{1.3f, 1.3f, 1.3f}, 0.08f).OnComplete([ref, rest] {

@@ -8,6 +8,7 @@
 #include "combat/WeaponSO.h"
 #include "crowd/BridgeTrigger.h"
 #include "pets/PetController.h"
+#include "platform/Animation.h"
 
 namespace {
 
@@ -209,8 +210,12 @@ TEST(LevelEndWalk, MembersBeyondTheLastPlaceStayAndTheWinCheckStillStarts) {
     EXPECT_TRUE(members[1]->GetComponent<StickMan>()->isTweenFinished);
     EXPECT_FALSE(members[2]->GetComponent<StickMan>()->isTweenFinished);
     EXPECT_LT(members[3]->transform().position().z, 5.0f);
-    // The bodies took the level-end pose once a member arrived.
-    EXPECT_EQ(members[0]->GetComponent<CharacterBody>()->shootingMode, YearManager::ShootingType::LevelEnd);
+    // The bodies took the level-end pose once a member arrived, then went back to their weapon's way of
+    // firing (a member without a weapon throws).
+    const CharacterBody* body = members[0]->GetComponent<CharacterBody>();
+    ASSERT_TRUE(body->anim);
+    EXPECT_GE(body->anim->TriggerSetCount("LevelEnd"), 1);
+    EXPECT_EQ(body->shootingMode, YearManager::ShootingType::Throw);
     EXPECT_TRUE(s.gc->isWinPending());  // no formation enemy: won on arrival
 }
 
