@@ -1,8 +1,10 @@
 // A component: a class on a scene object whose hooks the engine calls. This one spins its object a
-// quarter turn a second and counts its frames; the run prints the hooks in the order they came.
+// quarter turn a second and counts its frames; the run prints the hooks in the order they came, and a
+// handle to it reads null once it is destroyed.
 #include <cstdio>
 
 #include "platform/Engine.h"
+#include "platform/Object.h"
 
 namespace {
 
@@ -31,9 +33,14 @@ int main() {
     Spinner& spinner = go.AddComponent<Spinner>();
     app.RunSeconds(2.0f);  // 120 frames at 60 a second
     const float yaw = go.transform().eulerAngles().y;
-    std::printf("after 2 s: %d frames, turned %.1f degrees\n", spinner.frames, yaw);
+    const int frames = spinner.frames;
+    std::printf("after 2 s: %d frames, turned %.1f degrees\n", frames, yaw);
+
+    // Keep a handle, not the reference, to anything that may go: the handle reads null once it has.
+    const engine::Ref<Spinner> handle(spinner);
     go.SetActive(false);
     engine::Destroy(go);
     app.Step(1.0f / 60);  // destruction happens at the end of the frame
-    return spinner.frames == 120 && yaw > 179 && yaw < 181 ? 0 : 1;
+    std::printf("after the frame the handle reads %s\n", handle ? "a live spinner" : "null");
+    return frames == 120 && yaw > 179 && yaw < 181 && !handle ? 0 : 1;
 }
