@@ -1,5 +1,6 @@
 #include "crowd/TarnwickPoolManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Debug.h"
@@ -22,8 +23,14 @@ engine::GameObject* Pool::Spawn(const engine::TemplateRef& prefab) {
         copy.name = fmt::format("{}-{}", copy.name, list.size() + 1);
         obj = &copy;
     } else {
-        engine::Ref<engine::GameObject> oldest = list.front();
-        list.erase(list.begin());
+        // The oldest copy that is put away, else the oldest of all (taken back while in use).
+        auto pick = std::find_if(list.begin(), list.end(), [](const auto& r) { return !r || !r->activeSelf(); });
+        if (pick == list.end()) {
+            pick = list.begin();
+            ++recycledInUse;
+        }
+        engine::Ref<engine::GameObject> oldest = *pick;
+        list.erase(pick);
         if (oldest) {
             obj = oldest.get();
         } else {

@@ -19,6 +19,9 @@ class Pool {
     bool autoDespawnEnabled = false;
     float despawnDelaySeconds = 3.0f;
     std::map<const engine::Template*, std::vector<engine::Ref<engine::GameObject>>> pooledObjects;
+    // Copies taken back while still active because every copy of their template was in use (a shot
+    // still flying); a pool at its limit takes back its oldest put-away copy first.
+    long long recycledInUse = 0;
 
     // Null only for a pool whose limit is below 1 (logged).
     engine::GameObject* Spawn(const engine::TemplateRef& prefab);

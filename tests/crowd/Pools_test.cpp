@@ -133,6 +133,19 @@ TEST_F(NamedPools, LimitRecyclesTheOldestCopyEvenIfActive) {
     EXPECT_EQ(b->name, "Bullet(Clone)-2");
     EXPECT_EQ(c, a);
     EXPECT_EQ(p->pooledObjects[t.get()].back().get(), a);
+    EXPECT_EQ(p->recycledInUse, 1);
+}
+
+// A shot in flight is taken back only when every copy flies: at the limit a put-away copy goes first,
+// however young.
+TEST_F(NamedPools, AtTheLimitAPutAwayCopyGoesBeforeAnOlderOneInUse) {
+    Pool* p = mgr->GetPool("projectiles");
+    engine::GameObject* a = p->Spawn(t);
+    engine::GameObject* b = p->Spawn(t);
+    p->Despawn(*b);
+    EXPECT_EQ(p->Spawn(t), b);
+    EXPECT_TRUE(a->activeSelf());
+    EXPECT_EQ(p->recycledInUse, 0);
 }
 
 TEST_F(NamedPools, DespawnKeepsTheObjectInItsListAndRaisesTheCallback) {
