@@ -256,12 +256,44 @@ TEST_P(ShippedLevel, ItsScriptSteersThroughTheGatesToTheFinish) {
     EXPECT_GE(age(end) - age(r.dumps.front()), 2)
         << "the run takes the crowd across several ages: from " << r.dumps.front()["age"] << " to " << end["age"];
     EXPECT_FALSE(EventsNamed("user_evolved_age").empty());
+    EXPECT_GT(end["scoreInLevel"].get<double>(), 0) << "the enemies killed on the way paid";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, ShippedLevel, ::testing::Range(1, 19),
                          [](const ::testing::TestParamInfo<int>& level) {
                              return "Level" + std::to_string(level.param);
                          });
+
+// The second level's script earns its money from the enemies it kills; the same moves without the
+// drags run the crowd into them and lose, though that road without its enemies is won.
+TEST_F(Road, TheSecondLevelPaysForItsEnemiesAndACrowdThatNeverSteersLosesToThem) {
+    const std::string level = std::string(ERACROWD_ASSETS_DIR) + "/levels/02.json";
+    const std::string script = engine::ReadTextFile(std::string(ERACROWD_TESTS_DIR) + "/scripts/levels/02.txt");
+    const RunResult steered = Play(script, {"--level", level});
+    ASSERT_EQ(steered.status, 0) << steered.err;
+    EXPECT_EQ(steered.dumps.back()["uiState"], "WON");
+    EXPECT_GT(steered.dumps.back()["scoreInLevel"].get<double>(), 10.0);
+    EXPECT_LT(steered.dumps.back()["enemies"].get<int>(), steered.dumps.front()["enemies"].get<int>());
+
+    std::string careless;
+    for (std::size_t at = 0; at < script.size();) {
+        const std::size_t end = std::min(script.find('\n', at), script.size());
+        const std::string line = script.substr(at, end - at);
+        if (line.rfind("drag", 0) != 0) careless += line + "\n";
+        at = end + 1;
+    }
+    const RunResult lost = Play(careless, {"--level", level});
+    ASSERT_EQ(lost.status, 0) << lost.err;
+    EXPECT_EQ(lost.dumps.back()["uiState"], "LOST");
+    EXPECT_EQ(lost.dumps.back()["crowdCount"], 0);
+    EXPECT_GT(lost.dumps.back()["scoreInLevel"].get<double>(), 0) << "it took some with it";
+
+    json bare = json::parse(engine::ReadTextFile(level));
+    bare.erase("enemies");
+    const RunResult unopposed = Play(careless, {"--level", WriteFile("02-bare.json", bare.dump())});
+    ASSERT_EQ(unopposed.status, 0) << unopposed.err;
+    EXPECT_EQ(unopposed.dumps.back()["uiState"], "WON") << "the gates alone do not empty it";
+}
 
 // Without steering, the crowd runs down the middle and takes the left gate of every pair: on the fourth
 // level that leads it into a subtract gate bigger than itself.
