@@ -249,7 +249,15 @@ void BuildRareClaimPopup(GameObject& canvas, UIManager& ui) {
         if (auto* r = rareRef.get()) r->NoThanksButton();
     });
     decline.gameObject().SetActive(false);
+    // After a claim: the character's note over the multiplier screen until the next tap.
+    GameObject& note = UiObject("RareUnlockedNote", canvas, kCentre, {0, 640}, {900, 160});
+    AddImage(note, Color{0.2f, 0.12f, 0.4f, 0.95f}, "frame");
+    engine::Text& noteText = Label("RareUnlockedText", note, kStretch, {0, 0}, {0, 0}, "", 60);
+    note.AddComponent<SetActiveFalseOnGlobalMouseClick>().offerUI = ui.offerUI;
+    note.SetActive(false);
     if (!rare) return;
+    rare->unlockedNote = &note;
+    rare->unlockedNoteText = &noteText;
     rare->claimRareCharacterUI = &popup;
     rare->claimUiDeclineBtn = &decline.gameObject();
     rare->rareCharText = &name;

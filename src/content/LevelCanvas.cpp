@@ -190,8 +190,8 @@ void BuildLevelCanvas(const LevelData& level, LevelParts& parts) {
     WinPanel(s);
     MultiplierPanel(s);
     LostPanel(s);
-    RareClaimPanel(s);
     OfferPanel(s);
+    RareClaimPanel(s);  // after the offer: its note stays open while the offer shows
     BuildSpinnerScreen(s.canvas, s.ui);
     SettingsPage(s);
     BannerBox(s);

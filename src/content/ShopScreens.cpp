@@ -25,6 +25,7 @@
 #include "platform/Template.h"
 #include "platform/UI.h"
 #include "platform/UIEvents.h"
+#include "presentation/UIEffects.h"
 #include "presentation/UIMotion.h"
 
 namespace content {
@@ -190,6 +191,8 @@ GameObject& ItemModel(const ShopItemDef& d, engine::Transform& platform) {
         go.transform().localScale = {1.8f, 1.8f, 1.8f};
         go.transform().localPosition = {0, 0.15f + d.size.y * 0.9f + 0.4f, 0};
         go.transform().SetLocalEulerAngles({0, 0, d.model == "cube" && d.size.x > d.size.y ? 15.0f : 0.0f});
+        // Things float over their display and bob; characters stand on it.
+        go.AddComponent<ShopObjectAnimation>();
     }
     OnModelLayer(go);
     go.SetActive(false);

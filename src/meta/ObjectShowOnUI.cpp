@@ -148,11 +148,11 @@ void ObjectShowOnUI::NoThanksButton() {
     for (const auto& p : showParticles) SetActive(p, false);
     if (isPetCollected && isRedirectingToShop) {
         ShopManager::I().OpenShop();
-        // PENDING-TABCLICK ShopManager::I().TabClick("Pet");
+        ShopManager::I().TabClick("Pet");
     }
     if (isWeaponCollected && isRedirectingToShop) {
         ShopManager::I().OpenShop();
-        // PENDING-TABCLICK ShopManager::I().TabClick("Weapon");
+        ShopManager::I().TabClick("Weapon");
     }
     Close();
 }

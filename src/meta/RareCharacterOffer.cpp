@@ -196,6 +196,8 @@ void RareCharacterOffer::ClaimButton() {
     SaveRareFlag(claimed);
     const std::string name = rareCharText ? rareCharText->text : rareNames[static_cast<std::size_t>(claimed)];
     MoveToNextCharacter();
+    if (auto* t = unlockedNoteText.get()) t->text = name + " UNLOCKED!";
+    SetActive(unlockedNote, true);
     Tracker::TrackRareCharacterRewardedClaim(name);
 }
 
@@ -203,7 +205,7 @@ void RareCharacterOffer::NoThanksButton() {
     if (decided_ || rewardIndex < 0 || rewardIndex >= kRareCount) return;
     decided_ = true;
     ShopManager::I().OpenShop();
-    // PENDING-TABCLICK ShopManager::I().TabClick("Rare");
+    ShopManager::I().TabClick("Rare");
     MoveToNextCharacter();
 }
 

@@ -13,6 +13,7 @@
 //   claimImg                           one picture per rare character on the popup
 //   tapTimingBG, cursor, multiplierClaimButton, multiplierNoThanksButton   the bar's controls
 //   rareCharacterGlow, bgShine         decorations of the progress area
+//   unlockedNote, unlockedNoteText     a note shown after a claim ("WIZARD UNLOCKED!"), closed by a tap
 #include <array>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ class RareCharacterOffer : public engine::Component {
     std::vector<std::string> rareNames;
     GameObjectRef tapTimingBG, cursor, multiplierClaimButton, multiplierNoThanksButton;
     GameObjectRef rareCharacterGlow, bgShine;
+    GameObjectRef unlockedNote;
+    engine::Ref<engine::Text> unlockedNoteText;
 
     // The rare character's video finished: it is unlocked at once and the next bar is next level's.
     void ClaimButton();

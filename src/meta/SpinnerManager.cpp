@@ -147,7 +147,7 @@ std::string SpinnerManager::GetRewardHeaderText(std::string_view rewardType) con
 std::string SpinnerManager::GetRewardAmountText(std::string_view rewardType, float value) {
     const std::string base = fmt::format("{:.0f}", value);
     if (rewardType == "Year") {
-        const float years = value * static_cast<float>(UpgradeManager::I().GetRemoteYearUpgradeAmount());
+        const float years = value * static_cast<float>(UpgradeManager::I().yearUpgradePerLevel);
         return fmt::format("+{} ", years);
     }
     if (rewardType == "Count" || rewardType == "Rate" || rewardType == "Damage" || rewardType == "Income")
@@ -268,11 +268,17 @@ void SpinnerManager::ClaimButton() {
         const SpinnerItemProperties& item = config->items[static_cast<std::size_t>(k)];
         const int amount = static_cast<int>(std::trunc(item.value));
         UpgradeManager& upgrades = UpgradeManager::I();
-        (void)upgrades;
-        if (item.type == "Money") {
+        // Each run is a whole free upgrade: its saved level, its labels and its event.
+        void (UpgradeManager::*upgrade)() = nullptr;
+        if (item.type == "Year") upgrade = &UpgradeManager::UpgradeYearEvents;
+        if (item.type == "Count") upgrade = &UpgradeManager::UpgradeCountEvents;
+        if (item.type == "Rate") upgrade = &UpgradeManager::UpgradeFireRateEvents;
+        if (item.type == "Damage") upgrade = &UpgradeManager::UpgradeDamageEvents;
+        if (item.type == "Income") upgrade = &UpgradeManager::UpgradeIncomeEvents;
+        if (upgrade) {
+            for (int i = 0; i < amount; ++i) (upgrades.*upgrade)();
+        } else if (item.type == "Money") {
             UIManager::I().IncreaseScore(amount);
-        } else {
-            // PENDING-UPGRADES Year, Count, Rate, Damage, Income
         }
     }
     currentSpinIndex_ += 1;

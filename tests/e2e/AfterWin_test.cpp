@@ -97,6 +97,10 @@ TEST_F(AfterWin, TheWheelSpinsToItsFixedOrder) {
     EXPECT_EQ(r.dumps[1]["isLevelStarted"], true);
     const json store = SaveList();
     EXPECT_EQ(store["SPIN_INDEX"], 3);
+    EXPECT_EQ(store["damageUpgradeLevel"], 1) << "part 5: one free damage upgrade";
+    const auto upgraded = Named("upgrade_happened");
+    ASSERT_EQ(upgraded.size(), 1u);
+    EXPECT_EQ(upgraded[0]["params"]["upgrade_type"], "Damage");
     EXPECT_EQ(Named("SpinnerUIButton_clicked").size(), 1u);
     EXPECT_EQ(Named("SpinnerSpinRewardedButton_clicked").size(), 3u);
     EXPECT_EQ(Named("SpinnerSpinRewardedButton_completed").size(), 3u);
@@ -110,6 +114,7 @@ TEST_F(AfterWin, ACollectedPetClaimedIsSavedInUse) {
     const json store = SaveList();
     EXPECT_EQ(store["savedPets"]["Dragon"], true);
     EXPECT_EQ(store["inUsePet"], "Dragon");
+    EXPECT_EQ(store["boughtItems"]["Pet"]["PetObject_Dragon"], "Equipped");
     const auto claimed = Named("pet_claimed_on_level_end");
     ASSERT_EQ(claimed.size(), 1u);
     EXPECT_EQ(claimed[0]["params"]["rare_name"], "Dragon");
@@ -130,12 +135,13 @@ TEST_F(AfterWin, DeclinedPickupsOpenTheShopAndKeepNothing) {
     }
 }
 
-TEST_F(AfterWin, ACollectedWeaponClaimedClosesTheShowcaseAfterItsVideo) {
+TEST_F(AfterWin, ACollectedWeaponClaimedIsEquippedInTheShop) {
     const RunResult r = PlayFile("weapon-claimed.txt");
     ASSERT_EQ(r.dumps.size(), 2u);
     EXPECT_EQ(r.dumps[0]["uiState"], "WON");
     ExpectNextLevel(r, 2);
     EXPECT_EQ(Named("ClaimWeaponRewardedButton_completed").size(), 1u);
+    EXPECT_EQ(SaveList()["boughtItems"]["Weapon"]["WeaponSO_StoneAxe"], "Equipped");
 }
 
 // One row of the event table: the event, the script that reaches the place that sends it, and the
@@ -143,7 +149,7 @@ TEST_F(AfterWin, ACollectedWeaponClaimedClosesTheShowcaseAfterItsVideo) {
 struct EventRow {
     const char* event;
     const char* script;  // a file of scripts/after-win/, or a script's text
-    bool remote;
+    const char* remote;  // null, kRemote's file ("after-win") or a remote configuration's JSON text
     const char* service;
     int level;
     const char* notYet;  // the raiser that is not built yet; null when the row must be sent
@@ -151,47 +157,59 @@ struct EventRow {
 
 void PrintTo(const EventRow& row, std::ostream* os) { *os << row.event; }
 
+#define TO_LEVEL_2                                                                        \
+    "wait 0.5\ntap\nwait 1\ndebug win\nwait 2.1\nclick WinToMultiplierButton\nwait 2.6\n" \
+    "click NextLevelButton\nwait 0.5\n"
+#define UPGRADE_VIDEO(name) TO_LEVEL_2 "click Upgrade" name "RewardedButton\nad rewarded finished\nwait 0.2\nquit\n"
 const char* const kLose = "wait 0.5\ntap\nwait 1\ndebug fail\nwait 3\nquit\n";
 const char* const kShop = "wait 0.5\nclick ShopButton\nwait 0.3\nquit\n";
+const char* const kShopUnlock =
+    "wait 0.5\nclick ShopButton\nwait 0.3\nclick ShopCard0\nclick ShopUnlockButton\nad rewarded finished\n"
+    "wait 0.2\nquit\n";
+const char* const kOffer =
+    "wait 0.5\ntap\nwait 1\ndebug win\nwait 2.1\nclick NextLevelButton\nwait 0.3\nclick OfferAcceptButton\n"
+    "ad rewarded finished\nwait 0.3\nquit\n";
+const char* const kOfferEveryLevel = R"({"LevelOffer": {"isActive": true, "startingLevel": 1, "levelOffset": 1}})";
+const char* const kAfterWin = "after-win";
 
 const EventRow kEventTable[] = {
-    {"level_started", "multiplier-declined.txt", false, "analytics", 1, nullptr},
-    {"level_completed", "multiplier-declined.txt", false, "analytics", 1, nullptr},
-    {"level_failed", kLose, false, "analytics", 1, nullptr},
-    {"lose_position", kLose, false, "analytics", 1, nullptr},
-    {"upgrade_happened", "wheel.txt", true, "analytics", 2, "the upgrades' effect methods"},
-    {"user_evolved_age", "--level-aged", false, "analytics", 1, nullptr},
-    {"SpinnerUIButton_clicked", "wheel.txt", true, "analytics", 2, nullptr},
-    {"shop_open_button_clicked", kShop, false, "analytics", 1, nullptr},
-    {"shop_ui_viewed", kShop, false, "analytics", 1, nullptr},
-    {"Pet_Collected_On_Level", nullptr, false, "analytics", 1, "the pet pick-up on the road"},
-    {"ClaimPetRewardedButton_clicked", "pet-claimed.txt", false, "analytics", 1, nullptr},
-    {"ClaimPetRewardedButton_completed", "pet-claimed.txt", false, "analytics", 1, nullptr},
-    {"ClaimWeaponRewardedButton_clicked", "weapon-claimed.txt", false, "analytics", 1, nullptr},
-    {"ClaimWeaponRewardedButton_completed", "weapon-claimed.txt", false, "analytics", 1, nullptr},
-    {"MultiplierRewardedButton_clicked", "multiplier-video.txt", false, "analytics", 1, nullptr},
-    {"MultiplierRewardedButton_completed", "multiplier-video.txt", false, "analytics", 1, nullptr},
-    {"RareCharacterClaimRewardedButton_clicked", "rare-claimed.txt", true, "analytics", 2, nullptr},
-    {"RareCharacterClaimRewardedButton_completed", "rare-claimed.txt", true, "analytics", 2, nullptr},
-    {"ShopRewardedButton_clicked", nullptr, false, "analytics", 1, "the shop's unlock buttons"},
-    {"ShopRewardedButton_completed", nullptr, false, "analytics", 1, "the shop's unlock buttons"},
-    {"SpinnerSpinRewardedButton_clicked", "wheel.txt", true, "analytics", 2, nullptr},
-    {"SpinnerSpinRewardedButton_completed", "wheel.txt", true, "analytics", 2, nullptr},
-    {"UpgradeRewardedButton_clicked", nullptr, false, "analytics", 1, "the upgrade buttons"},
-    {"UpgradeRewardedButton_completed", nullptr, false, "analytics", 1, "the upgrade buttons"},
-    {"YearOfferRewardedButton_clicked", nullptr, false, "analytics", 1, "the level offer's video button"},
-    {"YearOfferRewardedButton_completed", nullptr, false, "analytics", 1, "the level offer's video button"},
-    {"UpgradeYear_completed", nullptr, false, "analytics", 1, "the upgrade buttons"},
-    {"UpgradeCount_completed", nullptr, false, "analytics", 1, "the upgrade buttons"},
-    {"UpgradeFireRate_completed", nullptr, false, "analytics", 1, "the upgrade buttons"},
-    {"UpgradeDamage_completed", nullptr, false, "analytics", 1, "the upgrade buttons"},
-    {"UpgradeIncome_completed", nullptr, false, "analytics", 1, "the upgrade buttons"},
-    {"shop_item_claimed_with_rewarded", nullptr, false, "analytics", 1, "the shop's unlock buttons"},
-    {"rare_character_claimed_on_level_end", "rare-claimed.txt", true, "analytics", 2, nullptr},
-    {"pet_claimed_on_level_end", "pet-claimed.txt", false, "analytics", 1, nullptr},
-    // Not analytics rows but the same walk: every advert impression and the milestone levels.
-    {"ad_impression", "multiplier-video.txt", false, "crash", -1, nullptr},
-    {"custom_ad_impression", "multiplier-video.txt", false, "crash", -1, nullptr},
+    {"level_started", "multiplier-declined.txt", nullptr, "analytics", 1, nullptr},
+    {"level_completed", "multiplier-declined.txt", nullptr, "analytics", 1, nullptr},
+    {"level_failed", kLose, nullptr, "analytics", 1, nullptr},
+    {"lose_position", kLose, nullptr, "analytics", 1, nullptr},
+    {"upgrade_happened", UPGRADE_VIDEO("Year"), nullptr, "analytics", 2, nullptr},
+    {"user_evolved_age", "--level-aged", nullptr, "analytics", 1, nullptr},
+    {"SpinnerUIButton_clicked", "wheel.txt", kAfterWin, "analytics", 2, nullptr},
+    {"shop_open_button_clicked", kShop, nullptr, "analytics", 1, nullptr},
+    {"shop_ui_viewed", kShop, nullptr, "analytics", 1, nullptr},
+    {"Pet_Collected_On_Level", nullptr, nullptr, "analytics", 1, "the pet pick-up on the road"},
+    {"ClaimPetRewardedButton_clicked", "pet-claimed.txt", nullptr, "analytics", 1, nullptr},
+    {"ClaimPetRewardedButton_completed", "pet-claimed.txt", nullptr, "analytics", 1, nullptr},
+    {"ClaimWeaponRewardedButton_clicked", "weapon-claimed.txt", nullptr, "analytics", 1, nullptr},
+    {"ClaimWeaponRewardedButton_completed", "weapon-claimed.txt", nullptr, "analytics", 1, nullptr},
+    {"MultiplierRewardedButton_clicked", "multiplier-video.txt", nullptr, "analytics", 1, nullptr},
+    {"MultiplierRewardedButton_completed", "multiplier-video.txt", nullptr, "analytics", 1, nullptr},
+    {"RareCharacterClaimRewardedButton_clicked", "rare-claimed.txt", kAfterWin, "analytics", 2, nullptr},
+    {"RareCharacterClaimRewardedButton_completed", "rare-claimed.txt", kAfterWin, "analytics", 2, nullptr},
+    {"ShopRewardedButton_clicked", kShopUnlock, nullptr, "analytics", 1, nullptr},
+    {"ShopRewardedButton_completed", kShopUnlock, nullptr, "analytics", 1, nullptr},
+    {"SpinnerSpinRewardedButton_clicked", "wheel.txt", kAfterWin, "analytics", 2, nullptr},
+    {"SpinnerSpinRewardedButton_completed", "wheel.txt", kAfterWin, "analytics", 2, nullptr},
+    {"UpgradeRewardedButton_clicked", UPGRADE_VIDEO("Year"), nullptr, "analytics", 2, nullptr},
+    {"UpgradeRewardedButton_completed", UPGRADE_VIDEO("Year"), nullptr, "analytics", 2, nullptr},
+    {"YearOfferRewardedButton_clicked", kOffer, kOfferEveryLevel, "analytics", 1, nullptr},
+    {"YearOfferRewardedButton_completed", kOffer, kOfferEveryLevel, "analytics", 1, nullptr},
+    {"UpgradeYear_completed", UPGRADE_VIDEO("Year"), nullptr, "analytics", 2, nullptr},
+    {"UpgradeCount_completed", UPGRADE_VIDEO("Count"), nullptr, "analytics", 2, nullptr},
+    {"UpgradeFireRate_completed", UPGRADE_VIDEO("FireRate"), nullptr, "analytics", 2, nullptr},
+    {"UpgradeDamage_completed", UPGRADE_VIDEO("Damage"), nullptr, "analytics", 2, nullptr},
+    {"UpgradeIncome_completed", UPGRADE_VIDEO("Income"), nullptr, "analytics", 2, nullptr},
+    {"shop_item_claimed_with_rewarded", kShopUnlock, nullptr, "analytics", 1, nullptr},
+    {"rare_character_claimed_on_level_end", "rare-claimed.txt", kAfterWin, "analytics", 2, nullptr},
+    {"pet_claimed_on_level_end", "pet-claimed.txt", nullptr, "analytics", 1, nullptr},
+    // Not analytics rows but the same walk: every advert impression reaches the crash service.
+    {"ad_impression", "multiplier-video.txt", nullptr, "crash", -1, nullptr},
+    {"custom_ad_impression", "multiplier-video.txt", nullptr, "crash", -1, nullptr},
 };
 
 class EventTable : public AfterWin, public ::testing::WithParamInterface<EventRow> {};
@@ -202,13 +220,20 @@ TEST_P(EventTable, EveryRowIsSentFromItsPlace) {
         GTEST_SKIP() << row.event << " waits for its raiser: " << row.notYet;
     }
     const std::string script = row.script;
+    std::vector<std::string> args;
+    if (row.remote == kAfterWin) {
+        args = {"--remote-config", kRemote};
+    } else if (row.remote) {
+        args = {"--remote-config", WriteFile("remote.json", row.remote)};
+    }
     if (script == "--level-aged") {
         const std::string level = WriteFile("aged.json", R"({"startingYear": 150})");
         ASSERT_EQ(Play("wait 0.2\nquit\n", {"--level", level}).status, 0);
     } else if (script.ends_with(".txt")) {
-        PlayFile(script, row.remote);
+        PlayFile(script, row.remote == kAfterWin);
     } else {
-        ASSERT_EQ(Play(script).status, 0);
+        const RunResult r = Play(script, args);
+        ASSERT_EQ(r.status, 0) << r.err;
     }
     const auto sent = Named(row.event);
     ASSERT_FALSE(sent.empty()) << row.event << " never reached events.jsonl";

@@ -4,6 +4,7 @@
 #include "AfterWinFixture.h"
 #include "meta/ShopManager.h"
 #include "meta/UpgradeManager.h"
+#include "platform/Input.h"
 #include "platform/UI.h"
 #include "save/SaveManager.h"
 
@@ -74,6 +75,13 @@ TEST_F(RareOffer, ClaimingUnlocksTheCharacterAtOnceAndTheNextBarStartsEmpty) {
     EXPECT_EQ(store().Load("rewardIndex", 0), 4);
     EXPECT_EQ(store().Load("rareCharOfferPercentage", -1.0f), 0.0f);
     EXPECT_FALSE(parts.ui->rareCharacterClaimUI->activeSelf());
+    ASSERT_TRUE(Rare().unlockedNote->activeSelf());
+    EXPECT_EQ(Rare().unlockedNoteText->text, "SCHOOL GIRL UNLOCKED!");
+    engine::Input::Current().FingerDown(0, {10, 10});
+    e.Step(kFrame);
+    engine::Input::Current().FingerUp(0, {10, 10});
+    e.Step(kFrame);
+    EXPECT_FALSE(Rare().unlockedNote->activeSelf()) << "a tap closes the note";
     const engine::TrackedEvent* claimed = LastEvent("rare_character_claimed_on_level_end");
     ASSERT_NE(claimed, nullptr);
     EXPECT_EQ(std::get<std::string>(*claimed->params.Find("rare_name")), "SCHOOL GIRL");

@@ -86,6 +86,7 @@ TEST_F(CollectedShowcase, AWeaponWithoutADisplayNameKeepsThePanelsTexts) {
 
 TEST_F(CollectedShowcase, AFinishedPetVideoClaimsAndEquipsThePetOnce) {
     Load();
+    // The shop's pet tab (its third) sells the dragon.
     auto pet = std::make_shared<PetObject>();
     pet->name = "Dragon";
     pet->petType = PetType::Dragon;
@@ -93,10 +94,9 @@ TEST_F(CollectedShowcase, AFinishedPetVideoClaimsAndEquipsThePetOnce) {
     item->itemName = "Dragon";
     item->itemCategory = ItemCategory::Pet;
     item->itemSO = pet;
-    TabProperties tab;
-    tab.itemCategory = ItemCategory::Pet;
-    tab.items.push_back({item, {}});
-    parts.shop->tabs.push_back(tab);
+    parts.shop->tabs.resize(4);
+    parts.shop->tabs[2].itemCategory = ItemCategory::Pet;
+    parts.shop->tabs[2].items.push_back({item, {}});
     Showcase().SetCollectedPetData(PetType::Dragon, false);
     Win();
     ASSERT_TRUE(Watch("PetClaimButton"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AfterWinFixture.h"
+#include "evolution/YearManager.h"
 #include "meta/UpgradeManager.h"
 #include "platform/UI.h"
 
@@ -144,6 +145,24 @@ TEST_F(Spinner, PartTextsAndTheWholeMoneyPaid) {
     const float before = parts.score->score;
     ASSERT_TRUE(Click("SpinnerClaimButton"));
     EXPECT_EQ(parts.score->score, before + 2.0f);
+}
+
+TEST_F(Spinner, UpgradePartsRunThatManyFreeUpgrades) {
+    LoadLevel(2, {SpinnerLevelConfig{{{"Year", 2},
+                                      {"Count", 1},
+                                      {"Rate", 1},
+                                      {"Damage", 1},
+                                      {"Income", 1},
+                                      {"Money", 1},
+                                      {"Pet", 1},
+                                      {"Money", 1}},
+                                     {0}}});
+    const int yearBefore = parts.years->year;
+    SpinAndWait();
+    ASSERT_TRUE(Click("SpinnerClaimButton"));
+    EXPECT_EQ(store().Load("yearUpgradeLevel", 0), 2);
+    EXPECT_EQ(parts.years->year, yearBefore + 2 * parts.upgrades->yearUpgradePerLevel);
+    EXPECT_EQ(CountEvents("upgrade_happened"), 2);
 }
 
 TEST_F(Spinner, AWheelListShorterThanTheWheelLeavesItsPartsBlankAndPaysNothingThere) {
