@@ -20,6 +20,7 @@
 #include "pets/PetObject.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Particles.h"
 #include "platform/Render.h"
 #include "platform/SaveStore.h"
 #include "platform/Template.h"
@@ -55,6 +56,22 @@ engine::TemplateRef SpinnerTemplate() {
         ring.SetFillAmount(0.75f);
         ring.raycastTarget = false;
         root.AddComponent<UITurn>();
+    });
+    return t;
+}
+
+// The year upgrade's burst at the crowd: golden sparks, gone after two seconds.
+engine::TemplateRef LevelUpTemplate() {
+    static engine::TemplateRef t = engine::MakeTemplate("LevelUpFX", [](GameObject& root) {
+        root.transform().localScale = {2, 2, 2};
+        auto& burst = root.AddComponent<engine::ParticleSystem>();
+        burst.main().duration = 0.4f;
+        burst.main().startLifetime = 0.9f;
+        burst.main().startSpeed = 6;
+        burst.main().startSize = 1.4f;
+        burst.main().startColor = Color{1.0f, 0.85f, 0.25f, 1};
+        burst.main().playOnAwake = true;
+        root.AddComponent<SelfDestruct>().seconds = 2.0f;
     });
     return t;
 }
@@ -330,6 +347,7 @@ void BuildUpgradeCards(GameObject& beforeStart, UpgradeManager& upgrades) {
                                {UpgradeType::Damage, "Damage", "Damage", "DAMAGE", {0.6f, 0.35f, 0.85f, 1}},
                                {UpgradeType::Income, "Income", "Income", "INCOME", {0.9f, 0.75f, 0.15f, 1}}};
     for (int i = 0; i < 5; ++i) UpgradeCard(beforeStart, upgrades, specs[i], -420.0f + 210.0f * static_cast<float>(i));
+    upgrades.levelUpFX = LevelUpTemplate();
     const ShopCatalogue& cat = ActiveShopCatalogue();
     upgrades.yearLevelPrice = cat.prices.year;
     upgrades.countLevelPrice = cat.prices.count;

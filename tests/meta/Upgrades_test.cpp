@@ -121,6 +121,10 @@ TEST_F(Upgrades, TheYearOfferRaisesTheYearThreeTimesHidesThePanelAndLoadsTheNext
     EXPECT_EQ(parts.years->year, year + 150);
     EXPECT_EQ(u.LevelStartYear(), year + 150);
     EXPECT_FALSE(panel.activeSelf());
+    ASSERT_TRUE(u.levelUpFX) << "the builder gives the year upgrade its burst";
+    int bursts = 0;
+    for (engine::GameObject* go : app.objects()) bursts += go && go->name == "LevelUpFX(Clone)" ? 1 : 0;
+    EXPECT_EQ(bursts, 4) << "one per upgrade and one more after the next level is asked for";
 }
 
 // The offer levels by the offer screen's rule, without and with the remote record; a spacing of 0
