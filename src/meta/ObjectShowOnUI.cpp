@@ -3,6 +3,7 @@
 #include "combat/WeaponSO.h"
 #include "evolution/Character.h"
 #include "evolution/CharacterSO.h"
+#include "evolution/YearManager.h"
 #include "framework/UIManager.h"
 #include "meta/ObjectShowUIPlayer.h"
 #include "meta/ShopManager.h"
@@ -17,6 +18,15 @@ void SetActive(const engine::Ref<engine::GameObject>& go, bool value) {
 
 void SetActive(const engine::Ref<engine::Transform>& tr, bool value) {
     if (auto* t = tr.get()) t->gameObject().SetActive(value);
+}
+
+// The weapon's character: the crowd's model of its character type, else (a crowd without that model)
+// the stand's own model of the type.
+const Character* CharacterToDress(const WeaponSO& weapon, const ObjectShowUIPlayer& player) {
+    if (const Character* c = weapon.GetCharacterByCharacterType()) return c;
+    for (const auto& b : player.bodyTypes)
+        if (b && b->characterSO && b->characterSO->type == weapon.characterType) return b.get();
+    return nullptr;
 }
 
 }  // namespace
@@ -83,15 +93,7 @@ void ObjectShowOnUI::ShowObjectOnUI(const WeaponSO& weaponSO, bool isCharacter) 
     auto* player = chosen->objectToShow->gameObject().GetComponent<ObjectShowUIPlayer>();
     // A stand without its player cannot dress the weapon's character: the showcase stays closed.
     if (!player) return;
-    // The weapon's character, as the stand's own model of that character type (the roster's model
-    // of the type carries the same character definition).
-    const Character* character = nullptr;
-    for (const auto& b : player->bodyTypes) {
-        if (b && b->characterSO && b->characterSO->type == weaponSO.characterType) {
-            character = b.get();
-            break;
-        }
-    }
+    const Character* character = CharacterToDress(weaponSO, *player);
     player->ChangeBody(character, isCharacter);
     const std::shared_ptr<WeaponSO> weapon =
         collectedWeaponData.weaponSO ? collectedWeaponData.weaponSO : std::make_shared<WeaponSO>(weaponSO);
@@ -104,15 +106,9 @@ engine::Routine ObjectShowOnUI::DressAgain(engine::Ref<ObjectShowUIPlayer> playe
     co_await engine::WaitForSeconds{0.1f};
     ObjectShowUIPlayer* p = player.get();
     if (!p || !weapon) co_return;
-    const Character* character = nullptr;
-    for (const auto& b : p->bodyTypes) {
-        if (b && b->characterSO && b->characterSO->type == weapon->characterType) {
-            character = b.get();
-            break;
-        }
-    }
+    const Character* character = CharacterToDress(*weapon, *p);
     p->ChangeBody(character, isCharacter);
-    p->ChangeAnimForAllBodies(false);  // PENDING-SHOOTINGTYPE weapon->shootingType == Throw
+    p->ChangeAnimForAllBodies(weapon->shootingType == YearManager::ShootingType::Throw);
 }
 
 void ObjectShowOnUI::ShowObjectOnUI(PetType petType) {

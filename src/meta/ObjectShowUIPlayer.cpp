@@ -4,6 +4,7 @@
 
 #include "evolution/Character.h"
 #include "evolution/CharacterSO.h"
+#include "evolution/Skin.h"
 #include "platform/Animation.h"
 
 namespace {
@@ -34,9 +35,9 @@ void ObjectShowUIPlayer::ChangeBody(const Character* collectedChar, bool isChara
     } else {
         if (auto* mesh = mainMeshForCharacters.get()) mesh->SetActive(false);
         for (const auto& s : skins) {
-            if (s && !n.empty() && SaveNameOf(s.get()) == n) {
-                shown = s.get();
-                break;
+            if (s && !n.empty() && SaveNameOf(s->character.get()) == n) {
+                s->gameObject().SetActive(true);
+                return;
             }
         }
     }

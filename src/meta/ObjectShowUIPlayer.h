@@ -4,7 +4,7 @@
 //
 // Scene fields:
 //   bodyTypes               character models on the stand; the first is the fallback
-//   skins                   skin models; each carries the Character of the model it replaces
+//   skins                   skin models, each with its Skin (the Character of the model it replaces)
 //   bodyAnimators           the models' animators
 //   mainMeshForCharacters   the shared stick-man mesh, hidden for mesh bodies and skins
 #include <vector>
@@ -15,11 +15,12 @@ namespace engine {
 class Animator;
 }
 class Character;
+class Skin;
 
 class ObjectShowUIPlayer : public engine::Component {
   public:
     std::vector<engine::Ref<Character>> bodyTypes;
-    std::vector<engine::Ref<Character>> skins;
+    std::vector<engine::Ref<Skin>> skins;
     std::vector<engine::Ref<engine::Animator>> bodyAnimators;
     engine::Ref<engine::GameObject> mainMeshForCharacters;
 

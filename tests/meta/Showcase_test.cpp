@@ -7,6 +7,7 @@
 #include "combat/WeaponSO.h"
 #include "evolution/Character.h"
 #include "evolution/CharacterSO.h"
+#include "evolution/Skin.h"
 #include "framework/GameControl.h"
 #include "meta/ObjectShowUIPlayer.h"
 #include "meta/ShopManager.h"
@@ -145,18 +146,22 @@ TEST(ShowcasePlayer, TheMatchingModelIsShownElseTheFallback) {
     engine::Engine e;
     engine::GameObject& stand = engine::CreateGameObject("Stand");
     auto& player = stand.AddComponent<ObjectShowUIPlayer>();
-    auto model = [&](const char* soName, bool skin) -> Character& {
+    auto model = [&](const char* soName) -> Character& {
         engine::GameObject& go = engine::CreateGameObject(soName);
         go.transform().SetParent(&stand.transform(), false);
         auto& c = go.AddComponent<Character>();
         c.characterSO = std::make_shared<CharacterSO>();
         c.characterSO->name = soName;
-        (skin ? player.skins : player.bodyTypes).emplace_back(&c);
+        player.bodyTypes.emplace_back(&c);
         return c;
     };
-    Character& fallback = model("Caveman", false);
-    Character& viking = model("Viking", false);
-    Character& vikingSkin = model("Viking", true);
+    Character& fallback = model("Caveman");
+    Character& viking = model("Viking");
+    engine::GameObject& skinModel = engine::CreateGameObject("VikingSkin");
+    skinModel.transform().SetParent(&stand.transform(), false);
+    auto& skin = skinModel.AddComponent<Skin>();
+    skin.character = &viking;
+    player.skins.emplace_back(&skin);
     engine::GameObject& mesh = engine::CreateGameObject("Mesh");
     player.mainMeshForCharacters = &mesh;
 
@@ -166,10 +171,10 @@ TEST(ShowcasePlayer, TheMatchingModelIsShownElseTheFallback) {
     EXPECT_TRUE(mesh.activeSelf());
 
     player.ChangeBody(&viking, false);
-    EXPECT_TRUE(vikingSkin.gameObject().activeSelf());
+    EXPECT_TRUE(skinModel.activeSelf());
     EXPECT_FALSE(mesh.activeSelf()) << "a skin replaces the shared mesh";
 
-    vikingSkin.gameObject().SetActive(false);
+    skinModel.SetActive(false);
     player.ChangeBody(nullptr, true);
     EXPECT_TRUE(fallback.gameObject().activeSelf());
     EXPECT_FALSE(viking.gameObject().activeSelf());
