@@ -11,17 +11,24 @@
 #include <thread>
 
 #include "WindowRun.h"
+#include "content/LevelBuilder.h"
+#include "framework/GameControl.h"
+#include "framework/LevelManager.h"
+#include "framework/Score.h"
+#include "framework/UIManager.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/RemoteConfig.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
 #include "platform/UIEvents.h"
 #include "platform/window/AudioMixer.h"
 #include "platform/window/FrontEnd.h"
 #include "platform/window/TextRenderer.h"
+#include "support/TestLevel.h"
 
 using namespace engine;
 
@@ -339,6 +346,78 @@ TEST(RichText, RunsCarryTheirStylesAndUnknownTagsStayText) {
     EXPECT_FLOAT_EQ(runs[3].sizeScale, 1.5f);
     EXPECT_EQ(runs[4].text, "<x>e\nf");
     EXPECT_EQ(gl::ParseRichText("<b>raw</b>", false).front().text, "<b>raw</b>");
+}
+
+// The loop from a win back to the next level's start, played with the mouse on the shipped level
+// scene: the multiplier's claim and its video, the coins, the next level, the wheel and its spin.
+TEST_F(FrontEndTest, TheLoopFromAWinToTheNextLevelsStartPlaysWithTheMouse) {
+    RemoteConfigSystem::Current().LoadFile(std::filesystem::path(ERACROWD_TESTS_DIR) / ".." / "e2e" / "remote" /
+                                           "after-win.json");
+    content::LevelParts parts;
+    testsupport::SetLevelBuild(*engine, 3, content::LevelData{}, parts);
+    engine->LoadSceneImmediate(1);
+    Step();
+    // Presses the button of that name where it shows on screen; false when it is not there.
+    auto press = [&](const char* name) {
+        Button* b = engine->GetSystem<UISystem>().FindButton(name);
+        if (!b) return false;
+        const auto corners = RectTransform::Of(b->gameObject()).GetWorldCorners();
+        const int x = static_cast<int>((corners[0].x + corners[2].x) * 0.5f);
+        const int y = kH - static_cast<int>((corners[0].y + corners[2].y) * 0.5f);
+        Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        Mouse(SDL_MOUSEBUTTONUP, x, y);
+        return true;
+    };
+    // Frames of `dt` (long ones where only time matters: an advert playing, a wheel turning).
+    auto run = [&](float seconds, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < static_cast<int>(seconds / dt); ++i) {
+            ASSERT_TRUE(frontEnd->PumpEvents(*engine));
+            Step(dt);
+        }
+    };
+    auto closeAdvert = [&] {
+        run(11, 0.25f);  // the video plays to its end, then its close mark shows
+        Mouse(SDL_MOUSEBUTTONDOWN, kW - 48, 52);
+        Mouse(SDL_MOUSEBUTTONUP, kW - 48, 52);
+    };
+
+    ASSERT_TRUE(press("TapToStart"));
+    run(0.5f);
+    ASSERT_TRUE(parts.control->isLevelStarted);
+    parts.score->IncreaseScore(100);
+    parts.control->Win();
+    run(parts.control->winUIDelay + 0.2f);
+    ASSERT_TRUE(press("WinToMultiplierButton"));
+    run(1.3f);  // the rare bar fills, then the claim shows
+    ASSERT_EQ(parts.ui->state(), UIState::MULTIPLIERWIN);
+    ASSERT_TRUE(press("MultiplierClaimButton"));
+    ASSERT_TRUE(Ads().IsAdvertOpen());
+    closeAdvert();
+    run(0.8f);  // coins in flight
+    int coins = 0;
+    for (GameObject* go : engine->objects())
+        if (go && go->name == "MoneyImage(Clone)" && go->activeInHierarchy()) ++coins;
+    EXPECT_GE(coins, 10) << "a burst of coins flies to the counter";
+    run(2.5f);
+    ASSERT_EQ(LevelManager::levelCount.get(), 2);
+    EXPECT_GE(parts.score->score, 300.0f) << "the level's 100 paid at least twice over";
+
+    // The next level's start: the wheel's button, one spin by video, its claim, back to the start.
+    run(0.3f);
+    ASSERT_TRUE(press("SpinnerOpenButton"));
+    run(0.8f);
+    ASSERT_TRUE(press("SpinButton"));
+    closeAdvert();
+    run(6.5f, 0.1f);
+    const float before = parts.score->score;
+    ASSERT_TRUE(press("SpinnerClaimButton"));
+    EXPECT_EQ(parts.score->score, before + 500) << "the first part of the fixed order: 500 coins";
+    ASSERT_TRUE(press("SpinnerNoThanksButton"));
+    run(0.5f);
+    ASSERT_TRUE(press("TapToStart"));
+    run(0.3f);
+    EXPECT_TRUE(parts.control->isLevelStarted);
+    RemoteConfigSystem::Current().Clear();
 }
 
 #endif  // ERACROWD_WINDOW_LINKED
