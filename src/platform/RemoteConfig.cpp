@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Debug.h"
+#include "platform/JsonDepth.h"
 
 namespace engine {
 namespace {
@@ -21,8 +22,6 @@ namespace {
 // Values are stored as JSON text; text nested deeper than any record would need is refused, which
 // also keeps writing that text back out from recursing without bound.
 constexpr int kMaxDepth = 128;
-
-struct TooDeep {};
 
 std::string_view Trim(std::string_view s) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
@@ -45,17 +44,17 @@ void LogBad(std::string_view origin, std::string_view what) {
 
 bool RemoteConfig::LoadJson(std::string_view text, std::string_view origin) {
     values_.clear();
+    // The depth is checked on the text, before the parse: the parser's own per-value callback would
+    // make a long array of objects cost time quadratic in its length.
+    if (JsonNestsDeeperThan(text, kMaxDepth)) {
+        LogBad(origin, fmt::format("JSON nested deeper than {} levels", kMaxDepth));
+        return false;
+    }
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-            if (depth > kMaxDepth) throw TooDeep{};
-            return true;
-        });
+        doc = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         LogBad(origin, fmt::format("not valid JSON ({})", e.what()));
-        return false;
-    } catch (const TooDeep&) {
-        LogBad(origin, fmt::format("JSON nested deeper than {} levels", kMaxDepth));
         return false;
     }
     if (!doc.is_object()) {

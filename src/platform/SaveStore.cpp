@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/Debug.h"
+#include "platform/JsonDepth.h"
 
 namespace engine {
 
@@ -18,23 +19,7 @@ namespace save_detail {
 
 std::optional<std::string> TextOutOfBounds(std::string_view text) {
     if (text.size() > kMaxValueBytes) return fmt::format("longer than {} bytes", kMaxValueBytes);
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxValueDepth) return fmt::format("nested deeper than {} levels", kMaxValueDepth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
+    if (JsonNestsDeeperThan(text, kMaxValueDepth)) return fmt::format("nested deeper than {} levels", kMaxValueDepth);
     return std::nullopt;
 }
 

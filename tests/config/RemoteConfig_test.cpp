@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/RemoteConfig.h"
@@ -65,6 +67,17 @@ TEST(RemoteConfig, RefusesAbsurdNesting) {
     const std::string deep = "{\"k\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
     EXPECT_FALSE(rc.LoadJson(deep, "deep"));
     EXPECT_EQ(rc.size(), 0u);
+    // Nesting a record could use is kept, brackets inside strings are text, and a long list of
+    // records loads whole.
+    const std::string nested =
+        "{\"k\": " + std::string(100, '[') + std::string(100, ']') + ", \"s\": \"" + std::string(500, '[') + "\"}";
+    ASSERT_TRUE(rc.LoadJson(nested, "nested"));
+    EXPECT_EQ(rc.GetString("s"), std::string(500, '['));
+    std::string list = "{\"levels\": [";
+    for (int i = 0; i < 200000; ++i) list += fmt::format("{}{{\"index\": {}, \"isEnabled\": true}}", i ? "," : "", i);
+    list += "]}";
+    ASSERT_TRUE(rc.LoadJson(list, "list"));
+    EXPECT_EQ(rc.size(), 1u);
 }
 
 struct NumberCase {
