@@ -68,6 +68,9 @@ struct LineParser {
 std::vector<Command> ParseScript(std::string_view text, const std::string& origin) {
     std::vector<Command> out;
     int lineNo = 0;
+    // Editors may start a UTF-8 file with a byte-order mark: it is not part of the first command.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     while (!text.empty()) {
         const std::size_t nl = text.find('\n');
         std::string_view raw = text.substr(0, nl);

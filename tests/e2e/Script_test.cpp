@@ -142,13 +142,18 @@ namespace {
 
 class ShippedScripts : public GameRun {};
 
-// Comments, blank lines, indentation and Windows line ends are all just layout.
+// A byte-order mark, comments, blank lines, indentation and Windows line ends are all just layout.
 TEST_F(ShippedScripts, LayoutDoesNotMatter) {
-    const RunResult r = Play("# a comment line\r\n\r\n   wait 0.2   # trailing comment\r\n\tdump\r\n#dump\r\nbuttons");
+    const RunResult r =
+        Play("\xEF\xBB\xBF# a comment line\r\n\r\n   wait 0.2   # trailing comment\r\n\tdump\r\n#dump\r\nbuttons");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 1u);
     EXPECT_EQ(r.dumps[0]["scene"], 2);
     EXPECT_EQ(r.buttons.size(), 1u) << "the last line needs no line end";
+    // The mark before a command on the first line too.
+    const RunResult marked = Play("\xEF\xBB\xBFwait 0.2\ndump\n");
+    ASSERT_EQ(marked.status, 0) << marked.err;
+    EXPECT_EQ(marked.dumps.size(), 1u);
 }
 
 // The script the README points a newcomer to must keep working.
