@@ -5,20 +5,27 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 
 namespace engine {
 
-std::string ReadTextFile(const std::filesystem::path& path) {
+std::string ReadTextFile(const std::filesystem::path& path, std::size_t maxBytes) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw FileError(fmt::format("{} is a folder, not a file", path.string()));
     std::ifstream in(path, std::ios::binary);
     if (!in) throw FileError(fmt::format("cannot read {}", path.string()));
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read in pieces up to one byte past the limit: a device or a pipe has no size to ask for first.
+    std::string text;
+    char buffer[64 * 1024];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > maxBytes)
+            throw FileError(
+                fmt::format("{} is larger than {} bytes, the most a text file may hold", path.string(), maxBytes));
+    }
     if (in.bad()) throw FileError(fmt::format("cannot read {}", path.string()));
-    return text.str();
+    return text;
 }
 
 ScopedTempDir::ScopedTempDir(const std::string& prefix) {

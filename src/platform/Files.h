@@ -1,5 +1,6 @@
 #pragma once
 // The few file-system needs outside the stores: reading a whole text file, a scratch folder.
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -11,8 +12,13 @@ class FileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The whole file; throws FileError naming the path when it cannot be read.
-std::string ReadTextFile(const std::filesystem::path& path);
+// The largest text file read whole (a level, a play script, the build list, the remote
+// configuration): far beyond any real one, it keeps a wrong path (a device, a log) from filling memory.
+inline constexpr std::size_t kMaxTextFileBytes = std::size_t{8} << 20;
+
+// The whole file; throws FileError naming the path when it cannot be read or is larger than
+// `maxBytes`.
+std::string ReadTextFile(const std::filesystem::path& path, std::size_t maxBytes = kMaxTextFileBytes);
 
 // A fresh folder under the system's temporary directory, removed with everything in it when this goes.
 class ScopedTempDir {

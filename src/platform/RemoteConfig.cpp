@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Debug.h"
+#include "platform/Files.h"
 #include "platform/JsonDepth.h"
 
 namespace engine {
@@ -83,18 +84,18 @@ bool RemoteConfig::LoadFile(const std::filesystem::path& file) {
         LogBad(origin, "is a directory, not a file");
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (!std::ifstream(file, std::ios::binary)) {
         LogBad(origin, fmt::format("cannot open the file ({})", std::strerror(errno)));
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        LogBad(origin, "cannot read the file");
+    std::string text;
+    try {
+        text = ReadTextFile(file);
+    } catch (const FileError& e) {
+        LogBad(origin, e.what());
         return false;
     }
-    return LoadJson(text.str(), origin);
+    return LoadJson(text, origin);
 }
 
 void RemoteConfig::SetString(std::string key, std::optional<std::string> value) {

@@ -74,6 +74,7 @@ TEST_F(ScriptErrors, UnusableInputExitsOneNamingIt) {
         {{"--level", typoLevel}, "typo.json: unknown member \"failUiDelay\""},
         {{"--level", noMainCam}, "nocam.json: cameras: the rig needs a camera with id \"MainCam\""},
         {{"--level", (root_ / "missing.json").string()}, "cannot read"},
+        {{"--level", "/dev/zero"}, "/dev/zero is larger than"},
         {{"--seed", "-3"}, "--seed \"-3\" is not a whole number"},
         {{"--speed", "2"}, "unknown argument \"--speed\""},
     };
