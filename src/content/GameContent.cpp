@@ -39,6 +39,12 @@ void CheckLevelPrefabs(const LevelData& level) {
     if (!Prefabs::Find(level.eventSystemTemplate))
         throw ContentError(fmt::format("{}: eventSystemTemplate: no prefab is named \"{}\" (known: {})", level.origin,
                                        level.eventSystemTemplate, Prefabs::NamesList()));
+    // Another kind of prefab in its place leaves the level without its input events: a tap would
+    // no longer start the run.
+    if (!Prefabs::Find(level.eventSystemTemplate, PrefabKind::EventSystem))
+        throw ContentError(fmt::format("{}: eventSystemTemplate: \"{}\" is not an event system prefab (those are: {})",
+                                       level.origin, level.eventSystemTemplate,
+                                       Prefabs::NamesList(PrefabKind::EventSystem)));
     CheckFighters(level, ActiveCatalogue());
 }
 

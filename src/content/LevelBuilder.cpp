@@ -93,7 +93,7 @@ void LevelFlow(Build& b) {
     GameControl& control = Manager<GameControl>("GameControl");
     control.winUIDelay = b.level.winUIDelay;
     control.failUIDelay = b.level.failUIDelay;
-    control.eventSystemPrefab = Prefabs::Find(b.level.eventSystemTemplate);
+    control.eventSystemPrefab = Prefabs::Find(b.level.eventSystemTemplate, PrefabKind::EventSystem);
     b.parts.control = &control;
 }
 
@@ -134,7 +134,7 @@ void Crowd(Build& b) {
     runner.forwardSpeed = b.level.forwardSpeed;
     runner.horizontalSensitivity = b.level.horizontalSensitivity;
     auto& spawner = player.AddComponent<Spawner>();
-    spawner.stickmanTemplate = Prefabs::Find("StickMan");
+    spawner.stickmanTemplate = Prefabs::Find("StickMan", PrefabKind::CrowdMember);
     spawner.roadFollow = &roadFollow;
     auto& crowd = player.AddComponent<CrowdController>();
     auto& trigger = player.AddComponent<engine::BoxCollider>();

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "content/Catalogue.h"
 #include "content/CatalogueTemplates.h"
@@ -15,15 +16,29 @@ namespace {
 // One crowd member, made from the active catalogue: a model for every age, a slot for every weapon.
 void BuildStickMan(engine::GameObject& go) { BuildMember(ActiveCatalogue(), go); }
 
-const std::map<std::string, engine::TemplateRef, std::less<>>& Registry() {
-    static const std::map<std::string, engine::TemplateRef, std::less<>> registry = {
+struct Prefab {
+    PrefabKind kind;
+    engine::TemplateRef prefab;
+};
+
+const std::map<std::string, Prefab, std::less<>>& Registry() {
+    static const std::map<std::string, Prefab, std::less<>> registry = {
         {"EventSystem",
-         engine::MakeTemplate("EventSystem", [](engine::GameObject& go) { go.AddComponent<engine::EventSystem>(); })},
-        {"StickMan", engine::MakeTemplate("StickMan", BuildStickMan)},
+         {PrefabKind::EventSystem,
+          engine::MakeTemplate("EventSystem", [](engine::GameObject& go) { go.AddComponent<engine::EventSystem>(); })}},
+        {"StickMan", {PrefabKind::CrowdMember, engine::MakeTemplate("StickMan", BuildStickMan)}},
         {"LevelTracker",
-         engine::MakeTemplate("LevelTracker", [](engine::GameObject& go) { go.AddComponent<::LevelTracker>(); })},
+         {PrefabKind::LevelTracker,
+          engine::MakeTemplate("LevelTracker", [](engine::GameObject& go) { go.AddComponent<::LevelTracker>(); })}},
     };
     return registry;
+}
+
+std::string Names(const std::optional<PrefabKind>& kind) {
+    std::string out;
+    for (const auto& [name, p] : Registry())
+        if (!kind || p.kind == *kind) out += (out.empty() ? "\"" : ", \"") + name + "\"";
+    return out;
 }
 
 }  // namespace
@@ -31,14 +46,17 @@ const std::map<std::string, engine::TemplateRef, std::less<>>& Registry() {
 engine::TemplateRef Prefabs::Find(std::string_view name) {
     const auto& r = Registry();
     const auto it = r.find(name);
-    return it == r.end() ? nullptr : it->second;
+    return it == r.end() ? nullptr : it->second.prefab;
 }
 
-std::string Prefabs::NamesList() {
-    std::string out;
-    for (const auto& [name, t] : Registry()) out += (out.empty() ? "\"" : ", \"") + name + "\"";
-    return out;
+engine::TemplateRef Prefabs::Find(std::string_view name, PrefabKind kind) {
+    const auto& r = Registry();
+    const auto it = r.find(name);
+    return it == r.end() || it->second.kind != kind ? nullptr : it->second.prefab;
 }
+
+std::string Prefabs::NamesList() { return Names(std::nullopt); }
+std::string Prefabs::NamesList(PrefabKind kind) { return Names(kind); }
 
 engine::TemplateRef Prefabs::LevelTracker() { return Find("LevelTracker"); }
 

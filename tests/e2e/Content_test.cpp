@@ -101,6 +101,11 @@ TEST(LevelFile, MembersAreCheckedAndDefaultsFillTheRest) {
                   content::CheckLevelPrefabs(content::ParseLevel(R"({"eventSystemTemplate": "Nope"})", "l.json"));
               }).rfind("l.json: eventSystemTemplate: no prefab is named \"Nope\"", 0),
               0u);
+    // A prefab of another kind would leave the level deaf to the start tap.
+    EXPECT_EQ(Message([] {
+                  content::CheckLevelPrefabs(content::ParseLevel(R"({"eventSystemTemplate": "StickMan"})", "l.json"));
+              }),
+              "l.json: eventSystemTemplate: \"StickMan\" is not an event system prefab (those are: \"EventSystem\")");
 }
 
 // The shipped content: twenty scenes, the loop start inside the list, every level file readable.
