@@ -1,6 +1,8 @@
 #include "content/JsonFields.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -44,7 +46,14 @@ float Reader::Float(const nlohmann::json& value, float min, float max) const {
 
 int Reader::Int(const nlohmann::json& value, int min, int max) const {
     if (!value.is_number_integer()) Fail("expected a whole number");
-    const auto v = value.get<long long>();
+    // A whole number past the signed 64-bit range is kept unsigned: read as signed it would wrap.
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (max < 0 || u > static_cast<std::uint64_t>(max) || (min > 0 && u < static_cast<std::uint64_t>(min)))
+            Fail(fmt::format("{} is outside {} to {}", u, min, max));
+        return static_cast<int>(u);
+    }
+    const auto v = value.get<std::int64_t>();
     if (v < min || v > max) Fail(fmt::format("{} is outside {} to {}", v, min, max));
     return static_cast<int>(v);
 }
@@ -63,12 +72,102 @@ engine::Vector3 Reader::Vector(const nlohmann::json& value) const {
             Element(2).Float(value[2], -lim, lim)};
 }
 
-nlohmann::json Parse(std::string_view text, const std::string& origin) {
-    try {
-        return nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw ContentError(fmt::format("{}: not valid JSON ({})", origin, e.what()));
+namespace {
+
+// Builds the document as the library does, keeping track of the member being read, so that a
+// number no double holds (1e400) is reported by the member it stands in.
+class PathTracker {
+  public:
+    using json = nlohmann::json;
+    bool null() { return Value() && dom_.null(); }
+    bool boolean(bool v) { return Value() && dom_.boolean(v); }
+    bool number_integer(json::number_integer_t v) { return Value() && dom_.number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return Value() && dom_.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t& s) { return Value() && dom_.number_float(v, s); }
+    bool string(json::string_t& v) { return Value() && dom_.string(v); }
+    bool binary(json::binary_t& v) { return Value() && dom_.binary(v); }
+    bool start_object(std::size_t n) {
+        Value();
+        frames_.push_back({false, {}, 0});
+        return dom_.start_object(n);
     }
+    bool key(json::string_t& k) {
+        frames_.back().key = k;
+        return dom_.key(k);
+    }
+    bool end_object() {
+        frames_.pop_back();
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) {
+        Value();
+        frames_.push_back({true, {}, 0});
+        return dom_.start_array(n);
+    }
+    bool end_array() {
+        frames_.pop_back();
+        return dom_.end_array();
+    }
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) {
+        token_ = token;
+        error_ = e.what();
+        errorId_ = e.id;
+        return false;
+    }
+
+    explicit PathTracker(json& out) : dom_(out, false) {}
+    const std::string& error() const { return error_; }
+    int errorId() const { return errorId_; }
+    const std::string& token() const { return token_; }
+
+    // Where the value being read stands: "gates[1].left.value"; empty at the top.
+    std::string Path() const {
+        std::string out;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            if (f.array) {
+                // The innermost list's element is the one being read; an outer one's was counted.
+                const std::size_t index = i + 1 == frames_.size() ? f.count : f.count - 1;
+                out += fmt::format("[{}]", index);
+            } else {
+                out += (out.empty() ? "" : ".") + f.key;
+            }
+        }
+        return out;
+    }
+
+  private:
+    struct Frame {
+        bool array;
+        std::string key;
+        std::size_t count;
+    };
+    bool Value() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+        return true;
+    }
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    std::vector<Frame> frames_;
+    std::string error_;
+    std::string token_;
+    int errorId_ = 0;
+};
+
+}  // namespace
+
+nlohmann::json Parse(std::string_view text, const std::string& origin) {
+    nlohmann::json doc;
+    PathTracker tracker(doc);
+    if (nlohmann::json::sax_parse(text.begin(), text.end(), &tracker)) return doc;
+    // Out-of-range error 406 is the one for a number too large for a double.
+    constexpr int kNumberOverflow = 406;
+    if (tracker.errorId() == kNumberOverflow) {
+        const std::string path = tracker.Path();
+        const std::string what = fmt::format("{} is too large a number", tracker.token().substr(0, 40));
+        throw ContentError(path.empty() ? fmt::format("{}: {}", origin, what)
+                                        : fmt::format("{}: {}: {}", origin, path, what));
+    }
+    throw ContentError(fmt::format("{}: not valid JSON ({})", origin, tracker.error()));
 }
 
 }  // namespace content::json_fields

@@ -45,6 +45,8 @@ TEST(BuildListFile, MistakesAreNamedByFileAndMember) {
         {R"({"scenes": [{"name": "S", "kind": "start"}, {"name": "", "kind": "level", "level": "a.json"}]})",
          "scenes.json: scenes[1].name: must not be empty"},
         {R"({"scenes": [{"name": "S", "kind": "start"},)", "scenes.json: not valid JSON"},
+        {R"({"scenes": [{"name": "S", "kind": "start", "skipToSceneNumber": 1e400}]})",
+         "scenes.json: scenes[0].skipToSceneNumber: 1e400 is too large a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -91,6 +93,17 @@ TEST(LevelFile, MembersAreCheckedAndDefaultsFillTheRest) {
         {R"({"startingYear": 1.5})", "l.json: startingYear: expected a whole number"},
         {R"({"startingYear": 3000000000})", "l.json: startingYear: 3000000000 is outside -2147483648 to 2147483647"},
         {R"({"cameraBlend": {"seconds": -1}})", "l.json: cameraBlend.seconds: -1 is outside 0 to 60"},
+        // Numbers past what a double or a 64-bit integer holds are named by their member, not wrapped.
+        {R"({"winUIDelay": 1e400})", "l.json: winUIDelay: 1e400 is too large a number"},
+        {R"({"cameras": [{"id": "MainCam"}, {"id": "LevelEndCam", "position": [0, -1e999, 0]}]})",
+         "l.json: cameras[1].position[1]: -1e999 is too large a number"},
+        {R"({"startingYear": 18446744073709551615})",
+         "l.json: startingYear: 18446744073709551615 is outside -2147483648 to 2147483647"},
+        {R"({"startingYear": 9223372036854775808})",
+         "l.json: startingYear: 9223372036854775808 is outside -2147483648 to 2147483647"},
+        {R"({"road": {"pieces": [{"straight": 100}]},
+             "gates": [{"at": 20, "type": "math", "operation": "add", "value": 18446744073709551615}]})",
+         "l.json: gates[0].value: 18446744073709551615 is outside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
