@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/Debug.h"
+#include "platform/Files.h"
 
 namespace engine {
 namespace {
@@ -59,14 +60,18 @@ std::string ToJsonLine(const TrackedEvent& e) {
 
 // ---- the log ----
 
-EventLog::EventLog(std::filesystem::path file, Clock clock) : file_(std::move(file)), clock_(std::move(clock)) {}
+EventLog::EventLog(std::filesystem::path file, Clock clock, std::uintmax_t maxBytes)
+    : file_(std::move(file)), clock_(std::move(clock)), maxBytes_(maxBytes) {}
 
 bool EventLog::Open() {
     if (out_.is_open()) return true;
     if (failed_ || file_.empty()) return false;
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    RotateLog(file_, maxBytes_);
     out_.open(file_, std::ios::out | std::ios::app | std::ios::binary);
+    const std::uintmax_t size = std::filesystem::file_size(file_, ec);
+    bytes_ = ec ? 0 : size;
     if (!out_) {
         failed_ = true;
         Debug::LogError("analytics: cannot write events to " + file_.string() + ": " +
@@ -82,8 +87,11 @@ void EventLog::Append(std::string_view service, std::string_view event, std::opt
     const double now = clock_ ? std::round(clock_() * 1000.0) / 1000.0 : 0.0;
     TrackedEvent e{std::string(service), std::string(event), level, params, now};
     if (Open()) {
-        out_ << ToJsonLine(e) << '\n';
+        const std::string line = ToJsonLine(e);
+        out_ << line << '\n';
         out_.flush();
+        bytes_ += line.size() + 1;
+        if (out_ && bytes_ >= maxBytes_) out_.close();  // the next event rotates the file and opens a fresh one
         if (!out_) {
             failed_ = true;
             out_.close();

@@ -60,7 +60,8 @@ class EventLog {
     static constexpr std::size_t kRecentLimit = 4096;
 
     // `file` empty: events are only kept in memory. The file and its folder are made on the first event.
-    EventLog(std::filesystem::path file, Clock clock);
+    // The file is rotated (kept as "file.1", "file.2") when it reaches `maxBytes`.
+    EventLog(std::filesystem::path file, Clock clock, std::uintmax_t maxBytes = std::uintmax_t{4} << 20);
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
 
@@ -78,6 +79,8 @@ class EventLog {
     std::filesystem::path file_;
     Clock clock_;
     std::ofstream out_;
+    std::uintmax_t maxBytes_;
+    std::uintmax_t bytes_ = 0;  // in the file now
     bool failed_ = false;
     std::deque<TrackedEvent> recent_;
 };

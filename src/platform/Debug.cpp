@@ -1,6 +1,9 @@
 #include "platform/Debug.h"
 
+#include "platform/Files.h"
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace engine {
@@ -15,6 +18,9 @@ struct FileCloser {
 struct LogState {
     std::vector<LogEntry> captured;
     std::unique_ptr<std::FILE, FileCloser> file;
+    std::string path;
+    std::uintmax_t maxBytes = 0;
+    std::uintmax_t bytes = 0;  // in the file now
     bool echo = false;
 };
 
@@ -34,6 +40,14 @@ const char* Prefix(LogType type) {
     }
 }
 
+void OpenLog(LogState& s) {
+    RotateLog(s.path, s.maxBytes);
+    s.file.reset(std::fopen(s.path.c_str(), "a"));
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(s.path, ec);
+    s.bytes = ec ? 0 : size;
+}
+
 }  // namespace
 
 void Debug::Log(std::string_view text) { Write(LogType::Log, text); }
@@ -49,6 +63,11 @@ void Debug::Write(LogType type, std::string_view text) {
         // The file holds the exact texts, one per line: testers grep for them.
         std::fprintf(s.file.get(), "%.*s\n", static_cast<int>(text.size()), text.data());
         std::fflush(s.file.get());
+        s.bytes += text.size() + 1;
+        if (s.bytes >= s.maxBytes) {
+            s.file.reset();
+            OpenLog(s);
+        }
     }
     if (s.echo) std::fprintf(stderr, "%s%.*s\n", Prefix(type), static_cast<int>(text.size()), text.data());
 }
@@ -62,11 +81,13 @@ bool Debug::Contains(std::string_view text) {
     return false;
 }
 
-bool Debug::SetLogFile(const std::string& path) {
+bool Debug::SetLogFile(const std::string& path, std::uintmax_t maxBytes) {
     auto& s = State();
     s.file.reset();
+    s.path = path;
+    s.maxBytes = maxBytes;
     if (path.empty()) return true;
-    s.file.reset(std::fopen(path.c_str(), "a"));
+    OpenLog(s);
     return s.file != nullptr;
 }
 

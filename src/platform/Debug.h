@@ -2,6 +2,7 @@
 // The debug log: one line per entry. Tests capture it; the headless runner writes it to log.txt.
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,9 @@ class Debug {
     static bool Contains(std::string_view text);
 
     // Appends each entry as one line to the file (opened in append mode); an empty path closes it.
-    static bool SetLogFile(const std::string& path);
+    // The file is rotated (kept as "path.1", "path.2") when it reaches `maxBytes`, at opening and as
+    // entries are written.
+    static bool SetLogFile(const std::string& path, std::uintmax_t maxBytes = std::uintmax_t{4} << 20);
     // Mirror entries to standard error (off by default so tests and dumps stay clean).
     static void SetEcho(bool echo);
 

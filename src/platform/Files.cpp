@@ -28,6 +28,16 @@ std::string ReadTextFile(const std::filesystem::path& path, std::size_t maxBytes
     return text;
 }
 
+void RotateLog(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size < maxBytes) return;
+    const std::filesystem::path older = path.string() + ".1";
+    const std::filesystem::path oldest = path.string() + ".2";
+    if (std::filesystem::exists(older, ec)) std::filesystem::rename(older, oldest, ec);
+    std::filesystem::rename(path, older, ec);
+}
+
 ScopedTempDir::ScopedTempDir(const std::string& prefix) {
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     path_ = std::filesystem::temp_directory_path() /
