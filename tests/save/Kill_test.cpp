@@ -1,7 +1,8 @@
 // A process killed at any moment loses at most the save it was making and never breaks the store.
 // A child writes a stream of saves of every kind and reports each one through a pipe once Save has
-// returned; it is killed with SIGKILL at random moments, 200 times. After every kill the store's files
-// as the kill left them open cleanly and hold every reported value.
+// returned; it is killed with SIGKILL at random moments, 200 times (ERACROWD_KILL_ROUNDS sets another
+// number). After every kill the store's files as the kill left them open cleanly and hold every
+// reported value.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include "platform/Debug.h"
 #include "platform/SaveStore.h"
 #include "support/Files.h"
+#include "support/Kill.h"
 #include "support/Log.h"
 
 namespace {
@@ -115,7 +117,8 @@ TEST(SaveStoreKill, KilledWritersLoseAtMostTheSaveInFlight) {
     std::uint32_t next = 1;
     int withSaves = 0;
 
-    for (int round = 0; round < 200; ++round) {
+    const int rounds = testsupport::KillRounds(200);
+    for (int round = 0; round < rounds; ++round) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         const pid_t pid = ::fork();
@@ -164,7 +167,7 @@ TEST(SaveStoreKill, KilledWritersLoseAtMostTheSaveInFlight) {
         ASSERT_EQ(testsupport::ErrorCount(), 0) << "round " << round << ": " << engine::Debug::Captured().back().text;
         for (const auto& name : dir.Files()) ASSERT_EQ(name.find(".damaged-"), std::string::npos) << name;
     }
-    EXPECT_GE(withSaves, 100);
+    EXPECT_GE(withSaves, rounds / 2);
 
     engine::Debug::ClearCaptured();
     engine::SaveStore s(file);
