@@ -8,6 +8,7 @@
 #include "platform/DataDir.h"
 #include "platform/Debug.h"
 #include "platform/RemoteConfig.h"
+#include "platform/SaveStore.h"
 
 namespace app {
 
@@ -47,6 +48,13 @@ std::unique_ptr<engine::Engine> StartGame(const GameSetup& setup) {
     engine->SetBuildList(content::MakeScenes(setup.content));
     engine->LoadSceneImmediate(0);
     return engine;
+}
+
+void TellSavingProblem(engine::Engine& engine, std::ostream& err) {
+    engine.GetSystem<engine::SaveStoreSystem>().store().OnSavingProblem([&err](const std::string& why) {
+        err << "eracrowd: progress cannot be saved (" << why << "); playing on what was saved\n";
+        err.flush();
+    });
 }
 
 }  // namespace app

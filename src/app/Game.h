@@ -3,6 +3,7 @@
 // application at the start scene.
 #include <filesystem>
 #include <memory>
+#include <ostream>
 
 #include "app/CommandLine.h"
 #include "content/GameContent.h"
@@ -26,5 +27,9 @@ GameSetup PrepareGame(const PlayOptions& options);
 
 // Opens log.txt in the data folder, creates the application and loads the start scene.
 std::unique_ptr<engine::Engine> StartGame(const GameSetup& setup);
+
+// Tells `err` once, when the save store finds it cannot save progress (at start-up or at the first
+// save that fails); the level scenes show it on screen.
+void TellSavingProblem(engine::Engine& engine, std::ostream& err);
 
 }  // namespace app

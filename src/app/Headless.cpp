@@ -25,6 +25,7 @@
 #include "evolution/YearManager.h"
 #include "framework/GameControl.h"
 #include "framework/LevelManager.h"
+#include "framework/SaveProblemNotice.h"
 #include "framework/Score.h"
 #include "framework/UIManager.h"
 #include "meta/ObjectShowOnUI.h"
@@ -275,6 +276,9 @@ class HeadlessGame final : public ScriptTarget {
         j["advertOpen"] =
             open ? nlohmann::ordered_json(engine::AdFormatName(open->format)) : nlohmann::ordered_json(nullptr);
         j["bannerShown"] = engine::AdMediation::Current().bannerShown();
+        auto* notice = FindAny<SaveProblemNotice>();
+        j["notice"] = notice && notice->showing() ? nlohmann::ordered_json(std::string(SaveProblemNotice::kText))
+                                                  : nlohmann::ordered_json(nullptr);
         j["time"] = std::round(engine_.time().unscaledTime * 1000.0) / 1000.0;
         return j.dump();
     }
@@ -340,6 +344,7 @@ int RunHeadlessScript(const PlayOptions& options, const std::string& scriptText,
         commands = ParseScript(scriptText, origin);
         const GameSetup setup = PrepareGame(options);
         engine = StartGame(setup);
+        TellSavingProblem(*engine, err);
     } catch (const ScriptError& e) {
         err << "eracrowd: " << e.what() << '\n';
         return 2;

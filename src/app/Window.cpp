@@ -168,6 +168,7 @@ int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream
     std::unique_ptr<engine::Engine> engine;
     try {
         engine = StartGame(*setup);
+        TellSavingProblem(*engine, err);
     } catch (const std::exception& e) {
         err << "eracrowd: " << e.what() << '\n';
         return 1;

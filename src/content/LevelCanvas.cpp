@@ -5,6 +5,7 @@
 #include "content/AfterWinScreens.h"
 #include "content/ShopScreens.h"
 #include "content/UiBuild.h"
+#include "framework/SaveProblemNotice.h"
 #include "framework/Score.h"
 #include "framework/TarnwickUIButtonNextLevel.h"
 #include "framework/TarnwickUIButtonReloadLevel.h"
@@ -171,6 +172,16 @@ void BannerBox(Screen& s) {
 // with nothing to draw; its page is what the shop opens and closes.
 ShopManager& ShopScreen(Screen& s) { return BuildShopScreen(s.canvas); }
 
+// Over every panel, below the level label: the notice that progress cannot be saved, hidden until the
+// save store says so.
+void SaveNotice(Screen& s) {
+    GameObject& holder = UiObject("SaveProblemNotice", s.canvas, kTop, {0, -150}, {1000, 140});
+    auto& notice = holder.AddComponent<SaveProblemNotice>();
+    engine::Text& text = Label("SaveProblemText", holder, kStretch, {0, 0}, {0, 0}, "", 40);
+    text.color = kOrange;
+    notice.label = &text;
+}
+
 }  // namespace
 
 void BuildLevelCanvas(const LevelData& level, LevelParts& parts) {
@@ -196,6 +207,7 @@ void BuildLevelCanvas(const LevelData& level, LevelParts& parts) {
     SettingsPage(s);
     BannerBox(s);
     parts.shop = &ShopScreen(s);
+    SaveNotice(s);
 }
 
 }  // namespace content

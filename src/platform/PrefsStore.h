@@ -25,6 +25,7 @@ class PrefsStore {
 
     const std::filesystem::path& file() const { return store_.file(); }
     bool inMemory() const { return store_.inMemory(); }
+    const std::string& savingProblem() const { return store_.savingProblem(); }
 
     // As SaveStore::Load: SaveKeyNotFound when absent, SaveValueError for another type.
     template <PrefsValue T>

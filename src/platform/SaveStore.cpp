@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <system_error>
 
@@ -150,6 +151,11 @@ struct SaveStore::Impl {
     std::string label;
     sqlite3* db = nullptr;
     Stmt get, put, exists, del, list;
+    // The file is open but saves cannot reach it: the first save moves the store into memory.
+    bool readOnly = false;
+    std::string problem;  // why progress cannot be saved; empty while it can
+    std::function<void(const std::string&)> listener;
+    bool told = false;
 
     ~Impl() { Close(); }
 
@@ -188,9 +194,27 @@ struct SaveStore::Impl {
     }
 
     // Opens `path` (or memory) and gets it ready; on failure leaves nothing open and says why.
-    Opened TryOpen(const std::filesystem::path& path, std::string& why) {
-        const std::string name = path.empty() ? std::string(kMemory) : path.string();
-        int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The file as a URI that opens it unchangeable: read without its log's index, which a full disk
+    // may leave no room to make. Only the characters a URI gives meaning to are escaped.
+    static std::string AsIsUri(const std::filesystem::path& path) {
+        std::string uri = "file:";
+        for (const char c : path.string()) {
+            if (c == '%' || c == '?' || c == '#')
+                uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+            else
+                uri += c;
+        }
+        return uri + "?immutable=1";
+    }
+
+    // `readOnlyOpen`: only reads the file (for a file that cannot be written); `asIs` also leaves its
+    // log's index alone.
+    Opened TryOpen(const std::filesystem::path& path, std::string& why, bool readOnlyOpen = false, bool asIs = false) {
+        const std::string name = path.empty() ? std::string(kMemory) : asIs ? AsIsUri(path) : path.string();
+        const int flags = !readOnlyOpen ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                          : asIs        ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                                        : SQLITE_OPEN_READONLY;
+        int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
             why = Error();
             Close();
@@ -244,6 +268,15 @@ struct SaveStore::Impl {
             why = Error();
             Close();
             return Opened::Damaged;
+        }
+        if (readOnlyOpen) {
+            if (!hasTable) {
+                why = "it holds no saves to read";
+                Close();
+                return Opened::Failed;
+            }
+            file = path;
+            return Opened::Ok;
         }
 
         // Write-ahead log with a full sync on every commit: a kill (or a power cut) at any moment keeps
@@ -334,6 +367,21 @@ struct SaveStore::Impl {
                     result = Opened::Failed;
                 }
             }
+            if (result == Opened::Ok && sqlite3_db_readonly(db, "main") == 1) {
+                readOnly = true;
+                CannotSave(fmt::format("{} is read-only", path.string()));
+            }
+            // A file that can be read but not made ready for saving (a full disk): play on what it
+            // holds rather than on an empty store.
+            if (result == Opened::Failed && Exists(path)) {
+                std::string readWhy;
+                if (TryOpen(path, readWhy, true) == Opened::Ok || TryOpen(path, readWhy, true, true) == Opened::Ok) {
+                    readOnly = true;
+                    CannotSave(fmt::format("{} cannot be written ({})", path.string(), why));
+                    return;
+                }
+                why += "; reading it failed too: " + readWhy;
+            }
             if (result == Opened::Failed)
                 Debug::LogError(fmt::format("{} {} could not be opened ({}); saves are kept in memory for this run",
                                             label, path.string(), why));
@@ -365,6 +413,69 @@ struct SaveStore::Impl {
             if (TryOpen({}, why) != Opened::Ok)
                 throw std::runtime_error("Could not open an in-memory save store: " + why);
         }
+    }
+
+    void CannotSave(const std::string& why) {
+        if (!problem.empty()) return;
+        problem = why;
+        Debug::LogError(fmt::format("{}: progress cannot be saved: {}; playing on what it holds", label, why));
+        Tell();
+    }
+
+    void Tell() {
+        if (problem.empty() || told || !listener) return;
+        told = true;
+        listener(problem);
+    }
+
+    static bool IsWriteFailure(int rc) {
+        switch (rc & 0xff) {
+            case SQLITE_READONLY:
+            case SQLITE_FULL:
+            case SQLITE_IOERR:
+            case SQLITE_CANTOPEN:
+            case SQLITE_PERM:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // Saves cannot reach the file: everything it holds moves into memory, where this run goes on.
+    void Detach(const std::string& why) {
+        struct Row {
+            std::string key, type;
+            sqlite3_value* value;
+        };
+        std::vector<Row> rows;
+        if (db && list) {
+            sqlite3_stmt* s = list.get();
+            StmtUse guard{s};
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+                rows.push_back(Row{key ? std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(s, 0))) : "",
+                                   type ? type : "", sqlite3_value_dup(sqlite3_column_value(s, 2))});
+            }
+        }
+        const std::string name = Name();
+        CannotSave(why);
+        Close();
+        readOnly = false;
+        file.clear();
+        std::string openWhy;
+        if (TryOpen({}, openWhy) != Opened::Ok)
+            throw std::runtime_error("Could not open an in-memory save store: " + openWhy);
+        for (Row& r : rows) {
+            sqlite3_stmt* s = put.get();
+            StmtUse guard{s};
+            sqlite3_bind_text(s, 1, r.key.data(), static_cast<int>(r.key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 2, r.type.data(), static_cast<int>(r.type.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_value(s, 3, r.value);
+            sqlite3_step(s);
+            sqlite3_value_free(r.value);
+        }
+        Debug::LogError(fmt::format("{} {}: {} values kept in memory for this run", label, name, rows.size()));
     }
 
     static nlohmann::json Column(sqlite3_stmt* s, int col, std::string_view type) {
@@ -402,13 +513,21 @@ SaveStore::~SaveStore() = default;
 
 const std::filesystem::path& SaveStore::file() const { return impl_->file; }
 bool SaveStore::inMemory() const { return impl_->file.empty(); }
+const std::string& SaveStore::savingProblem() const { return impl_->problem; }
+
+void SaveStore::OnSavingProblem(std::function<void(const std::string&)> listener) {
+    impl_->listener = std::move(listener);
+    impl_->told = false;
+    impl_->Tell();
+}
 
 namespace {
 
 // Runs one use of a statement; when the file turns out to be damaged, sets it aside and runs the use
 // once more on the fresh store. `use` binds, steps and reads, and returns the last step's code.
 template <typename Impl, typename Use>
-int Run(Impl& impl, Stmt Impl::*which, std::string_view what, Use&& use) {
+int Run(Impl& impl, Stmt Impl::*which, std::string_view what, Use&& use, bool writes = false) {
+    if (writes && impl.readOnly) impl.Detach(fmt::format("{} is read-only", impl.file.string()));
     for (int attempt = 0;; ++attempt) {
         int rc;
         {
@@ -417,6 +536,12 @@ int Run(Impl& impl, Stmt Impl::*which, std::string_view what, Use&& use) {
             rc = use(s);
         }
         if (rc == SQLITE_DONE || rc == SQLITE_ROW) return rc;
+        // A save the file cannot take (a full disk, a file made read-only) is kept in memory with
+        // everything else, once.
+        if (writes && attempt == 0 && !impl.file.empty() && Impl::IsWriteFailure(rc)) {
+            impl.Detach(fmt::format("saving to {} failed ({})", impl.file.string(), impl.Error()));
+            continue;
+        }
         if (!IsDamage(rc) || attempt > 0) {
             Debug::LogError(fmt::format("Could not {} {}: {}", what, impl.Name(), impl.Error()));
             return rc;
@@ -498,8 +623,9 @@ int StepPut(sqlite3_stmt* s, std::string_view key, const std::string& type, cons
 void SaveStore::Write(std::string_view key, const std::string& type, const nlohmann::json& value) {
     const std::optional<std::string> text = Encode(key, value);
     if (!text) return;
-    Run(*impl_, &Impl::put, fmt::format("save key \"{}\" to", key),
-        [&](sqlite3_stmt* s) { return StepPut(s, key, type, value, *text); });
+    Run(
+        *impl_, &Impl::put, fmt::format("save key \"{}\" to", key),
+        [&](sqlite3_stmt* s) { return StepPut(s, key, type, value, *text); }, true);
 }
 
 void SaveStore::Save(const Changes& changes) {
@@ -509,24 +635,39 @@ void SaveStore::Save(const Changes& changes) {
         if (!text) return;
         texts.push_back(std::move(*text));
     }
-    sqlite3* db = impl_->db;
-    const auto fail = [&](std::string_view what) {
-        Debug::LogError(fmt::format("Could not {} {}: {}; none of its {} values was saved", what, impl_->Name(),
-                                    impl_->Error(), changes.entries().size()));
-        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    };
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("start a save in");
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const Entry& e = changes.entries()[i];
-        int rc;
-        {
-            sqlite3_stmt* s = impl_->put.get();
-            StmtUse guard{s};
-            rc = StepPut(s, e.key, e.type, e.value, texts[i]);
+    if (impl_->readOnly) impl_->Detach(fmt::format("{} is read-only", impl_->file.string()));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sqlite3* db = impl_->db;
+        int failed = SQLITE_OK;
+        std::string what;
+        const auto step = [&](int rc, std::string_view doing) {
+            if (failed == SQLITE_OK && rc != SQLITE_OK && rc != SQLITE_DONE) {
+                failed = rc;
+                what = std::string(doing);
+            }
+            return failed == SQLITE_OK;
+        };
+        if (step(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), "start a save in")) {
+            for (std::size_t i = 0; i < texts.size() && failed == SQLITE_OK; ++i) {
+                const Entry& e = changes.entries()[i];
+                sqlite3_stmt* s = impl_->put.get();
+                StmtUse guard{s};
+                step(StepPut(s, e.key, e.type, e.value, texts[i]), fmt::format("save key \"{}\" to", e.key));
+            }
+            step(failed == SQLITE_OK ? sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) : SQLITE_OK,
+                 "commit a save to");
         }
-        if (rc != SQLITE_DONE) return fail(fmt::format("save key \"{}\" to", e.key));
+        if (failed == SQLITE_OK) return;
+        const std::string error = impl_->Error();
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (attempt == 0 && !impl_->file.empty() && Impl::IsWriteFailure(failed)) {
+            impl_->Detach(fmt::format("saving to {} failed ({})", impl_->file.string(), error));
+            continue;
+        }
+        Debug::LogError(fmt::format("Could not {} {}: {}; none of its {} values was saved", what, impl_->Name(), error,
+                                    changes.entries().size()));
+        return;
     }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("commit a save to");
 }
 
 bool SaveStore::KeyExists(std::string_view key) const {
@@ -538,10 +679,13 @@ bool SaveStore::KeyExists(std::string_view key) const {
 }
 
 void SaveStore::DeleteKey(std::string_view key) {
-    Run(*impl_, &Impl::del, fmt::format("delete save key \"{}\" from", key), [&](sqlite3_stmt* s) {
-        BindText(s, 1, key);
-        return sqlite3_step(s);
-    });
+    Run(
+        *impl_, &Impl::del, fmt::format("delete save key \"{}\" from", key),
+        [&](sqlite3_stmt* s) {
+            BindText(s, 1, key);
+            return sqlite3_step(s);
+        },
+        true);
 }
 
 std::vector<SaveStore::Entry> SaveStore::Entries() const {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -187,6 +188,14 @@ class SaveStore {
     // The file in use; empty while the store is in memory.
     const std::filesystem::path& file() const;
     bool inMemory() const;
+
+    // Why progress made now cannot be saved, or empty while every save reaches the file. A file that
+    // can be read but not written (read-only, a full disk) is read as it is, and the store plays on
+    // what it holds; from the first save that cannot reach the file, it goes on in memory for this
+    // run with everything it held, so no progress shown is less than the file's.
+    const std::string& savingProblem() const;
+    // Hears the saving problem once, when it first appears (at once when there is one already).
+    void OnSavingProblem(std::function<void(const std::string&)> listener);
 
     // The stored value; SaveKeyNotFound when the key is absent, SaveValueError when it holds another
     // type (test with KeyExists first).

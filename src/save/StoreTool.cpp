@@ -97,7 +97,8 @@ int RunStoreTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
         } catch (const std::invalid_argument& e) {
             return Refuse(err, "prefs key \"" + args[2] + "\" (" + key->type + "): " + e.what());
         }
-        return 0;
+        // The store said why the value did not reach its file.
+        return prefs.savingProblem().empty() ? 0 : kFailed;
     }
     engine::SaveStore save(dir / engine::SaveStoreSystem::kFileName);
     if (save.inMemory()) return kFailed;
@@ -110,7 +111,7 @@ int RunStoreTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
     } catch (const std::invalid_argument& e) {
         return Refuse(err, "save key \"" + args[2] + "\" (" + key->type + "): " + e.what());
     }
-    return 0;
+    return save.savingProblem().empty() ? 0 : kFailed;
 }
 
 }  // namespace Save
