@@ -247,6 +247,8 @@ class HeadlessGame final : public ScriptTarget {
         const CharacterBody* first = roster && !roster->bodies.empty() ? roster->bodies.front().get() : nullptr;
         const auto weapon = first ? first->GetCurrentWeapon() : nullptr;
         j["weapon"] = weapon ? nlohmann::ordered_json(weapon->name) : nlohmann::ordered_json(nullptr);
+        const engine::GameObject* model = first ? first->activeType.get() : nullptr;
+        j["bodyModel"] = model ? nlohmann::ordered_json(model->name) : nlohmann::ordered_json(nullptr);
         j["shootingMode"] = first ? nlohmann::ordered_json(std::string(engine::EnumName(first->shootingMode)))
                                   : nlohmann::ordered_json(nullptr);
         int bodies = 0;

@@ -23,7 +23,11 @@ GameContent LoadGameContent(const AssetReader& read) {
     out.catalogue = LoadCatalogue(read);
     SetActiveCatalogue(out.catalogue);
     out.list = ParseBuildList(read("scenes.json"), "scenes.json");
-    SetActiveShopCatalogue(ParseShopCatalogue(read("catalogue/shop.json"), "catalogue/shop.json"));
+    {
+        auto shop = ParseShopCatalogue(read("catalogue/shop.json"), "catalogue/shop.json");
+        CheckShopAssets(*shop, *out.catalogue, "catalogue/shop.json");
+        SetActiveShopCatalogue(std::move(shop));
+    }
     out.levels.resize(out.list.scenes.size());
     for (std::size_t i = 0; i < out.list.scenes.size(); ++i) {
         const SceneEntry& e = out.list.scenes[i];

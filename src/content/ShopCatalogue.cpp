@@ -4,7 +4,10 @@
 
 #include <limits>
 
+#include "content/Catalogue.h"
 #include "content/JsonFields.h"
+#include "evolution/CharacterSO.h"
+#include "evolution/Skin.h"
 #include "pets/PetType.h"
 #include "platform/SaveStore.h"
 
@@ -122,6 +125,33 @@ std::shared_ptr<const ShopCatalogue> ParseShopCatalogue(const std::string& text,
     }
     if (cat->tabs[3].size() > 6) tabs.Member("Rare").Fail("there are six rare characters at most");
     return cat;
+}
+
+void CheckShopAssets(const ShopCatalogue& shop, const Catalogue& catalogue, const std::string& origin) {
+    const Reader tabs = Reader(origin, "").Member("tabs");
+    auto fail = [&](int tab, std::size_t i, const std::string& what) {
+        tabs.Member(engine::EnumName(kTabOrder[tab])).Element(i).Member("asset").Fail(what);
+    };
+    for (std::size_t i = 0; i < shop.tabs[0].size(); ++i) {
+        const std::string& name = shop.tabs[0][i].asset;
+        bool found = false;
+        for (const auto& pack : catalogue.skinPacks) found = found || (pack && pack->name == name);
+        if (!found) fail(0, i, fmt::format("no skin pack is named \"{}\" in catalogue/skins.json", name));
+    }
+    for (std::size_t i = 0; i < shop.tabs[1].size(); ++i)
+        if (!catalogue.FindWeapon(shop.tabs[1][i].asset))
+            fail(1, i, fmt::format("no weapon is named \"{}\" in catalogue/weapons.json", shop.tabs[1][i].asset));
+    for (std::size_t i = 0; i < shop.tabs[3].size(); ++i) {
+        const auto bonusAge = static_cast<YearManager::Age>(static_cast<int>(YearManager::Age::FirstBonusAge) +
+                                                            shop.tabs[3][i].rareCharacterIndex);
+        const CharacterSO* match = nullptr;
+        for (const auto& c : catalogue.characters)
+            if (c && c->name == shop.tabs[3][i].asset) match = c.get();
+        if (!match || match->age != bonusAge)
+            fail(3, i,
+                 fmt::format("rare character {} is the {} character of catalogue/characters.json, not \"{}\"",
+                             shop.tabs[3][i].rareCharacterIndex, engine::EnumName(bonusAge), shop.tabs[3][i].asset));
+    }
 }
 
 const ShopCatalogue& ActiveShopCatalogue() { return *Active(); }

@@ -40,6 +40,11 @@ struct ShopCatalogue {
 // Parses shop.json. Throws ContentError naming the file and member.
 std::shared_ptr<const ShopCatalogue> ParseShopCatalogue(const std::string& text, const std::string& origin);
 
+struct Catalogue;
+// Every item's asset must be in the catalogue (skin packs, weapons, rare characters from
+// FirstBonusAge on, in their order). Throws ContentError naming shop.json's member.
+void CheckShopAssets(const ShopCatalogue& shop, const Catalogue& catalogue, const std::string& origin);
+
 // The shop catalogue the level scenes are built from: the last one set; an empty one before any.
 const ShopCatalogue& ActiveShopCatalogue();
 void SetActiveShopCatalogue(std::shared_ptr<const ShopCatalogue> catalogue);

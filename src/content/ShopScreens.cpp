@@ -9,10 +9,12 @@
 #include "ads/UpgradeRewardedButton.h"
 #include "ads/YearOfferRewardedButton.h"
 #include "combat/WeaponSO.h"
+#include "content/Catalogue.h"
 #include "content/ShopCatalogue.h"
 #include "content/UiBuild.h"
 #include "evolution/CharacterSO.h"
 #include "evolution/OfferUI.h"
+#include "evolution/Skin.h"
 #include "framework/UIManager.h"
 #include "meta/ShopItems.h"
 #include "meta/ShopManager.h"
@@ -228,19 +230,35 @@ class StandInAsset : public ItemSOBase {
     std::string_view typeName_;
 };
 
+// The catalogue's own asset of that name, when the catalogue is loaded; a stand-in with the same
+// save name otherwise (a test scene without the catalogue).
+template <typename T>
+std::shared_ptr<T> CatalogueAsset(const std::vector<std::shared_ptr<T>>& list, const std::string& name) {
+    for (const auto& asset : list)
+        if (asset && asset->name == name) return asset;
+    return nullptr;
+}
+
 std::shared_ptr<ShopItemBase> MakeItem(const ShopItemDef& d) {
+    const Catalogue& cat = ActiveCatalogue();
     std::shared_ptr<ShopItemBase> item;
     switch (d.category) {
         case ItemCategory::Age: {
             item = std::make_shared<AgeShopItem>();
-            item->itemSO = std::make_shared<StandInAsset>(d.asset, "SkinPackObject");
+            if (auto pack = CatalogueAsset(cat.skinPacks, d.asset))
+                item->itemSO = pack;
+            else
+                item->itemSO = std::make_shared<StandInAsset>(d.asset, "SkinPackObject");
             break;
         }
         case ItemCategory::Weapon: {
             item = std::make_shared<WeaponShopItem>();
-            auto weapon = std::make_shared<WeaponSO>();
-            weapon->name = d.asset;
-            weapon->displayName = d.name;
+            auto weapon = CatalogueAsset(cat.weapons, d.asset);
+            if (!weapon) {
+                weapon = std::make_shared<WeaponSO>();
+                weapon->name = d.asset;
+                weapon->displayName = d.name;
+            }
             item->itemSO = weapon;
             break;
         }
@@ -255,9 +273,12 @@ std::shared_ptr<ShopItemBase> MakeItem(const ShopItemDef& d) {
         case ItemCategory::Rare: {
             auto rare = std::make_shared<RareShopItem>();
             rare->rareCharacterIndex = d.rareCharacterIndex;
-            auto character = std::make_shared<CharacterSO>();
-            character->name = d.asset;
-            character->displayName = d.name;
+            auto character = CatalogueAsset(cat.characters, d.asset);
+            if (!character) {
+                character = std::make_shared<CharacterSO>();
+                character->name = d.asset;
+                character->displayName = d.name;
+            }
             rare->itemSO = character;
             item = rare;
             break;

@@ -3,6 +3,8 @@
 #include "combat/WeaponSO.h"
 #include "crowd/Spawner.h"
 #include "evolution/BodyManager.h"
+#include "evolution/Character.h"
+#include "evolution/CharacterSO.h"
 #include "evolution/YearManager.h"
 #include "meta/ShopManager.h"
 #include "meta/UpgradeManager.h"
@@ -25,20 +27,27 @@ const ShopItemBase& ShopEntryOf(const ShopItemBase& item) {
 }  // namespace
 
 void WeaponShopItem::EquipItem() {
-    if (!std::dynamic_pointer_cast<WeaponSO>(itemSO)) {
+    auto weapon = std::dynamic_pointer_cast<WeaponSO>(itemSO);
+    if (!weapon) {
         engine::Debug::LogError("WeaponShopItem " + itemName + " holds no weapon");
         return;
     }
     // The shop entry may be a different object from this one; its state is what the inventory keys.
     Save::SaveManager::I().SaveItemState(ShopEntryOf(*this), ItemState::Equipped);
+    BodyManager::I().ChangeWeaponForBody(weapon->characterType, weapon);
 }
 
 void WeaponShopItem::UnequipButton() {
-    if (!std::dynamic_pointer_cast<WeaponSO>(itemSO)) {
+    auto weapon = std::dynamic_pointer_cast<WeaponSO>(itemSO);
+    if (!weapon) {
         engine::Debug::LogError("WeaponShopItem " + itemName + " holds no weapon");
         return;
     }
     Save::SaveManager::I().SaveItemState(ShopEntryOf(*this), ItemState::Unequipped);
+    // Only a crowd of that character holds the weapon now; another crowd has nothing to give back.
+    BodyManager& roster = BodyManager::I();
+    if (Character* character = roster.GetCharacterByCharacterType(weapon->characterType))
+        if (character->characterSO) roster.ChangeToDefaultWeapon(*character->characterSO);
 }
 
 void PetShopItem::EquipItem() {

@@ -2,6 +2,7 @@
 // lookups that may find nothing.
 #include <gtest/gtest.h>
 
+#include "content/Catalogue.h"
 #include "content/ContentError.h"
 #include "content/ShopCatalogue.h"
 #include "crowd/Spawner.h"
@@ -172,6 +173,37 @@ TEST(ShopCatalogue, TheShippedFileFillsEveryTabAndMistakesNameTheirMember) {
             ADD_FAILURE() << "accepted";
         } catch (const content::ContentError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+// The shop's assets are the catalogue's: a weapon, pack or rare character it does not hold is named.
+TEST(ShopCatalogue, EveryItemStandsForAnAssetOfTheCatalogue) {
+    const auto read = [](const std::string& path) {
+        return testsupport::ReadIfThere(std::string(ERACROWD_ASSETS_DIR) + "/" + path);
+    };
+    const auto catalogue = content::LoadCatalogue(read);
+    const auto shipped = content::ParseShopCatalogue(read("catalogue/shop.json"), "catalogue/shop.json");
+    content::CheckShopAssets(*shipped, *catalogue, "catalogue/shop.json");
+
+    const std::string prices =
+        R"({"upgradePrices": {"year": [1], "count": [1], "rate": [1], "damage": [1], "income": [1]}, "tabs": )";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"Weapon": [{"name": "A", "asset": "Banana"}]}})",
+         R"(tabs.Weapon[0].asset: no weapon is named "Banana" in catalogue/weapons.json)"},
+        {R"({"Age": [{"name": "A", "asset": "SkinPack9"}]}})",
+         R"(tabs.Age[0].asset: no skin pack is named "SkinPack9")"},
+        {R"({"Rare": [{"name": "A", "asset": "BonusPharaoh", "rareCharacterIndex": 0}]}})",
+         R"(tabs.Rare[0].asset: rare character 0 is the FirstBonusAge character)"},
+    };
+    for (const auto& [tabs, message] : cases) {
+        SCOPED_TRACE(tabs);
+        const auto shop = content::ParseShopCatalogue(prices + tabs, "catalogue/shop.json");
+        try {
+            content::CheckShopAssets(*shop, *catalogue, "catalogue/shop.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const content::ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
     }
 }
