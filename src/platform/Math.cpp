@@ -81,6 +81,24 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     return q.normalized();
 }
 
+Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t) {
+    t = Mathf::Clamp01(t);
+    const float la = a.magnitude(), lb = b.magnitude();
+    if (la < 1e-6f || lb < 1e-6f) return Lerp(a, b, t);
+    const Vector3 na = a / la, nb = b / lb;
+    const float length = la + (lb - la) * t;
+    const float dot = Mathf::Clamp(Dot(na, nb), -1.0f, 1.0f);
+    if (dot > 0.9999f) return Lerp(na, nb, t).normalized() * length;
+    Vector3 ortho = nb - na * dot;
+    if (dot < -0.9999f) {
+        // Opposite: any axis at right angles serves; prefer turning in the ground plane.
+        ortho = Cross(na, std::fabs(na.y) < 0.99f ? up() : right());
+    }
+    ortho = ortho.normalized();
+    const float angle = std::acos(dot) * t;
+    return (na * std::cos(angle) + ortho * std::sin(angle)) * length;
+}
+
 Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
     t = Mathf::Clamp01(t);
     float d = Dot(a, b);

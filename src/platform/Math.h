@@ -116,6 +116,12 @@ struct Vector3 {
         return a + (b - a) * t;
     }
     static Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+    // Turns `a` toward `b` along the arc between their directions by t (0..1), blending their lengths
+    // linearly; exactly opposite directions turn about an axis at right angles to `a`.
+    static Vector3 Slerp(Vector3 a, Vector3 b, float t);
+    // Points closer than this (squared distance) count as the same place.
+    static constexpr float kEqualityTolerance = 1e-10f;
+    static bool Approximately(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude() < kEqualityTolerance; }
     static Vector3 MoveTowards(Vector3 cur, Vector3 target, float maxDelta) {
         Vector3 d = target - cur;
         float m = d.magnitude();
