@@ -231,7 +231,7 @@ void BuildFighters(const FightersDef& fighters, engine::Transform& root, const R
 }  // namespace
 
 void BuildCourse(const CourseDef& course, float forwardSpeed, LevelEndController& levelEnd,
-                 const FightersDef& fighters) {
+                 const FightersDef& fighters, LevelEndEnemyManager* formation) {
     if (!course.road) return;
     const RoadDef& def = *course.road;
     GameObject& root = engine::CreateGameObject("Road");
@@ -260,6 +260,7 @@ void BuildCourse(const CourseDef& course, float forwardSpeed, LevelEndController
     for (const BridgeDef& bridge : course.bridges) BuildBridge(bridge, root.transform(), road, def.width);
     BuildFinish(course, root.transform(), road, def.width, levelEnd);
     BuildFighters(fighters, root.transform(), road);
+    BuildHazards(course, root.transform(), road, def.width, forwardSpeed, formation);
 }
 
 }  // namespace content

@@ -6,13 +6,15 @@
 #include "content/LevelRoad.h"
 
 class LevelEndController;
+class LevelEndEnemyManager;
 
 namespace content {
 
 // Builds `course` into the loaded scene for a runner at `forwardSpeed`; the level-end places go to
 // `levelEnd.levelEndPosArray`; the enemies, allies and weapon pick-ups of `fighters` stand on it, made
-// from the active catalogue. Nothing is built for a course without a road.
+// from the active catalogue; the formation manager stands at the formation's place. Nothing is built for
+// a course without a road.
 void BuildCourse(const CourseDef& course, float forwardSpeed, LevelEndController& levelEnd,
-                 const FightersDef& fighters = {});
+                 const FightersDef& fighters = {}, LevelEndEnemyManager* formation = nullptr);
 
 }  // namespace content

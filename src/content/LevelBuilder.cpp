@@ -14,6 +14,7 @@
 #include "content/AfterWinScreens.h"
 #include "content/Catalogue.h"
 #include "content/CourseAssembly.h"
+#include "content/HazardPrefabs.h"
 #include "content/LevelCanvas.h"
 #include "content/Prefabs.h"
 #include "content/Sounds.h"
@@ -136,6 +137,7 @@ void Crowd(Build& b) {
     auto& spawner = player.AddComponent<Spawner>();
     spawner.stickmanTemplate = Prefabs::Find("StickMan", PrefabKind::CrowdMember);
     spawner.roadFollow = &roadFollow;
+    spawner.petPrefab = hazards::Pet();
     auto& crowd = player.AddComponent<CrowdController>();
     auto& trigger = player.AddComponent<engine::BoxCollider>();
     trigger.isTrigger = true;
@@ -191,7 +193,10 @@ void LevelEnd(Build& b) {
     b.parts.formation = &formation;
 }
 
-void Course(Build& b) { BuildCourse(b.level.course, b.level.forwardSpeed, *b.parts.levelEndSpots, b.level.fighters); }
+void Course(Build& b) {
+    BuildCourse(b.level.course, b.level.forwardSpeed, *b.parts.levelEndSpots, b.level.fighters,
+                b.parts.formation.get());
+}
 
 engine::CameraBlend::Style BlendStyle(CameraBlendDef::Style style) {
     switch (style) {

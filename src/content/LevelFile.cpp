@@ -90,7 +90,12 @@ LevelData ParseLevel(std::string_view text, const std::string& origin) {
                              "finish",
                              "enemies",
                              "allies",
-                             "weapons"});
+                             "weapons",
+                             "formation",
+                             "traps",
+                             "barrels",
+                             "pits",
+                             "pets"});
 
     LevelData level;
     level.origin = origin;

@@ -320,7 +320,9 @@ std::int64_t MostAfter(const GateDef& g, std::int64_t n) {
 CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
     CourseDef c;
     const bool placed = doc.contains("gates") || doc.contains("upgradeGates") || doc.contains("bridges") ||
-                        doc.contains("stopShooting") || doc.contains("finish");
+                        doc.contains("stopShooting") || doc.contains("finish") || doc.contains("formation") ||
+                        doc.contains("traps") || doc.contains("barrels") || doc.contains("pits") ||
+                        doc.contains("pets");
     if (!doc.contains("road")) {
         if (placed)
             root.Member("road").Fail("gates, upgrade gates, bridges and the marks stand on a road: add \"road\"");
@@ -479,6 +481,7 @@ CourseDef ReadCourse(const Reader& root, const json& doc, float speed) {
                     e.Member("at").Fail(fmt::format("overlaps bridges[{}]", j));
         }
     }
+    ReadHazards(root, doc, c, speed);
     return c;
 }
 

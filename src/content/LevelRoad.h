@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/HazardCourse.h"
 #include "crowd/RoadBuilder.h"
 #include "crowd/RoadMeasure.h"
 #include "evolution/Gate.h"
@@ -82,6 +83,7 @@ struct CourseDef {
     float stopShootingAt = 0;
     float finishAt = 0;
     int finishSpots = 100;  // level-end places for the members, in rows past the finish line
+    HazardsDef hazards;     // the formation, traps, barrels, pits and pet pick-ups
 };
 
 // The finish's level-end places: rows of this many across, this far apart, from this far past the line.

@@ -5,6 +5,7 @@
 #include "combat/EnemyBase.h"
 #include "pets/PetTargets.h"
 #include "platform/Engine.h"
+#include "platform/Tween.h"
 
 void PetFire::GetLaserColors() {
     if (engine::LineRenderer* l = laserLine.get()) laserColor = l->startColor();
@@ -54,6 +55,11 @@ engine::Routine PetFire::FireLaser() {
                     engine::GameObject& effect =
                         engine::Instantiate(fireParticle, head, engine::Quaternion::identity());
                     effect.transform().localScale = engine::Vector3::one() * particleSize;
+                    // A burst: gone once it has played.
+                    const engine::Ref<engine::GameObject> ref(&effect);
+                    engine::Tween::DelayedCall(1.0f, [ref] {
+                        if (ref) engine::Destroy(*ref);
+                    });
                 }
                 Hit();
             }
