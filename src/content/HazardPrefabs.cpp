@@ -87,7 +87,7 @@ void BuildPet(GameObject& go) {
     auto& range = go.AddComponent<engine::SphereCollider>();
     range.isTrigger = true;
     range.radius = 1.2f;
-    controller.collectableScript = &go.AddComponent<Collectable>();
+    controller.collectableScript = &go.AddComponent<Tarnwick::Collectable::Collectable>();
 
     for (const auto& [type, colour] : kPetModels) {
         const std::string name(engine::EnumNames<PetType>::names[static_cast<std::size_t>(type)]);

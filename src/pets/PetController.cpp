@@ -126,7 +126,7 @@ void PetController::OnTriggerEnter(engine::Collider& other) {
 
 void PetController::ActivatePet(bool isActive) {
     TurnPetByType(petType);
-    if (Collectable* idle = collectableScript.get()) {
+    if (Tarnwick::Collectable::Collectable* idle = collectableScript.get()) {
         idle->StopAnim();
         idle->SetEnabled(false);
     }

@@ -16,7 +16,9 @@
 #include "platform/Routine.h"
 #include "platform/Template.h"
 
+namespace Tarnwick::Collectable {
 class Collectable;
+}
 class PetFollow;
 class PetFire;
 namespace engine {
@@ -48,7 +50,7 @@ class PetController : public engine::Component {
     engine::Ref<engine::LineRenderer> line;
     engine::Ref<engine::Animator> anim;
     engine::Ref<engine::GameObject> collectableSparkle;
-    engine::Ref<Collectable> collectableScript;
+    engine::Ref<Tarnwick::Collectable::Collectable> collectableScript;
     engine::Delegate<void()> OnPetAttackCharge, OnPetAttackStart, OnPetAttackEnd;
     // Raised when any pet pick-up is collected.
     static inline engine::AppStatic<engine::Delegate<void()>> OnPetCollected;

@@ -3,5 +3,5 @@
 #include "combat/EnemyBase.h"
 
 namespace pets {
-bool IsAlive(const EnemyBase& enemy) { return enemy.isActiveAndEnabled() && !enemy.dead; }
+bool IsAlive(const EnemyBase& enemy) { return enemy.isActiveAndEnabled() && !enemy.isDead(); }
 }  // namespace pets
