@@ -114,12 +114,12 @@ TEST_F(Pets, EqualDistancesKeepTheirOrderAndTheDyingArePassedOver) {
     EXPECT_EQ(pet.enemiesInRange.size(), 2u) << "the dying one is dropped for good";
 }
 
-TEST_F(Pets, TheLaserHitsOnceOnArrival) {
+TEST_F(Pets, TheLaserHitsOnceOnArrivalAndNeverBeyondItsReach) {
     Load();
     PetController& pet = ActivePet();
     PetFire& fire = *pet._petFire;
     fire.fireSource.reset();  // fire from the pet's own place
-    for (const auto& [distance, hits] : {std::pair{30.0f, 1}}) {
+    for (const auto& [distance, hits] : {std::pair{30.0f, 1}, std::pair{240.0f, 0}}) {
         CountedEnemy& enemy = Enemy({0, -1, distance});  // the aim point is 1 above it: on the pet's level
         pet.transform().SetPosition({0, 0, 0});
         fire.fireDuration = 0.5f;
