@@ -14,6 +14,7 @@
 #include "app/Script.h"
 #include "combat/EnemyBase.h"
 #include "combat/Projectile.h"
+#include "combat/LevelEndEnemyManager.h"
 #include "combat/WeaponManager.h"
 #include "combat/WeaponSO.h"
 #include "content/ContentError.h"
@@ -29,6 +30,7 @@
 #include "framework/Score.h"
 #include "framework/UIManager.h"
 #include "meta/ObjectShowOnUI.h"
+#include "pets/PetController.h"
 #include "pets/PetType.h"
 #include "platform/Ads.h"
 #include "platform/Audio.h"
@@ -260,6 +262,27 @@ class HeadlessGame final : public ScriptTarget {
         j["enemies"] = ui ? nlohmann::ordered_json(enemies) : nlohmann::ordered_json(nullptr);
         j["projectilesActive"] = ui ? nlohmann::ordered_json(engine_.FindObjectsOfType<Projectile>().size())
                                     : nlohmann::ordered_json(nullptr);
+        j["forwardSpeed"] = runner ? nlohmann::ordered_json(runner->forwardSpeed) : nlohmann::ordered_json(nullptr);
+        // The formation's living enemies: a dying one has already left the list.
+        auto* formation = FindAny<LevelEndEnemyManager>();
+        if (formation) {
+            int alive = 0;
+            for (const auto& e : formation->enemies)
+                if (e && !e->isDead()) ++alive;
+            j["formation"] = alive;
+        } else {
+            j["formation"] = nullptr;
+        }
+        // The pet flying with the crowd, if any.
+        nlohmann::ordered_json pet = nullptr;
+        for (PetController* p : engine_.FindObjectsOfType<PetController>())
+            if (p->isPetActive) {
+                pet = {{"type", std::string(engine::EnumName(p->petType))},
+                       {"owned", p->isPlayerOwnThis},
+                       {"attacking", p->attacking}};
+                break;
+            }
+        j["pet"] = std::move(pet);
         auto* brain = FindAny<engine::CameraBrain>();
         const engine::VirtualCamera* live = brain ? brain->activeVirtualCamera() : nullptr;
         j["liveCamera"] = live ? nlohmann::ordered_json(live->cameraId()) : nlohmann::ordered_json(nullptr);

@@ -9,6 +9,8 @@
 
 #include "combat/EnemyBase.h"
 #include "config/RemoteConfigData.h"
+#include "crowd/Spawner.h"
+#include "evolution/CharacterBody.h"
 #include "framework/GameControl.h"
 #include "framework/LevelManager.h"
 #include "platform/Debug.h"
@@ -128,9 +130,40 @@ void LevelEndEnemyManager::StartCheckForWin() {
     winCheck_ = StartCoroutine(CheckForWin());
 }
 
+void LevelEndEnemyManager::StopPassers() {
+    if (!Spawner::HasInstance()) return;
+    const Spawner& crowd = Spawner::I();
+    if (crowd.GetCount() == 0) return;
+    const engine::Transform& self = transform();
+    // The crowd's rear along the formation's axis (enemies run toward lower z).
+    float rear = std::numeric_limits<float>::infinity();
+    for (const auto& m : crowd.activeObjects)
+        if (m) rear = std::min(rear, self.InverseTransformPoint(m->transform().position()).z);
+    const auto list = enemies;
+    for (const auto& e : list) {
+        EnemyBase* enemy = e.get();
+        if (!enemy || enemy->isDead()) continue;
+        const engine::Vector3 at = enemy->transform().position();
+        if (self.InverseTransformPoint(at).z >= rear - kPassedBy) continue;
+        // Through the whole crowd: it turns on the nearest member, and the two die as at a touch.
+        CharacterBody* nearest = nullptr;
+        float best = std::numeric_limits<float>::infinity();
+        for (const auto& m : crowd.activeObjects) {
+            if (!m) continue;
+            auto* body = m->GetComponent<CharacterBody>();
+            const float d = engine::Vector3::Distance(m->transform().position(), at);
+            if (body && d < best) best = d, nearest = body;
+        }
+        if (nearest) nearest->PlayerDie();
+        enemy->Die();
+    }
+}
+
 engine::Routine LevelEndEnemyManager::CheckForWin() {
     for (;;) {
         // An enemy destroyed outright no longer counts as standing.
+        std::erase_if(enemies, [](const engine::Ref<EnemyBase>& e) { return !e; });
+        StopPassers();
         std::erase_if(enemies, [](const engine::Ref<EnemyBase>& e) { return !e; });
         if (enemies.empty()) {
             if (!gc) gc = &GameControl::I();

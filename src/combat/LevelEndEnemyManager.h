@@ -66,6 +66,10 @@ class LevelEndEnemyManager : public utility::singleton::Singleton<LevelEndEnemyM
   private:
     void Spawn(const engine::TemplateRef& prefab, float offset, engine::Vector2 matrix);
     engine::Vector2 Bounded(engine::Vector2 matrix, float offset, const char* block) const;
+    // A formation enemy that has run this far past the crowd's rearmost member without touching one
+    // would run on for ever and the level would never end.
+    static constexpr float kPassedBy = 3.0f;
+    void StopPassers();
     engine::Routine CheckForWin();
     engine::Routine HideConfetti();
     std::shared_ptr<engine::RoutineState> winCheck_;

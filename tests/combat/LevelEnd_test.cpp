@@ -9,6 +9,7 @@
 #include "combat/LevelEndEnemyManager.h"
 #include "content/ContentError.h"
 #include "content/LevelFile.h"
+#include "crowd/Spawner.h"
 #include "framework/GameControl.h"
 #include "framework/LevelManager.h"
 #include "platform/Debug.h"
@@ -152,6 +153,25 @@ TEST_F(Formation, TheWinComesInThePhysicsStepAfterTheLastDeathAndOnlyOnceTheCrow
     manager().StartCheckForWin();
     EXPECT_TRUE(gc.isWinPending()) << "the check runs at once";
     EXPECT_TRUE(parts.formation->confetti->activeSelf());
+}
+
+TEST_F(Formation, AnEnemyThatRunsPastTheWholeCrowdTakesItsNearestMemberWithIt) {
+    Save::Store(Save::Keys::countUpgradeLevel, 2);  // three members
+    Load(R"("basic": "2/1", "boss": "0/0")");
+    const int members = parts.spawner->GetCount();
+    ASSERT_EQ(members, 3);
+    EnemyBase& passer = *manager().enemies[0];
+    EnemyBase& facing = *manager().enemies[1];
+    manager().StartCheckForWin();
+    app.RunSeconds(0.1f);
+    EXPECT_FALSE(passer.isDead()) << "still in front of the crowd";
+    // Missed every member and ran on: 3.5 past the rearmost.
+    passer.transform().SetPosition(parts.spawner->transform().position() - engine::Vector3{0, 0, 5});
+    app.RunSeconds(0.1f);
+    EXPECT_TRUE(passer.isDead());
+    EXPECT_EQ(parts.spawner->GetCount(), members - 1);
+    EXPECT_FALSE(facing.isDead());
+    EXPECT_FALSE(parts.control->isWinPending());
 }
 
 TEST(FormationFile, MistakesNameTheMember) {
