@@ -486,6 +486,11 @@ void BuildHazards(const CourseDef& course, engine::Transform& root, const RoadLa
     formation->maxColumns = kFormationMaxColumns;
     // What a remote formation may fill: up to 2 before the road's end.
     formation->areaDepth = std::max(0.0f, course.measure.length - 2.0f - def.at);
+    // The win's confetti showers over the crowd's places, not over the formation.
+    if (engine::GameObject* confetti = formation->confetti.get()) {
+        const RoadPoint over = road.At(course.finishAt + SpotsDepth(course) * 0.5f);
+        confetti->transform().SetPosition(over.position + Vector3{0, 4, 0});
+    }
 }
 
 }  // namespace content

@@ -39,6 +39,7 @@
 #include "meta/UpgradeManager.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Particles.h"
 #include "platform/Physics.h"
 #include "platform/UI.h"
 #include "save/SaveManager.h"
@@ -188,6 +189,22 @@ void LevelEnd(Build& b) {
     auto& formation = levelEnd.AddComponent<LevelEndEnemyManager>();
     GameObject& confetti = engine::CreateGameObject("Confetti");
     confetti.transform().SetParent(&levelEnd.transform(), false);
+    // Paper in four colours showering over the crowd.
+    const engine::Color colours[] = {
+        {1.0f, 0.3f, 0.35f, 1}, {1.0f, 0.85f, 0.2f, 1}, {0.3f, 0.8f, 1.0f, 1}, {0.5f, 1.0f, 0.4f, 1}};
+    for (int i = 0; i < 4; ++i) {
+        GameObject& shower = engine::CreateGameObject("ConfettiShower");
+        shower.transform().SetParent(&confetti.transform(), false);
+        shower.transform().localPosition = {static_cast<float>(i) * 1.5f - 2.25f, 0, static_cast<float>(i % 2)};
+        shower.transform().localScale = {9, 6, 7};
+        auto& paper = shower.AddComponent<engine::ParticleSystem>();
+        paper.main().loop = true;
+        paper.main().playOnAwake = true;
+        paper.main().duration = 0.6f + 0.1f * static_cast<float>(i);
+        paper.main().startLifetime = 1.4f;
+        paper.main().startSize = 1.6f;
+        paper.main().startColor = colours[i];
+    }
     confetti.SetActive(false);
     formation.confetti = &confetti;
     b.parts.formation = &formation;
