@@ -399,13 +399,14 @@ void BuildTrap(const TrapDef& t, engine::Transform& root, const RoadLayout& road
     }
 }
 
-void BuildBarrel(const BarrelDef& d, engine::Transform& root, const RoadLayout& road) {
+void BuildBarrel(const BarrelDef& d, engine::Transform& root, const RoadLayout& road, float forwardSpeed) {
     GameObject& go = OnRoad("Barrel", root, road, d.at, d.offset);
     // A body that runs into the barrel dies on it.
     go.tag = "Obstacle";
     go.AddComponent<BarrelObstacle>();
     auto& barrel = go.AddComponent<Obstacle>();
     barrel.obstacleType = ObstacleType::Barrel;
+    barrel.normalForwardSpeed = forwardSpeed;
     auto& blast = go.AddComponent<engine::SphereCollider>();
     blast.isTrigger = true;
     blast.radius = 0.6f;
@@ -456,7 +457,7 @@ void BuildPetPickup(const PetPickupDef& d, engine::Transform& root, const RoadLa
 void BuildHazards(const CourseDef& course, engine::Transform& root, const RoadLayout& road, float width,
                   float forwardSpeed, LevelEndEnemyManager* formation) {
     for (const TrapDef& t : course.hazards.traps) BuildTrap(t, root, road, width, forwardSpeed);
-    for (const BarrelDef& d : course.hazards.barrels) BuildBarrel(d, root, road);
+    for (const BarrelDef& d : course.hazards.barrels) BuildBarrel(d, root, road, forwardSpeed);
     for (const PitDef& d : course.hazards.pits) BuildPit(d, root, road);
     for (const PetPickupDef& d : course.hazards.pets) BuildPetPickup(d, root, road);
 
