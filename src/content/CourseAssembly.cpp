@@ -230,8 +230,8 @@ void BuildFighters(const FightersDef& fighters, engine::Transform& root, const R
 
 }  // namespace
 
-void BuildCourse(const CourseDef& course, float forwardSpeed, LevelEndController& levelEnd,
-                 const FightersDef& fighters, LevelEndEnemyManager* formation) {
+void BuildCourse(const CourseDef& course, float forwardSpeed, LevelEndController& levelEnd, const FightersDef& fighters,
+                 LevelEndEnemyManager* formation) {
     if (!course.road) return;
     const RoadDef& def = *course.road;
     GameObject& root = engine::CreateGameObject("Road");

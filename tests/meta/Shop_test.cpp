@@ -75,6 +75,7 @@ TEST_F(ShopScene, OnePetInUseAtATimeAndTheNoPetCardLeavesNone) {
     s.NoPetButton();
     EXPECT_EQ(Save().GetItemState(Item(2, 1)), ItemState::Unequipped);
     EXPECT_FALSE(Save().HasAnyPet());
+    app.RunFrames(1);  // the pet that flew with the crowd is gone at the frame's end
     EXPECT_FALSE(parts.spawner->currentPet);
 }
 
