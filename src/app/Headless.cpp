@@ -221,13 +221,15 @@ class HeadlessGame final : public ScriptTarget {
             control ? nlohmann::ordered_json(control->isLevelStarted) : nlohmann::ordered_json(nullptr);
         j["isLevelEnded"] = control ? nlohmann::ordered_json(control->isLevelEnded) : nlohmann::ordered_json(nullptr);
         auto* score = FindAny<Score>();
-        j["money"] = score ? nlohmann::ordered_json(score->score) : nlohmann::ordered_json(nullptr);
-        j["scoreInLevel"] = score ? nlohmann::ordered_json(score->scoreInLevel) : nlohmann::ordered_json(nullptr);
+        j["money"] = score ? nlohmann::ordered_json(score->score + 0.0f) : nlohmann::ordered_json(nullptr);
+        j["scoreInLevel"] =
+            score ? nlohmann::ordered_json(score->scoreInLevel + 0.0f) : nlohmann::ordered_json(nullptr);
         auto* crowd = FindAny<Spawner>();
         j["crowdCount"] = crowd ? nlohmann::ordered_json(crowd->GetCount()) : nlohmann::ordered_json(nullptr);
         if (crowd) {
             const engine::Vector3 p = crowd->transform().position();
-            const auto r = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
+            // Rounded to thousandths; + 0.0 turns a rounded -0.0 into 0.0.
+            const auto r = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0 + 0.0; };
             j["crowdPosition"] = {r(p.x), r(p.y), r(p.z)};
         } else {
             j["crowdPosition"] = nullptr;

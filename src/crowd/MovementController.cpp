@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/Camera.h"
 #include "platform/Input.h"
 #include "platform/Tween.h"
 
@@ -36,7 +37,10 @@ void MovementController::MovePlayerHorizontally() {
     engine::Finger& finger = fingers.front();
     if (!finger.isTouching) return;
 
-    _moveX = finger.ScreenDelta().x * horizontalSensitivity;
+    // The finger's movement counts in pixels of the 1080-wide reference screen, so a drag across the
+    // screen steers as far in any window as on the phone (and as headless).
+    const float toReference = kReferenceWidth / static_cast<float>(engine::Screen::width());
+    _moveX = finger.ScreenDelta().x * toReference * horizontalSensitivity;
     if (_moveX > 0) isLeftWall = false;
     if (_moveX < 0) isRightWall = false;
     // At a wall only a movement away from it remains.

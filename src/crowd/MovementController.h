@@ -15,7 +15,9 @@ class MovementController : public utility::singleton::Singleton<MovementControll
 
     Direction currentDir = Direction::Forward;
     float forwardSpeed = 8.0f;            // world units per second; obstacles lower and restore it
-    float horizontalSensitivity = 0.02f;  // world units sideways per screen pixel of finger movement
+    float horizontalSensitivity = 0.02f;  // world units sideways per reference pixel of finger movement
+    // Finger movement is counted in pixels of a screen this wide, whatever the real screen's width.
+    static constexpr float kReferenceWidth = 1080.0f;
     engine::Ref<engine::Transform> _playerTr;
     float _moveX = 0.0f;  // the last sideways step
     // Raised by the crowd at the road's edges; cleared by dragging away and at corners.

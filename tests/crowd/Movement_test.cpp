@@ -17,6 +17,7 @@
 #include "crowd/TarnwickJoystick.h"
 #include "framework/GameControl.h"
 #include "framework/InputManager.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
@@ -103,6 +104,17 @@ TEST(Steering, TheStepReBasesTheFingersStartAndIsInTheRunnersOwnSpace) {
     EXPECT_FLOAT_EQ(r.runner->_moveX, 0.4f);
     const engine::Finger& f = r.input().fingers().front();
     EXPECT_EQ(f.startScreenPosition, f.lastScreenPosition);
+}
+
+// A drag across the whole screen steers as far whatever the screen's width: finger movement counts in
+// pixels of the 1080-wide reference screen, so a 540-wide window's pixel counts twice.
+TEST(Steering, AFingerMovementCountsInTheReferenceScreensPixels) {
+    for (const int width : {1080, 540, 2160}) {
+        Runner r;
+        engine::Screen::SetResolution(width, width * 16 / 9);
+        r.Drag(static_cast<float>(width) / 10);  // a tenth of the screen's width
+        EXPECT_NEAR(r.x(), 1.08f, 1e-4f) << width;
+    }
 }
 
 TEST(ForwardRun, MovesAlongItsOwnForwardOnlyWhileItMayMove) {

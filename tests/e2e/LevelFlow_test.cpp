@@ -90,6 +90,14 @@ TEST_F(LevelFlow, TheCrowdRunsAfterTheTapAndTheDragSteersIt) {
     EXPECT_GT(z(3), z(2));
 }
 
+// A crowd steered a pixel left and back stands a hair left of the line: the dump shows 0.0, never -0.0.
+TEST_F(LevelFlow, DumpsShowNoNegativeZero) {
+    const RunResult r = Play("wait 0.2\ntap\ndrag -1 0.2\ndrag 1 0.2\ndump\ndrag -11 0.2\ndrag 11 0.2\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("-0.0,"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("-0.0]"), std::string::npos) << r.out;
+}
+
 TEST_F(LevelFlow, FirstStartSettingsAreSavedAndTogglesAreRememberedAcrossRuns) {
     // No remote record: sound off (so all audio is paused), haptics on, both saved at once.
     RunResult r = Play(
