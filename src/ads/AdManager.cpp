@@ -120,5 +120,9 @@ void AdManager::RateUsPopup() {
     if (LevelManager::levelCount.get() == RemoteConfigData::I().rateUsPopupLevel) {
         Save::Store(Save::Keys::rateUsAsked, true);
         engine::Debug::Log("Please rate us!");
+        // The request the log announces is put before the player: the level's rate-us card, when the
+        // scene holds a UI manager (never one made for this).
+        UIManager* ui = UIManager::HasInstance() ? &UIManager::I() : engine::FindFirstObjectOfType<UIManager>();
+        if (ui && ui->rateUsUI) ui->rateUsUI->SetActive(true);
     }
 }

@@ -20,6 +20,7 @@
 #include "content/Sounds.h"
 #include "content/UiBuild.h"
 #include "crowd/CrowdController.h"
+#include "crowd/HeadCountText.h"
 #include "crowd/MovementController.h"
 #include "crowd/RoadFollow.h"
 #include "crowd/Spawner.h"
@@ -150,17 +151,38 @@ void Crowd(Build& b) {
     b.parts.crowd = &crowd;
 }
 
-// The crowd's calendar: the year counter riding above the crowd centre. It faces the before-start view
-// and tilts toward the running view when the run starts; the finish hides it.
+// The crowd's numbers, riding just over the heads, so they stay on the crowd on screen and clear of the
+// gate labels ahead: the head count on a blue badge and, beside it, the year marked as a year. The
+// canvas faces the before-start view and tilts toward the running view when the run starts; the finish
+// hides it, and so does an emptied crowd.
 void YearCanvas(Build& b) {
     GameObject& yearGo = engine::CreateGameObject("YearCanvas");
     yearGo.transform().SetParent(&b.parts.crowd->transform(), false);
-    yearGo.transform().localPosition = {0, 3.5f, 0};
+    // The canvas itself stands where the year display's rig puts it (and tilts it with the run); the
+    // labels hang kLabelsDrop below it along its face, so they stand just over the heads.
+    constexpr float kLabelsDrop = 2.5f;
+    yearGo.transform().localPosition = {0, 2.2f + kLabelsDrop, 0};
     auto& yearCanvas = yearGo.AddComponent<engine::Canvas>();
     yearCanvas.renderMode = engine::RenderMode::WorldSpace;
-    engine::RectTransform::Of(yearGo).SetSizeDelta({4, 1});
+    engine::RectTransform::Of(yearGo).SetSizeDelta({3, 1.2f});
     b.parts.yearCanvas = &yearGo.AddComponent<LookatForYearCanvas>();
-    engine::Text& label = ui::Label("YearText", yearGo, ui::kStretch, {0, 0}, {0, 0}, "0", 0.8f);
+    GameObject& labels = ui::UiObject("CrowdLabels", yearGo, ui::kStretch, {0, -kLabelsDrop}, {0, 0});
+
+    GameObject& badge = ui::UiObject("HeadCountBadge", labels, ui::kTop, {-0.5f, 0}, {1.0f, 0.62f});
+    auto& badgeImage = badge.AddComponent<engine::Image>();
+    badgeImage.color = engine::Color{0.13f, 0.45f, 0.95f, 1};
+    badgeImage.sprite = "round";
+    badgeImage.raycastTarget = false;
+    engine::Text& count = ui::Label("HeadCountText", badge, ui::kStretch, {0, 0}, {0, 0}, "1", 0.46f);
+    auto& heads = yearGo.AddComponent<HeadCountText>();
+    heads.spawner = b.parts.spawner;
+    heads.countText = &count;
+    heads.labels = &labels;
+
+    engine::Text& caption = ui::Label("YearCaption", labels, ui::kTop, {0.65f, 0}, {1.1f, 0.24f}, "YEAR", 0.2f);
+    caption.alignment = engine::TextAlignment::Left;
+    engine::Text& label = ui::Label("YearText", labels, ui::kTop, {0.65f, -0.2f}, {1.1f, 0.44f}, "0", 0.36f);
+    label.alignment = engine::TextAlignment::Left;
     auto& counter = label.gameObject().AddComponent<YearText>();
     counter.yearText = &label;
     b.parts.years->YearText = &counter;

@@ -1,6 +1,7 @@
 #include "content/LevelCanvas.h"
 
 #include <string>
+#include <tuple>
 
 #include "content/AfterWinScreens.h"
 #include "content/ShopScreens.h"
@@ -22,6 +23,8 @@ namespace {
 
 using engine::GameObject;
 using namespace content::ui;
+
+constexpr engine::Color kPanelBacking{0.1f, 0.12f, 0.2f, 1};
 
 // What every panel builder reaches: the canvas it hangs its panel on and the UI manager that shows it.
 struct Screen {
@@ -63,6 +66,20 @@ void BeforeStartPanel(Screen& s) {
     alert.AddComponent<engine::Image>().raycastTarget = false;
     alert.SetActive(false);
     ui.shopAlertIcon = &alert;
+
+    // The rate-us card: shown once, when the rating request is made; either button puts it away, and
+    // the tap that starts the run takes it with the rest of the screen.
+    GameObject& rateUs = UiObject("RateUsUI", beforeStart, kCentre, {0, 300}, {820, 460});
+    rateUs.AddComponent<engine::Image>().color = kPanelBacking;
+    Label("RateUsText", rateUs, kTop, {0, -40}, {760, 200}, "Enjoying the game?\nPlease rate us!", 56);
+    const engine::Ref<GameObject> card(rateUs);
+    for (auto [name, caption, x, colour] : {std::tuple{"RateUsButton", "Rate", 190.0f, kGreen},
+                                            std::tuple{"RateUsLaterButton", "Later", -190.0f, kOrange}})
+        MakeButton(name, rateUs, kCentre, {x, -120}, {320, 130}, caption, colour).onClick.Add(&ui, [card] {
+            if (auto* c = card.get()) c->SetActive(false);
+        });
+    rateUs.SetActive(false);
+    ui.rateUsUI = &rateUs;
 }
 
 void UpgradeCards(Screen& s, LevelParts& parts) {
@@ -70,15 +87,20 @@ void UpgradeCards(Screen& s, LevelParts& parts) {
 }
 
 // The money counter stays on screen in every state but the shop: the coin and the money at the top
-// right, the level label at the top centre.
+// right, the level label at the top left.
 Score& MoneyPanel(Screen& s) {
     GameObject& scoreUi = UiObject("ScoreUI", s.canvas, kTopRight, {-40, -40}, {380, 110});
+    // Opaque backings: gate labels far down the road must not show through the numbers.
     auto& scoreBg = scoreUi.AddComponent<engine::Image>();
-    scoreBg.color = engine::Color{0, 0, 0, 0.35f};
+    scoreBg.color = kPanelBacking;
     scoreBg.raycastTarget = false;
     auto& score = scoreUi.AddComponent<Score>();
     score.scoreText = &Label("ScoreText", scoreUi, kCentre, {45, 0}, {270, 100}, "0", 56);
-    score.levelText = &Label("LevelText", s.canvas, kTop, {0, -50}, {360, 90}, "", 52);
+    GameObject& levelBadge = UiObject("LevelBadge", s.canvas, kTopLeft, {40, -40}, {300, 110});
+    auto& levelBg = levelBadge.AddComponent<engine::Image>();
+    levelBg.color = kPanelBacking;
+    levelBg.raycastTarget = false;
+    score.levelText = &Label("LevelText", levelBadge, kStretch, {0, 0}, {0, 0}, "", 52);
     GameObject& icon = UiObject("ScoreIcon", scoreUi, kCentre, {-135, 0}, {80, 80});
     auto& coin = icon.AddComponent<engine::Image>();
     coin.color = engine::Color{1.0f, 0.82f, 0.2f, 1};

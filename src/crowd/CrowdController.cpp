@@ -80,6 +80,7 @@ void CrowdController::OnTriggerEnter(engine::Collider& other) {
     if (auto* passed = parent->gameObject().GetComponent<Gate>()) {
         gate = passed;
         if (!canPass) return;
+        passed->PopValue();
         passed->gameObject().SetActive(false);
         GateTriggered& triggered = OnGateTriggered.get();
         if (triggered.HasListeners()) triggered.Invoke();

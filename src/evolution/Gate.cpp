@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/Engine.h"
 #include "platform/Particles.h"
+#include "platform/Tween.h"
 #include "platform/UI.h"
 
 namespace {
@@ -93,4 +95,35 @@ void Gate::ShowValue(const char* sign, engine::Color colour) {
     if (engine::ParticleSystem* wall = gradientWall.get()) wall->main().startColor = colour;
     // The sign always comes first, also before a negative value: "+-5", "%-10".
     SetText(gateValueText, std::string(sign) + std::to_string(value));
+}
+
+void Gate::PopValue() {
+    const engine::Text* shown = gateValueText.get();
+    if (!shown || !shown->gameObject().activeInHierarchy()) return;
+    engine::Transform& from = shown->gameObject().transform();
+    engine::GameObject& pop = engine::CreateGameObject("GatePop");
+    engine::Transform& t = pop.transform();
+    t.SetPosition(from.position());
+    t.SetRotation(from.rotation());
+    auto& rect = engine::RectTransform::Of(pop);
+    rect.SetSizeDelta(const_cast<engine::Text*>(shown)->rectTransform().rect().size());
+    auto& text = pop.AddComponent<engine::Text>();
+    text.text = shown->text;
+    text.fontSize = shown->fontSize;
+    text.color = shown->color;
+    text.raycastTarget = false;
+
+    const engine::Ref<engine::GameObject> popRef(pop);
+    const engine::Ref<engine::Text> textRef(text);
+    engine::Tween::Scale(t, 1.8f, kPopSeconds);
+    engine::Tween::MoveY(t, t.position().y + 1.2f, kPopSeconds);
+    engine::Tween::Fade(
+        &text, [textRef] { return textRef ? textRef->color : engine::Color{}; },
+        [textRef](engine::Color c) {
+            if (auto* tx = textRef.get()) tx->color = c;
+        },
+        0.0f, kPopSeconds)
+        .OnComplete([popRef] {
+            if (auto* p = popRef.get()) engine::Destroy(*p);
+        });
 }

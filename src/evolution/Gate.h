@@ -43,6 +43,11 @@ class Gate : public engine::Component {
     // Decorative; only the first is switched on.
     std::vector<engine::Ref<engine::GameObject>> gateSmallParticles;
 
+    // The pass answered on screen: the gate's value, standing where it stood, swells, rises and fades
+    // in half a second (the gate itself is hidden as it is passed). Nothing without a value text.
+    void PopValue();
+    static constexpr float kPopSeconds = 0.5f;
+
   protected:
     void Awake() override { SetGateText(); }
 

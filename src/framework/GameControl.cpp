@@ -69,7 +69,10 @@ void GameControl::BeforeStart() {
     UIManager::I().SetState(UIState::BEFORESTART);
     MovementController::I().canPlayerMove = false;
     BodyManager::I().isShooting = false;
-    AdManager::I().RateUsPopup();
+    if (!rateUsChecked_) {
+        rateUsChecked_ = true;
+        AdManager::I().RateUsPopup();
+    }
 }
 
 void GameControl::BeforeStartButton() {

@@ -47,4 +47,6 @@ class GameControl : public utility::singleton::Singleton<GameControl> {
 
     bool winPending_ = false;
     bool adsSubscribed_ = false;
+    // Every state manager runs the before-start step on a scene load: the rating request is looked at once.
+    bool rateUsChecked_ = false;
 };

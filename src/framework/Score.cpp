@@ -7,10 +7,34 @@
 #include "platform/UI.h"
 #include "save/SaveKeys.h"
 
+namespace {
+
+// Digits in threes: 999,999.
+std::string Grouped(long long whole) {
+    std::string digits = std::to_string(whole < 0 ? -whole : whole);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+    return (whole < 0 ? "-" : "") + digits;
+}
+
+// One decimal at most, none when it is 0: 12.3, 10.
+std::string Short(double v) {
+    const double tenths = std::floor(v * 10.0) / 10.0;
+    return tenths == std::floor(tenths) ? fmt::format("{}", static_cast<long long>(tenths))
+                                        : fmt::format("{:.1f}", tenths);
+}
+
+}  // namespace
+
 std::string Score::MoneyText(float money) {
-    if (std::isfinite(money) && money == std::trunc(money) && std::fabs(money) < 1e15f)
-        return fmt::format("{}", static_cast<long long>(money));
-    return fmt::format("{}", money);
+    if (!std::isfinite(money) || money != std::trunc(money) || std::fabs(money) >= 1e15f)
+        return fmt::format("{}", money);
+    const auto whole = static_cast<long long>(money);
+    const long long size = whole < 0 ? -whole : whole;
+    const std::string sign = whole < 0 ? "-" : "";
+    // Read at a glance on a phone: grouped below a million, then millions and billions cut to a tenth.
+    if (size < 1000000) return Grouped(whole);
+    if (size < 1000000000) return sign + Short(static_cast<double>(size) / 1e6) + "M";
+    return sign + Short(static_cast<double>(size) / 1e9) + "B";
 }
 
 float Score::IncreaseScore(int amount) {

@@ -34,7 +34,8 @@ class Score : public engine::Component {
     void AddMoney();
     engine::Routine SaveMoney();
 
-    // The money as the counter shows it: plain digits for whole amounts.
+    // The money as the counter shows it: whole amounts grouped in threes below a million (12,345), then
+    // in millions and billions cut to a tenth (12.3M, 10M, 2B); fractions as they are.
     static std::string MoneyText(float money);
 
   protected:

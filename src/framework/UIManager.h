@@ -17,6 +17,7 @@
 //   settingsPageOpenX, settingsPageClosedX
 //                       world x of the settings page open (0) and closed
 //                       (-280)
+//   rateUsUI            the rate-us card, hidden until the rating request
 #include "framework/ManagerBase.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
@@ -58,6 +59,8 @@ class UIManager : public ManagerBase<UIManager, UIState> {
     // World x of the settings page when open and when slid out (screen units).
     float settingsPageOpenX = 0;
     float settingsPageClosedX = -280;
+    // The rate-us card of the before-start screen, shown when the rating request is made.
+    GameObjectRef rateUsUI;
 
     void BeforeStartGame();
     void WinToMultiplierButton();

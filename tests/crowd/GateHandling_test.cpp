@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "CrowdScene.h"
+#include "crowd/HeadCountText.h"
 #include "platform/Haptics.h"
+#include "platform/UI.h"
 
 namespace {
 
@@ -41,6 +43,55 @@ TEST(MathGates, ChangeTheHeadCountByTheTable) {
             EXPECT_TRUE(engine::Debug::Contains("divides the crowd by 0"));
         }
     }
+}
+
+// A passed gate answers: its value, where it stood, swells, rises and fades, then goes.
+TEST(GatePass, PopsTheGatesValue) {
+    CrowdScene s;
+    Gate& gate = s.MathGate(4, MathOp::Add, 3);
+    engine::GameObject& label = s.engine.CreateGameObject("ValueText");
+    label.transform().SetParent(&gate.transform(), false);
+    label.transform().localPosition = {0, 2, 0};
+    auto& value = label.AddComponent<engine::Text>();
+    value.text = "+3";
+    value.color = engine::Color{0.2f, 0.5f, 1, 1};
+    gate.gateValueText = &value;
+    engine::GameObject* pop = nullptr;
+    for (int frame = 0; frame < 90 && !pop; ++frame) {
+        s.engine.Step(crowdtest::kFrame);
+        pop = s.engine.Find("GatePop");
+    }
+    ASSERT_NE(pop, nullptr) << "no pop as the gate was passed";
+    EXPECT_FALSE(gate.gameObject().activeSelf());
+    const engine::Text* shown = pop->GetComponent<engine::Text>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text, "+3");
+    EXPECT_NEAR(pop->transform().position().z, 4.0f, 0.01f) << "where the gate stood, not with the crowd";
+    s.Run(Gate::kPopSeconds * 0.5f);
+    ASSERT_NE(s.engine.Find("GatePop"), nullptr);
+    EXPECT_GT(pop->transform().localScale.x, 1.2f);
+    EXPECT_LT(shown->color.a, 0.9f);
+    s.Run(Gate::kPopSeconds);
+    EXPECT_EQ(s.engine.Find("GatePop"), nullptr);
+}
+
+// The number over the crowd is its head count, kept with every change, and the crowd's labels go with
+// the crowd: an emptied crowd leaves none floating on the road.
+TEST(CrowdLabels, ShowTheHeadCountAndGoWithTheCrowd) {
+    CrowdScene s(Options{.members = 3});
+    engine::GameObject& canvas = s.parts.yearCanvas->gameObject();
+    const auto* heads = canvas.GetComponent<HeadCountText>();
+    ASSERT_NE(heads, nullptr);
+    s.engine.Step(crowdtest::kFrame);
+    EXPECT_EQ(heads->countText->text, "3");
+    s.MathGate(4, MathOp::Add, 4);
+    s.Run(1.0f);
+    EXPECT_EQ(heads->countText->text, "7");
+    EXPECT_TRUE(heads->labels->activeInHierarchy());
+    s.MathGate(14, MathOp::Subtract, 10);
+    s.Run(1.5f);
+    ASSERT_EQ(s.Count(), 0);
+    EXPECT_FALSE(heads->labels->activeInHierarchy()) << "the labels float on after the crowd is gone";
 }
 
 TEST(MathGates, RemovedMembersGoOutOfPlayThroughTheCharactersPoolOldestFirst) {

@@ -98,6 +98,32 @@ TEST_F(LevelFlow, DumpsShowNoNegativeZero) {
     EXPECT_EQ(r.out.find("-0.0]"), std::string::npos) << r.out;
 }
 
+// The rating request is looked at once per level load, and the player sees the card it announces, once
+// per installation.
+TEST_F(LevelFlow, TheRatingRequestIsCheckedOncePerLevelAndShownOnce) {
+    const std::string remote = WriteFile("rate.json", R"({"RateUsPopupLevel": 2})");
+    const auto has = [](const std::vector<std::string>& v, const char* n) {
+        return std::find(v.begin(), v.end(), n) != v.end();
+    };
+    RunResult r = Play(std::string("wait 0.2\nbuttons\n") + kWinAndNext + "buttons\nclick RateUsLaterButton\n" +
+                           "buttons\ntap\nwait 0.5\ndump\nquit\n",
+                       {"--remote-config", remote});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.buttons.size(), 3u);
+    EXPECT_FALSE(has(r.buttons[0], "RateUsButton")) << "level 1 is not the rating level";
+    EXPECT_TRUE(has(r.buttons[1], "RateUsButton"));
+    EXPECT_TRUE(has(r.buttons[1], "RateUsLaterButton"));
+    EXPECT_FALSE(has(r.buttons[2], "RateUsButton")) << "Later puts the card away";
+    EXPECT_EQ(r.dumps[0]["isLevelStarted"], true) << "the run starts as before";
+    EXPECT_EQ(CountLog("AdManager.RateUsPopup"), 2) << "once for each level loaded";
+    EXPECT_EQ(CountLog("Please rate us!"), 1);
+
+    r = Play("wait 0.2\nbuttons\n", {"--remote-config", remote});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(has(r.buttons[0], "RateUsButton")) << "asked once per installation";
+    EXPECT_EQ(CountLog("Please rate us!"), 1);
+}
+
 TEST_F(LevelFlow, FirstStartSettingsAreSavedAndTogglesAreRememberedAcrossRuns) {
     // No remote record: sound off (so all audio is paused), haptics on, both saved at once.
     RunResult r = Play(

@@ -54,11 +54,22 @@ TEST(MoneyCounter, ACounterThatNeverStartedDoesNotWipeTheSavedMoney) {
     EXPECT_EQ(engine::Saves().Load("Money", -1.0f), 500.0f);
 }
 
-TEST(MoneyText, WholeAmountsArePlainDigits) {
-    EXPECT_EQ(Score::MoneyText(0), "0");
-    EXPECT_EQ(Score::MoneyText(10000000), "10000000");
-    EXPECT_EQ(Score::MoneyText(-35), "-35");
-    EXPECT_EQ(Score::MoneyText(2.5f), "2.5");
+TEST(MoneyText, ReadsAtAGlance) {
+    const std::pair<float, const char*> cases[] = {
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {-35, "-35"},
+        {123456, "123,456"},
+        {999999, "999,999"},
+        {1000000, "1M"},
+        {10000000, "10M"},
+        {12345678, "12.3M"},
+        {-2500000, "-2.5M"},
+        {2e9f, "2B"},
+        {2.5f, "2.5"},
+    };
+    for (const auto& [money, text] : cases) EXPECT_EQ(Score::MoneyText(money), text) << money;
 }
 
 }  // namespace
