@@ -83,8 +83,8 @@ const std::set<std::string, std::less<>> kProjectileKinds{
     "Projectile",           "SpearProjectile",   "AxeProjectile",      "ShurikenProjectile",       "SawProjectile",
     "SwordProjectile",      "GrenadeProjectile", "FireballProjectile", "WaterballProjectile",      "LaserProjectile",
     "ThorHammerProjectile", "ShotgunProjectile", "RocketProjectile",   "UpgradedRocketProjectile", "EnemyBullet"};
-const std::set<std::string, std::less<>> kEnemyKinds{"BasicEnemy", "ArmoredEnemy",  "BigEnemy",
-                                                     "MummyEnemy", "ShootingEnemy", "EnemyNinja"};
+const std::set<std::string, std::less<>> kEnemyKinds{"BasicEnemy",    "ArmoredEnemy", "BigEnemy",     "MummyEnemy",
+                                                     "ShootingEnemy", "EnemyNinja",   "LevelEndEnemy"};
 
 std::string Known(const std::set<std::string, std::less<>>& names) {
     std::string out;

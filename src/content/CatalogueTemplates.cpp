@@ -187,6 +187,7 @@ EnemyBase& AddEnemyOfKind(GameObject& go, const std::string& kind) {
     if (kind == "MummyEnemy") return AddEnemy<MummyEnemy>(go);
     if (kind == "ShootingEnemy") return AddEnemy<ShootingEnemy>(go);
     if (kind == "EnemyNinja") return AddEnemy<EnemyNinja>(go);
+    if (kind == "LevelEndEnemy") return AddEnemy<LevelEndEnemy>(go);
     return AddEnemy<BasicEnemy>(go);
 }
 

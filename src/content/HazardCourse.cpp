@@ -8,6 +8,7 @@
 
 #include "combat/BarrelObstacle.h"
 #include "combat/LevelEndEnemyManager.h"
+#include "content/Catalogue.h"
 #include "content/HazardPrefabs.h"
 #include "content/JsonFields.h"
 #include "content/LevelRoad.h"
@@ -15,6 +16,7 @@
 #include "crowd/RoadBuilder.h"
 #include "pets/PetController.h"
 #include "platform/Engine.h"
+#include "platform/Navigation.h"
 #include "platform/Particles.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -478,9 +480,24 @@ void BuildHazards(const CourseDef& course, engine::Transform& root, const RoadLa
     formation->basicEnemyPosOffset = 0;
     formation->bossEnemyPosOffset = def.bossOffset;
     formation->rareEnemyPosOffset = def.rareOffset;
-    formation->basicEnemyPrefab = hazards::FormationBasic();
-    formation->bossEnemyPrefab = hazards::FormationBoss();
-    formation->rareEnemyPrefab = hazards::FormationRare();
+    // The catalogue's formation enemies, else plain stand-ins.
+    const auto& templates = ActiveCatalogue().enemyTemplates;
+    auto pick = [&templates](const char* name, engine::TemplateRef fallback) {
+        const auto it = templates.find(name);
+        return it != templates.end() ? it->second : fallback;
+    };
+    formation->basicEnemyPrefab = pick("FormationGrunt", hazards::FormationBasic());
+    formation->bossEnemyPrefab = pick("FormationBoss", hazards::FormationBoss());
+    formation->rareEnemyPrefab = pick("FormationRare", hazards::FormationRare());
+    // The formation chases on the finish area's ground: the road past the finish line, held on its heading.
+    const float areaFrom = course.finishAt, areaTo = course.measure.length;
+    const RoadPoint mid = road.At((areaFrom + areaTo) * 0.5f);
+    GameObject& ground = OnRoad("FinishGround", root, road, (areaFrom + areaTo) * 0.5f, 0);
+    auto& walkable = ground.AddComponent<engine::WalkableArea>();
+    const bool alongZ =
+        mid.heading == MovementController::Direction::Forward || mid.heading == MovementController::Direction::Back;
+    const float along = areaTo - areaFrom + 4.0f, across = width + 4.0f;
+    walkable.size = alongZ ? engine::Vector2{across, along} : engine::Vector2{along, across};
     formation->defaultBasicEnemyCounts = def.basic;
     formation->defaultBigEnemyCounts = def.boss;
     formation->defaultRareEnemyCounts = def.rare;
