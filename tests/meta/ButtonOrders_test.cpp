@@ -23,6 +23,8 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+// Waits run at 20 frames a second: the screens' delays are whole tenths, and the walk has many orders.
+constexpr float kFps = 20.0f;
 
 // One press: a button (a rewarded one answered at once), or a second's wait.
 struct Action {
@@ -55,7 +57,7 @@ class Run {
     // False when the button is not there to press.
     bool Do(const Action& a) {
         if (a.button.empty()) {
-            e.RunSeconds(1.0f);
+            e.RunSeconds(1.0f, kFps);
             return true;
         }
         if (LevelManager::levelCount.get() != 1) return false;
@@ -103,9 +105,9 @@ void Explore(const Scenario& s, int depth) {
                     break;
                 }
             }
-            if (!pressed) run.e.RunSeconds(1.0f);
+            if (!pressed) run.e.RunSeconds(1.0f, kFps);
         }
-        run.e.RunSeconds(1.5f);
+        run.e.RunSeconds(1.5f, kFps);
         EXPECT_EQ(LevelManager::levelCount.get(), 2) << "no way on after: " << trail;
         EXPECT_EQ(engine::Saves().Load("levelCount", 0), 2) << trail;
         if (static_cast<int>(prefix.size()) == depth) return;
