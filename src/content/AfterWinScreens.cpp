@@ -1,6 +1,7 @@
 #include "content/AfterWinScreens.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -9,8 +10,10 @@
 #include "ads/MultiplierRewardedButton.h"
 #include "ads/RareCharacterClaimRewardedButton.h"
 #include "ads/SpinnerSpinRewardedButton.h"
+#include "content/Catalogue.h"
 #include "content/UiBuild.h"
 #include "evolution/Character.h"
+#include "evolution/Skin.h"
 #include "framework/Score.h"
 #include "framework/TarnwickUIButtonNextLevel.h"
 #include "framework/UIManager.h"
@@ -405,28 +408,67 @@ void BuildShowcase(LevelParts& parts) {
         return stand;
     };
 
-    // The weapon stand: a figure of the weapon's character holding the weapon.
+    // The weapon stand: a figure of every character of the catalogue (and of every skin), the one of the
+    // weapon's character shown holding the weapon; a plain figure first, for a character the stand lacks.
     GameObject& weaponStand = platform("WeaponStand", Color{0.35f, 0.3f, 0.55f, 1});
     auto& player = weaponStand.AddComponent<ObjectShowUIPlayer>();
-    GameObject& figure = engine::CreateGameObject("StandFigure");
-    figure.transform().SetParent(&weaponStand.transform(), false);
-    auto& figureLook = figure.AddComponent<engine::SkinnedMeshRenderer>();
-    figureLook.mesh.size = {0.55f, 1.8f, 0.4f};
-    figureLook.mesh.center = {0, 1.0f, 0};
-    figureLook.SetSharedMaterial(engine::Material::Create("StandFigure", kBlue));
-    player.bodyTypes.emplace_back(&figure.AddComponent<Character>());
-    player.bodyAnimators.emplace_back(&figure.AddComponent<engine::Animator>());
+    auto figure = [&](const std::string& name, const LookDef& look, float height) -> GameObject& {
+        GameObject& model = engine::CreateGameObject(name);
+        model.transform().SetParent(&weaponStand.transform(), false);
+        model.transform().localPosition = {0, 0.12f, 0};
+        auto& mesh = model.AddComponent<engine::SkinnedMeshRenderer>();
+        mesh.mesh.size = {0.55f, height, 0.4f};
+        mesh.mesh.center = {0, height / 2, 0};
+        mesh.mesh.meshName = "figure:" + (look.headgear.empty() ? std::string("none") : look.headgear) + ":" +
+                             (look.clothing.empty() ? std::string("plain") : look.clothing);
+        mesh.SetSharedMaterials(
+            {engine::Material::Create(name, look.colour), engine::Material::Create(name + "Accent", look.accent)});
+        player.bodyAnimators.emplace_back(&model.AddComponent<engine::Animator>());
+        model.SetActive(false);
+        return model;
+    };
+    LookDef plain;
+    plain.colour = kBlue;
+    player.bodyTypes.emplace_back(&figure("StandFigure", plain, 1.8f).AddComponent<Character>());
+    const Catalogue& cat = ActiveCatalogue();
+    std::map<std::string, Character*> byName;
+    for (std::size_t i = 0; i < cat.characterDefs.size() && i < cat.characters.size(); ++i) {
+        const CharacterDef& def = cat.characterDefs[i];
+        auto& c = figure(def.name, def.look, def.height).AddComponent<Character>();
+        c.characterSO = cat.characters[i];
+        byName[def.name] = &c;
+        player.bodyTypes.emplace_back(&c);
+    }
+    for (const SkinDef& def : cat.skinDefs) {
+        const auto owner = byName.find(def.character);
+        if (owner == byName.end()) continue;
+        auto& skin = figure(def.name, def.look, 1.8f).AddComponent<Skin>();
+        skin.character = owner->second;
+        player.skins.emplace_back(&skin);
+    }
     weaponStand.SetActive(false);
+    // The weapons, held at the figures' right hand: the catalogue's look of each type, a plain stick
+    // for a type the catalogue does not draw.
     for (int t = 0; t <= static_cast<int>(WeaponType::Rocket); ++t) {
         ObjectToShowProperties entry;
         entry.weaponType = static_cast<WeaponType>(t);
         entry.objectToShow = &weaponStand.transform();
+        const WeaponDef* def = nullptr;
+        for (const WeaponDef& w : cat.weaponDefs)
+            if (w.type == entry.weaponType) def = &w;
         GameObject& model = engine::CreateGameObject("WeaponModel" + std::to_string(t));
-        model.transform().SetParent(&figure.transform(), false);
-        model.transform().localPosition = {0.45f, 1.1f, -0.2f};
+        model.transform().SetParent(&weaponStand.transform(), false);
+        model.transform().localPosition = {0.42f, 1.2f, -0.25f};
         auto& look = model.AddComponent<engine::MeshRenderer>();
-        look.mesh.size = {0.18f, 0.18f, 0.9f + 0.05f * static_cast<float>(t % 5)};
-        look.SetSharedMaterial(engine::Material::Create("WeaponModel", t % 2 ? kGrey : Color{0.55f, 0.35f, 0.2f, 1}));
+        if (def) {
+            look.mesh.size = def->look.size;
+            look.mesh.meshName = "held:" + (def->look.shape.empty() ? std::string("stick") : def->look.shape);
+            look.SetSharedMaterials({engine::Material::Create(def->name, def->look.colour),
+                                     engine::Material::Create(def->name + "Accent", def->look.accent)});
+        } else {
+            look.mesh.size = {0.15f, 0.15f, 0.9f};
+            look.SetSharedMaterial(engine::Material::Create("WeaponModel", kGrey));
+        }
         model.SetActive(false);
         entry.weaponToShow.emplace_back(&model.transform());
         showcase->objectsToShow.push_back(entry);
