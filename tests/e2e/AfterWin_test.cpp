@@ -144,6 +144,16 @@ TEST_F(AfterWin, ACollectedWeaponClaimedIsEquippedInTheShop) {
     EXPECT_EQ(SaveList()["boughtItems"]["Weapon"]["WeaponSO_StoneAxe"], "Equipped");
 }
 
+// A pet picked up on the road is shown after the win, as the scripts' recorded pick-up is.
+TEST_F(AfterWin, APetPickedUpOnTheRoadIsShownAfterTheWin) {
+    const std::string level = std::string(ERACROWD_TESTS_DIR) + "/levels/pet.json";
+    const RunResult r = Play("wait 0.5\ntap\nwait 4\ndebug win\nwait 2.1\nbuttons\nquit\n", {"--level", level});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.buttons.size(), 1u);
+    EXPECT_EQ(r.buttons[0], std::vector<std::string>{"PetClaimButton"}) << "the decline comes 2 s later";
+    EXPECT_EQ(Named("Pet_Collected_On_Level").size(), 1u);
+}
+
 // One row of the event table: the event, the script that reaches the place that sends it, and the
 // service and level it must carry.
 struct EventRow {
@@ -182,7 +192,7 @@ const EventRow kEventTable[] = {
     {"SpinnerUIButton_clicked", "wheel.txt", kAfterWin, "analytics", 2, nullptr},
     {"shop_open_button_clicked", kShop, nullptr, "analytics", 1, nullptr},
     {"shop_ui_viewed", kShop, nullptr, "analytics", 1, nullptr},
-    {"Pet_Collected_On_Level", nullptr, nullptr, "analytics", 1, "the pet pick-up on the road"},
+    {"Pet_Collected_On_Level", "--level-pet", nullptr, "analytics", 1, nullptr},
     {"ClaimPetRewardedButton_clicked", "pet-claimed.txt", nullptr, "analytics", 1, nullptr},
     {"ClaimPetRewardedButton_completed", "pet-claimed.txt", nullptr, "analytics", 1, nullptr},
     {"ClaimWeaponRewardedButton_clicked", "weapon-claimed.txt", nullptr, "analytics", 1, nullptr},
@@ -229,6 +239,9 @@ TEST_P(EventTable, EveryRowIsSentFromItsPlace) {
     if (script == "--level-aged") {
         const std::string level = WriteFile("aged.json", R"({"startingYear": 150})");
         ASSERT_EQ(Play("wait 0.2\nquit\n", {"--level", level}).status, 0);
+    } else if (script == "--level-pet") {
+        const std::string level = std::string(ERACROWD_TESTS_DIR) + "/levels/pet.json";
+        ASSERT_EQ(Play("wait 0.5\ntap\nwait 4\nquit\n", {"--level", level}).status, 0);
     } else if (script.ends_with(".txt")) {
         PlayFile(script, row.remote == kAfterWin);
     } else {
