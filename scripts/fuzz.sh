@@ -11,7 +11,7 @@ for source in fuzz/*.cpp; do
   targets+=("fuzz_$(basename "$source" .cpp)")
 done
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
+cmake --build --preset fuzz -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 mkdir -p build/fuzz/findings
 for target in "${targets[@]}"; do
   name="${target#fuzz_}"

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <iostream>
+
 #include "app/Files.h"
 #include "content/ContentError.h"
 #include "platform/Camera.h"
@@ -32,23 +34,33 @@ GameSetup PrepareGame(const PlayOptions& options) {
     };
     setup.content = content::LoadGameContent(read);
     if (options.level) {
-        content::LevelData level = content::ParseLevel(ReadTextFile(*options.level), *options.level);
+        content::LevelData level = content::ParseLevel(ReadOptionFile("--level", *options.level), *options.level);
         content::CheckLevelPrefabs(level);
         setup.content.PlayFirst(std::move(level));
     }
     return setup;
 }
 
-std::unique_ptr<engine::Engine> StartGame(const GameSetup& setup) {
+std::unique_ptr<engine::Engine> StartGame(const GameSetup& setup, std::ostream& err) {
     const std::filesystem::path logFile = setup.config.dataDir / "log.txt";
     if (!engine::Debug::SetLogFile(logFile.string()))
         throw FileError(fmt::format("cannot write the log {}", logFile.string()));
+    const std::size_t logFrom = engine::Debug::Captured().size();
     auto engine = std::make_unique<engine::Engine>(setup.config);
     engine::Screen::SetResolution(*engine, kScreenWidth, kScreenHeight);
     engine->SetBuildList(content::MakeScenes(setup.content));
+    // The remote file is read on the service's first use; a player who named it should hear why it
+    // was not used, not only the log.
+    engine->GetSystem<engine::RemoteConfigSystem>();
+    const auto& log = engine::Debug::Captured();
+    for (std::size_t i = logFrom; i < log.size(); ++i)
+        if (log[i].type == engine::LogType::Error && log[i].text.rfind("Remote config \"", 0) == 0)
+            err << "eracrowd: " << log[i].text << "\n";
     engine->LoadSceneImmediate(0);
     return engine;
 }
+
+std::unique_ptr<engine::Engine> StartGame(const GameSetup& setup) { return StartGame(setup, std::cerr); }
 
 void TellSavingProblem(engine::Engine& engine, std::ostream& err) {
     engine.GetSystem<engine::SaveStoreSystem>().store().OnSavingProblem([&err](const std::string& why) {

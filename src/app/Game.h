@@ -25,7 +25,10 @@ struct GameSetup {
 // what is wrong; nothing has started yet when it throws.
 GameSetup PrepareGame(const PlayOptions& options);
 
-// Opens log.txt in the data folder, creates the application and loads the start scene.
+// Opens log.txt in the data folder, creates the application and loads the start scene. A remote
+// configuration file that is missing or bad is told on `err` as well as in the log.
+std::unique_ptr<engine::Engine> StartGame(const GameSetup& setup, std::ostream& err);
+// The same, telling standard error.
 std::unique_ptr<engine::Engine> StartGame(const GameSetup& setup);
 
 // Tells `err` once, when the save store finds it cannot save progress (at start-up or at the first

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include "app/Files.h"
@@ -142,7 +143,14 @@ class HeadlessGame final : public ScriptTarget {
 
     void Click(const std::string& name) override {
         engine::Button* button = engine_.GetSystem<engine::UISystem>().FindButton(name);
-        if (!button) throw CommandRefused(fmt::format("no active, interactable button named \"{}\"", name));
+        if (!button) {
+            // Say what could be pressed instead, as `buttons` lists it.
+            std::vector<std::string> there;
+            for (const std::string& n : Buttons())
+                if (std::find(there.begin(), there.end(), n) == there.end()) there.push_back(n);
+            throw CommandRefused(fmt::format("no active, interactable button named \"{}\"; the buttons there are: {}",
+                                             name, there.empty() ? "none" : fmt::format("{}", fmt::join(there, ", "))));
+        }
         button->Click();
     }
 
@@ -355,7 +363,7 @@ std::unique_ptr<ScriptTarget> MakeScriptTarget(engine::Engine& engine, FrameStep
 int RunHeadless(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     std::string text;
     try {
-        text = ReadTextFile(*options.script);
+        text = ReadOptionFile("--script", *options.script);
     } catch (const std::exception& e) {
         err << "eracrowd: " << e.what() << '\n';
         return 1;
@@ -370,7 +378,7 @@ int RunHeadlessScript(const PlayOptions& options, const std::string& scriptText,
     try {
         commands = ParseScript(scriptText, origin);
         const GameSetup setup = PrepareGame(options);
-        engine = StartGame(setup);
+        engine = StartGame(setup, err);
         TellSavingProblem(*engine, err);
     } catch (const ScriptError& e) {
         err << "eracrowd: " << e.what() << '\n';

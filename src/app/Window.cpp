@@ -141,7 +141,7 @@ int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream
     std::vector<Command> commands;
     std::unique_ptr<GameSetup> setup;
     try {
-        if (play.script) commands = ParseScript(ReadTextFile(*play.script), *play.script);
+        if (play.script) commands = ParseScript(ReadOptionFile("--script", *play.script), *play.script);
         PlayOptions options = play;
         options.headless = false;
         setup = std::make_unique<GameSetup>(PrepareGame(options));
@@ -167,7 +167,7 @@ int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream
 
     std::unique_ptr<engine::Engine> engine;
     try {
-        engine = StartGame(*setup);
+        engine = StartGame(*setup, err);
         TellSavingProblem(*engine, err);
     } catch (const std::exception& e) {
         err << "eracrowd: " << e.what() << '\n';

@@ -12,7 +12,19 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "demo") return app::RunDemo(std::cout, std::cerr);
+    if (!args.empty() && args[0] == "demo") {
+        if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h")) {
+            std::cout << "usage: eracrowd demo\n"
+                         "  plays one level headless in a throw-away data folder, printing each command, its "
+                         "output\n  and (on standard error) the game's log as it happens\n";
+            return 0;
+        }
+        if (args.size() > 1) {
+            std::cerr << "eracrowd demo: unknown argument \"" << args[1] << "\"\n" << app::UsageText();
+            return 1;
+        }
+        return app::RunDemo(std::cout, std::cerr);
+    }
     // The game in a window: no arguments, options straight away, or `play` without --headless.
     const auto has = [&](const char* flag) { return std::find(args.begin(), args.end(), flag) != args.end(); };
     const bool optionsFirst = !args.empty() && args[0].rfind("--", 0) == 0 && args[0] != "--help";

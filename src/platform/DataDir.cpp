@@ -25,7 +25,7 @@ std::filesystem::path HomeDir() {
 
 }  // namespace
 
-std::filesystem::path ResolveDataDir(const std::optional<std::string>& cliValue) {
+std::filesystem::path ResolveDataDir(const std::optional<std::string>& cliValue, bool create) {
     std::filesystem::path dir;
     if (cliValue) {
         if (cliValue->empty()) throw std::invalid_argument("--data-dir needs a folder");
@@ -38,6 +38,7 @@ std::filesystem::path ResolveDataDir(const std::optional<std::string>& cliValue)
     }
     std::error_code ec;
     dir = std::filesystem::absolute(dir, ec);
+    if (!create && !ec && !std::filesystem::exists(dir, ec)) return dir;
     if (!ec) std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir))
         throw std::runtime_error("Cannot use data directory " + dir.string() + ": " +

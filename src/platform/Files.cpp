@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 
 namespace engine {
@@ -12,8 +14,11 @@ std::string ReadTextFile(const std::filesystem::path& path, std::size_t maxBytes
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw FileError(fmt::format("{} is a folder, not a file", path.string()));
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(fmt::format("cannot read {}", path.string()));
+    if (!in)
+        throw FileError(fmt::format("cannot read {}: {}", path.string(),
+                                    errno ? std::strerror(errno) : "the file cannot be opened"));
     // Read in pieces up to one byte past the limit: a device or a pipe has no size to ask for first.
     std::string text;
     char buffer[64 * 1024];

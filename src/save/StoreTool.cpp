@@ -45,6 +45,11 @@ int Refuse(std::ostream& err, const std::string& message) {
 
 int RunStoreTool(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args = argsIn;
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") {
+            out << kUsage;
+            return 0;
+        }
     std::optional<std::string> dataDirOption;
     try {
         dataDirOption = engine::TakeDataDirOption(args);
@@ -77,7 +82,15 @@ int RunStoreTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
 
     std::filesystem::path dir;
     try {
-        dir = engine::ResolveDataDir(dataDirOption);
+        // A read makes nothing: listing a folder that holds no store shows an empty one.
+        dir = engine::ResolveDataDir(dataDirOption, /*create=*/!list);
+        const std::filesystem::path file =
+            dir / (prefsOnly ? engine::PrefsStoreSystem::kFileName : engine::SaveStoreSystem::kFileName);
+        std::error_code ec;
+        if (list && !std::filesystem::exists(file, ec)) {
+            out << "{}\n";
+            return 0;
+        }
     } catch (const std::exception& e) {
         err << "eracrowd: " << e.what() << "\n";
         return dynamic_cast<const std::invalid_argument*>(&e) ? kRefused : kFailed;

@@ -1,6 +1,7 @@
 // The executable's command line and play scripts: what a QA person typing a script or a command sees
 // when something is wrong.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -45,7 +46,7 @@ TEST_F(ScriptErrors, ABadLineExitsTwoNamingItBeforeTheGameStarts) {
 TEST_F(ScriptErrors, ACommandThatCannotBeCarriedOutStopsAtItsLine) {
     const BadLine cases[] = {
         {"wait 0.5\ndump\ndump\nclick NoSuchButton\ndump\n",
-         ":4: no active, interactable button named \"NoSuchButton\""},
+         ":4: no active, interactable button named \"NoSuchButton\"; the buttons there are: TapToStart, ShopButton"},
         {"wait 0.5\ndump\ndump\nclick NextLevelButton\n",
          ":4: no active, interactable button named \"NextLevelButton\""},
         {"wait 0.5\ndump\ndump\nad close\ndump\n", ":4: no advert is open"},
@@ -68,12 +69,13 @@ TEST_F(ScriptErrors, UnusableInputExitsOneNamingIt) {
     const std::string noMainCam = WriteFile("nocam.json", R"({"cameras": [{"id": "LevelEndCam"}]})");
     struct Case {
         std::vector<std::string> args;
-        const char* expect;
+        std::string expect;
     } cases[] = {
         {{"--level", badLevel}, "bad.json: winUIDelay: expected a number"},
         {{"--level", typoLevel}, "typo.json: unknown member \"failUiDelay\""},
         {{"--level", noMainCam}, "nocam.json: cameras: the rig needs a camera with id \"MainCam\""},
-        {{"--level", (root_ / "missing.json").string()}, "cannot read"},
+        {{"--level", (root_ / "missing.json").string()},
+         "--level: cannot read " + (root_ / "missing.json").string() + ": No such file or directory"},
         {{"--level", "/dev/zero"}, "/dev/zero is larger than"},
         {{"--seed", "-3"}, "--seed \"-3\" is not a whole number"},
         {{"--speed", "2"}, "unknown argument \"--speed\""},
@@ -108,12 +110,56 @@ TEST_F(ScriptErrors, ABrokenRemoteFileIsLoggedAndTheGamePlaysOnItsFallbacks) {
         ASSERT_EQ(r.dumps.size(), 1u);
         EXPECT_EQ(r.dumps[0]["uiState"], "BEFORESTART");
         const std::string named = "Remote config \"" + path + "\": " + c.expect;
+        EXPECT_NE(r.err.find("eracrowd: " + named), std::string::npos) << "also told on standard error: " << r.err;
         int found = 0;
         for (const std::string& line : LogLines())
             found += line.find(named) != std::string::npos &&
                      line.find("going on without remote values") != std::string::npos;
         EXPECT_EQ(found, 1) << "one log line names the file and what is wrong with it";
     }
+}
+
+// Asking for help is not a mistake: each command's usage on standard output, status 0, and nothing run.
+TEST(CommandLine, HelpIsShownForEveryCommand) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"save", "--help"}, "eracrowd save list"},
+        {{"prefs", "--help"}, "eracrowd prefs set KEY VALUE"},
+        {{"prefs", "list", "-h"}, "eracrowd prefs list"},
+        {{"demo", "--help"}, "usage: eracrowd demo"},
+        {{"--help"}, "eracrowd play --headless --script FILE"},
+    };
+    for (const auto& [args, expect] : cases) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        const RunResult r = RunBinary(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(expect), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("> wait"), std::string::npos) << "the demo ran";
+    }
+    const RunResult bad = RunBinary({"demo", "--fast"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("unknown argument \"--fast\""), std::string::npos) << bad.err;
+}
+
+// Reading the stores of a folder that holds none shows them empty and makes nothing, not even the folder.
+TEST(CommandLine, ListingANewFolderMakesNothing) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("eracrowd-list-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    for (const char* store : {"save", "prefs"}) {
+        const RunResult r = RunBinary({store, "list", "--data-dir", dir.string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::object()) << store;
+        EXPECT_FALSE(std::filesystem::exists(dir)) << store << " list made the folder";
+    }
+}
+
+// A script file that cannot be read is named with its option and the reason.
+TEST(CommandLine, AnUnreadableScriptIsNamedWithItsOptionAndTheReason) {
+    const RunResult r = RunBinary({"play", "--headless", "--script", "/nonexistent/s.txt", "--data-dir",
+                                   (std::filesystem::temp_directory_path() / "eracrowd-unread").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--script: cannot read /nonexistent/s.txt: No such file or directory"), std::string::npos)
+        << r.err;
 }
 
 TEST(CommandLine, HeadlessPlayNeedsAScript) {
