@@ -257,6 +257,30 @@ TEST_P(ShippedLevel, ItsScriptSteersThroughTheGatesToTheFinish) {
         << "the run takes the crowd across several ages: from " << r.dumps.front()["age"] << " to " << end["age"];
     EXPECT_FALSE(EventsNamed("user_evolved_age").empty());
     EXPECT_GT(end["scoreInLevel"].get<double>(), 0) << "the enemies killed on the way paid";
+    // Won by beating the formation at the finish, which paid its money too; no debug win.
+    EXPECT_EQ(script.find("debug win"), std::string::npos);
+    EXPECT_GT(r.dumps.front()["formation"].get<int>(), 0) << "a formation stands at the finish";
+    EXPECT_EQ(end["formation"], 0);
+    const json& beforeFinish = r.dumps[r.dumps.size() - 2];
+    EXPECT_GT(end["scoreInLevel"].get<double>(), beforeFinish["scoreInLevel"].get<double>())
+        << "the formation's enemies paid";
+}
+
+// Each shipped level played by a careless player (no steering; on levels 1 and 8 straight into the
+// trap or pit) loses.
+TEST_P(ShippedLevel, ItsLosingScriptLoses) {
+    const std::string nn = (GetParam() < 10 ? "0" : "") + std::to_string(GetParam());
+    const std::string level = std::string(ERACROWD_ASSETS_DIR) + "/levels/" + nn + ".json";
+    const std::string script =
+        engine::ReadTextFile(std::string(ERACROWD_TESTS_DIR) + "/scripts/levels/" + nn + "-lose.txt");
+    ASSERT_FALSE(script.empty()) << "no losing script for level " << nn;
+    EXPECT_EQ(script.find("debug fail"), std::string::npos);
+    const RunResult r = Play(script, {"--level", level});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(r.dumps.empty()) << r.out;
+    EXPECT_EQ(r.dumps.back()["uiState"], "LOST");
+    EXPECT_EQ(r.dumps.back()["crowdCount"], 0);
+    EXPECT_EQ(EventsNamed("level_failed").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, ShippedLevel, ::testing::Range(1, 19),
@@ -290,6 +314,7 @@ TEST_F(Road, TheSecondLevelPaysForItsEnemiesAndACrowdThatNeverSteersLosesToThem)
 
     json bare = json::parse(engine::ReadTextFile(level));
     bare.erase("enemies");
+    bare.erase("formation");
     const RunResult unopposed = Play(careless, {"--level", WriteFile("02-bare.json", bare.dump())});
     ASSERT_EQ(unopposed.status, 0) << unopposed.err;
     EXPECT_EQ(unopposed.dumps.back()["uiState"], "WON") << "the gates alone do not empty it";
