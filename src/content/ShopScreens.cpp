@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -206,9 +207,12 @@ GameObject& ItemModel(const ShopItemDef& d, engine::Transform& platform) {
         mesh.mesh.primitive = Primitive(d.model);
         mesh.mesh.size = d.size;
         mesh.SetSharedMaterial(engine::Material::Create(d.name, d.colour));
-        // Small things are shown larger than life, so a pistol fills the display as a character does.
-        go.transform().localScale = {1.8f, 1.8f, 1.8f};
-        go.transform().localPosition = {0, 0.15f + d.size.y * 0.9f + 0.4f, 0};
+        // Small things are shown larger than life, so a pistol fills the display as a character does;
+        // nothing grows wider than the platform.
+        const float widest = std::max({d.size.x, d.size.y, d.size.z, 0.1f});
+        const float scale = std::min({1.8f, 2.2f / widest, 1.5f / std::max(d.size.y, 0.1f)});
+        go.transform().localScale = {scale, scale, scale};
+        go.transform().localPosition = {0, 0.15f + d.size.y * 0.5f * scale + 0.25f, 0};
         go.transform().SetLocalEulerAngles({0, 0, d.model == "cube" && d.size.x > d.size.y ? 15.0f : 0.0f});
         // Things float over their display and bob; characters stand on it.
         go.AddComponent<ShopObjectAnimation>();
