@@ -20,7 +20,7 @@ void Check(bool ok, const char* what) {
     }
 }
 
-// Answers every command; refuses clicks on anything but one button, and closing an advert.
+// Answers every command; refuses clicks on anything but one button, texts but one, and closing an advert.
 class Target final : public app::ScriptTarget {
   public:
     void Wait(double) override {}
@@ -39,10 +39,12 @@ class Target final : public app::ScriptTarget {
     void DebugWin() override {}
     void DebugFail() override {}
     void DebugMoney() override {}
+    void DebugCollect(bool, const std::string&, bool) override {}
     std::string Dump() override { return "{}"; }
+    // As the game: only a text the scene holds is read, and it shows the game's own words.
     std::string Text(const std::string& name) override {
-        if (name.empty()) throw app::CommandRefused("no text is named \"\"");
-        return name;
+        if (name != "LevelText") throw app::CommandRefused("no text is named \"" + name + "\"");
+        return "关卡 1";
     }
 };
 

@@ -42,7 +42,6 @@ using namespace content::ui;
 
 constexpr Anchor kBottom{{0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}};
 constexpr Color kCard{0.16f, 0.2f, 0.32f, 0.92f};
-constexpr Color kBlue{0.2f, 0.55f, 0.95f, 1};
 constexpr Color kGrey{0.45f, 0.47f, 0.52f, 1};
 constexpr Color kGold{1.0f, 0.82f, 0.2f, 1};
 
