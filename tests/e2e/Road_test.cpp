@@ -165,6 +165,13 @@ TEST_F(Road, TheCrowdStopsAtItsCeilingOf150) {
                        "members; the crowd starts with 150"),
               1);
 
+    // At the top of int, one more member for the level 0 start must not wrap below zero.
+    set = RunBinary({"save", "set", "countUpgradeLevel", "2147483647", "--data-dir", dataDir_.string()});
+    ASSERT_EQ(set.status, 0) << set.err;
+    r = Play("wait 0.2\ndump\n", {"--level", Fixture("straight.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["crowdCount"], 150);
+
     set = RunBinary({"save", "set", "countUpgradeLevel", "119", "--data-dir", dataDir_.string()});
     ASSERT_EQ(set.status, 0) << set.err;
     const std::string level = WriteFile("grow.json", R"({"road": {"pieces": [{"straight": 120}]},
