@@ -437,12 +437,22 @@ engine::TemplateRef WeaponPickUpTemplate(const Catalogue& cat, const WeaponDef& 
         ring.SetSharedMaterial(engine::Material::Create("PickUpRing", {1.0f, 0.85f, 0.25f, 1}));
         // The weapon itself floats, bobbing and turning, three times its size in the hand.
         GameObject& floating = Child("Weapon", go, {0, 1.1f, 0});
+        floating.transform().SetLocalEulerAngles({0, 0, 35});
         auto& model = floating.AddComponent<engine::MeshRenderer>();
-        model.mesh.size = look.size * 3.0f;
+        model.mesh.size = look.size * 2.2f;
         model.mesh.primitive = Primitive(look.shape);
         model.mesh.meshName = "shot:" + (look.shape.empty() ? std::string("cube") : look.shape);
         model.SetSharedMaterials(
             {engine::Material::Create("PickUp", look.colour), engine::Material::Create("PickUpAccent", look.accent)});
+        // A column of sparks says "take me" from far down the road.
+        GameObject& glow = Child("Glow", go, {0, 1.0f, 0});
+        glow.transform().localScale = {1.2f, 2.0f, 1.2f};
+        auto& sparks = glow.AddComponent<engine::ParticleSystem>();
+        sparks.main().loop = true;
+        sparks.main().playOnAwake = true;
+        sparks.main().startColor = {1.0f, 0.9f, 0.35f, 1};
+        sparks.main().startSize = 0.25f;
+        sparks.main().startLifetime = 1.0f;
         // The whole pick-up bobs and turns; it hears the members that touch its volume.
         auto& pickUp = go.AddComponent<WeaponCollectable>();
         pickUp.weaponSo = asset;

@@ -1,5 +1,6 @@
 #include "content/CourseAssembly.h"
 
+#include <algorithm>
 #include <string>
 
 #include "combat/LevelEndController.h"
@@ -207,7 +208,12 @@ void BuildFighters(const FightersDef& fighters, engine::Transform& root, const R
             const engine::Quaternion facing = engine::Quaternion::Euler(0, p.yaw + 180.0f, 0);
             const Vector3 at = p.position + engine::Quaternion::Euler(0, p.yaw, 0) *
                                                 Vector3{row.offset + across(row.count, row.spacing, i), 0, 0};
-            engine::Instantiate(found->second, at, facing, &root);
+            engine::GameObject& enemy = engine::Instantiate(found->second, at, facing, &root);
+            // A wake volume that would stand behind the start is moved up to it, so an enemy placed
+            // close to the start still wakes as the run begins.
+            for (const char* wake : {"EnemyRange", "EnemyRun", "EnemyShoot", "EnemyChase"})
+                if (engine::Transform* v = enemy.transform().Find(wake))
+                    v->localPosition.z = std::min(v->localPosition.z, row.at - kNearestToStart);
         }
     }
     if (cat.allyTemplate)

@@ -1,5 +1,7 @@
 #include "platform/window/SceneDrawer.h"
 
+#include "platform/window/FigureLook.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -80,6 +82,7 @@ struct Pose {
     bool dead = false;
     float deadFor = 0;  // seconds
     float throwSpeed = 1.0f;
+    float throwPhase = -1;  // where the throw's cycle stands (0..1), when the animator plays one
 };
 
 Pose PoseOf(const Animator* a, float speed, float deadFor) {
@@ -95,6 +98,8 @@ Pose PoseOf(const Animator* a, float speed, float deadFor) {
         p.running = p.running || Has(s, {"run", "walk", "move"}) || a->GetBool("run") || a->GetBool("Run") ||
                     a->GetBool("isRunning") || a->GetFloat("speed") > 0.1f || a->GetFloat("Speed") > 0.1f;
         p.throwSpeed = a->GetFloat("ThrowSpeed") > 0 ? a->GetFloat("ThrowSpeed") : 1.0f;
+        // The animator's own cycle, so the release drawn is the release its event fires.
+        if (Has(s, {"throw"})) p.throwPhase = a->cycleFraction();
     }
     p.deadFor = deadFor;
     return p;
@@ -102,7 +107,7 @@ Pose PoseOf(const Animator* a, float speed, float deadFor) {
 
 // A little person standing in a box of `size` whose base frame is `frame` (centre of the box).
 void DrawPerson(GlRenderer& r, const Mat4& frame, Vector3 size, Color body, const Pose& pose, float seed, float clock,
-                float pixelsTall) {
+                float pixelsTall, const FigureLook& look, const HeldWeapon& held) {
     const float H = std::max(0.05f, size.y);
     const float slim = std::clamp(size.x / (0.4f * H), 0.5f, 1.6f);
     const float phase = clock * Mathf::PI * 2.0f * 1.6f + seed * 6.28f;
@@ -129,6 +134,12 @@ void DrawPerson(GlRenderer& r, const Mat4& frame, Vector3 size, Color body, cons
         } else if (pose.aiming) {
             armForward = -80.0f;
             armSwing *= 0.2f;
+        } else if (pose.throwing && pose.throwPhase >= 0) {
+            // Wound back over the head until the release at 0.55 of the cycle, thrown through, back up.
+            const float t = pose.throwPhase;
+            rightArm = t < 0.55f  ? -40.0f - 140.0f * (t / 0.55f)
+                       : t < 0.7f ? -180.0f + 200.0f * ((t - 0.55f) / 0.15f)
+                                  : 20.0f - 60.0f * ((t - 0.7f) / 0.3f);
         } else if (pose.throwing) {
             rightArm = -150.0f + 110.0f * (0.5f + 0.5f * std::sin(clock * 9.0f * pose.throwSpeed + seed * 6.28f));
         }
@@ -146,8 +157,9 @@ void DrawPerson(GlRenderer& r, const Mat4& frame, Vector3 size, Color body, cons
             Mesh::LowCapsule,
             root * Mat4::TRS({0, -0.11f * H, 0}, Quaternion::identity(), {0.3f * H * slim, 0.39f * H, 0.24f * H}),
             shirt);
-        r.DrawMesh(Mesh::LowSphere,
-                   root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), {head, head, head}), skin);
+        const Mat4 headAt = root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), Vector3::one());
+        r.DrawMesh(Mesh::LowSphere, headAt * Mat4::TRS({}, Quaternion::identity(), {head, head, head}), skin);
+        DrawHeadgear(r, headAt, head, look, body);
         return;
     }
     auto limb = [&](Vector3 joint, Quaternion rot, float length, float radius, Color c) {
@@ -169,10 +181,39 @@ void DrawPerson(GlRenderer& r, const Mat4& frame, Vector3 size, Color body, cons
                                 {2 * torsoR, torsoLen * 0.5f, 2 * torsoR * 0.8f}),
                shirt);
     const float ax = torsoR + armR * 0.8f;
+    DrawClothing(r, root * Mat4::TRS({0, hip, 0}, Quaternion::identity(), Vector3::one()), H, torsoR, look);
     limb({-ax, shoulder, 0}, Quaternion::Euler(armSwing + armForward, 0, -armRaise), armLen, armR, shirt);
-    limb({ax, shoulder, 0}, Quaternion::Euler(-armSwing + armForward + rightArm, 0, armRaise), armLen, armR, shirt);
-    r.DrawMesh(Mesh::LowSphere,
-               root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), {head, head, head}), skin);
+    const Quaternion rightRot = Quaternion::Euler(-armSwing + armForward + rightArm, 0, armRaise);
+    limb({ax, shoulder, 0}, rightRot, armLen, armR, shirt);
+    // The weapon in the right hand, turned with the arm so it points where the arm does.
+    const Mat4 hand = root * Mat4::TRS({ax, shoulder, 0}, rightRot, Vector3::one()) *
+                      Mat4::TRS({0, -armLen, 0}, Quaternion::Euler(90, 0, 0), Vector3::one());
+    DrawHeld(r, hand, H, held);
+    const Mat4 headAt = root * Mat4::TRS({0, 0.5f * H - head * 0.5f, 0}, Quaternion::identity(), Vector3::one());
+    r.DrawMesh(Mesh::LowSphere, headAt * Mat4::TRS({}, Quaternion::identity(), {head, head, head}), skin);
+    DrawHeadgear(r, headAt, head, look, body);
+}
+
+// The weapon a figure holds: the shown "held:" model under its own or its parent's "WeaponSlots".
+HeldWeapon HeldBy(const GameObject& figure) {
+    HeldWeapon held;
+    const Transform* slots = figure.transform().Find("WeaponSlots");
+    if (!slots && figure.transform().parent()) slots = figure.transform().parent()->Find("WeaponSlots");
+    if (!slots) return held;
+    for (const Transform* child : slots->children()) {
+        const GameObject& go = child->gameObject();
+        if (!go.activeSelf()) continue;
+        const auto* mesh = go.GetComponent<MeshRenderer>();
+        if (!mesh || mesh->mesh.meshName.rfind("held:", 0) != 0) continue;
+        held.has = true;
+        held.shape = mesh->mesh.meshName.substr(5);
+        held.size = mesh->mesh.size;
+        const auto& mats = mesh->sharedMaterials();
+        if (!mats.empty() && mats[0]) held.colour = mats[0]->color;
+        if (mats.size() > 1 && mats[1]) held.accent = mats[1]->color;
+        break;
+    }
+    return held;
 }
 
 Vector2 Project(const Mat4& vp, Vector3 p, int width, int height, bool& visible) {
@@ -347,6 +388,8 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
         if (!r->enabled() || !cam.DrawsLayer(r->gameObject().layer)) continue;
         const MeshShape* shape = r->shape();
         if (!shape) continue;
+        // A weapon in a hand is drawn with the figure holding it.
+        if (shape->meshName.rfind("held:", 0) == 0) continue;
         auto mat = r->sharedMaterial();
         const Color c = mat ? mat->color : Color::white();
         if (c.a <= 0.002f) continue;
@@ -372,8 +415,11 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
             const float tall = cam.orthographic ? shape->size.y * height / (2 * cam.orthographicSize)
                                                 : shape->size.y * std::fabs(t.lossyScale().y) * proj.m[5] * 0.5f *
                                                       height / std::max(0.1f, depth);
+            const auto& mats = r->sharedMaterials();
+            const FigureLook look = ParseFigureLook(
+                shape->meshName, mats.size() > 1 && mats[1] ? mats[1]->color : Color{0.3f, 0.3f, 0.3f, 1});
             DrawPerson(renderer_, object * Translate(shape->center), shape->size, c, pose, seed,
-                       static_cast<float>(clock), tall);
+                       static_cast<float>(clock), tall, look, HeldBy(r->gameObject()));
             // A soft shadow at the feet.
             const Vector3 feet = t.TransformPoint(shape->center - Vector3{0, shape->size.y * 0.5f, 0});
             const float rad = std::max(shape->size.x, shape->size.y * 0.3f) * std::fabs(t.lossyScale().x);
