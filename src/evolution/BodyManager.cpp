@@ -6,11 +6,17 @@
 #include "evolution/CharacterSO.h"
 #include "framework/GameControl.h"
 #include "platform/Animation.h"
+#include "platform/Engine.h"
 #include "platform/Particles.h"
 
 void BodyManager::AddToBodies(CharacterBody& body) {
     bodies.emplace_back(&body);
-    std::erase_if(bodies, [](const engine::Ref<CharacterBody>& b) { return !b; });
+    // Bodies gone are swept out once the roster has doubled since the last sweep: a member joining
+    // then costs the same whatever the crowd's size.
+    if (bodies.size() >= 2 * liveAfterSweep_) {
+        std::erase_if(bodies, [](const engine::Ref<CharacterBody>& b) { return !b; });
+        liveAfterSweep_ = bodies.size();
+    }
 }
 
 void BodyManager::StartShooting() {
@@ -44,6 +50,16 @@ void BodyManager::SetAnims() {
         if (CharacterBody* body = b.get()) body->SetAnim();
 }
 
+void BodyManager::SetAnim(CharacterBody& body) {
+    if (GameControl::I().isLevelStarted) {
+        if (!body.anim)
+            body.anim = body.GetComponent<engine::Animator>();
+        else
+            body.anim->SetBool("Run", true);
+    }
+    body.SetAnim();
+}
+
 void BodyManager::ChangeBodies(YearManager::Age age) {
     // Copy: a body's change may touch the roster.
     const std::vector<engine::Ref<CharacterBody>> snapshot = bodies;
@@ -52,6 +68,9 @@ void BodyManager::ChangeBodies(YearManager::Age age) {
 }
 
 void BodyManager::SetAnimsToLevelEnd() {
+    const std::int64_t frame = engine::Time::frameCount();
+    if (frame == levelEndFrame_) return;
+    levelEndFrame_ = frame;
     const std::vector<engine::Ref<CharacterBody>> snapshot = bodies;
     if (GameControl::I().isLevelStarted)
         for (const auto& b : snapshot)

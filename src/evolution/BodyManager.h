@@ -5,6 +5,7 @@
 // body.
 //
 // Scene fields: none.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -29,11 +30,15 @@ class BodyManager : public utility::singleton::Singleton<BodyManager> {
     void StartShooting();
     void StopShooting();
     void SetAnims();
+    // What SetAnims does, for one body: a body joining a crowd refreshes itself, so that a gate adding
+    // many members costs the same per member whatever the crowd's size.
+    void SetAnim(CharacterBody& body);
     // Every body in order takes the model of `age`; an empty roster does
     // nothing (bodies made later take the current age on their first frame).
     void ChangeBodies(YearManager::Age age);
     // At the level end: once the level has started every body takes the
-    // level-end shooting mode, then every body refreshes its animator.
+    // level-end shooting mode, then every body refreshes its animator. Every member calls it as it
+    // reaches its place, most in the same frame: once a frame does it for all of them.
     void SetAnimsToLevelEnd();
     // Every body takes the weapon (a weapon pick-up).
     void ChangeWeapon(const std::shared_ptr<WeaponSO>& weaponSo);
@@ -47,4 +52,8 @@ class BodyManager : public utility::singleton::Singleton<BodyManager> {
     std::shared_ptr<CharacterSO> GetCurrentCharacterSo() const;
     std::shared_ptr<WeaponSO> GetCurrentWeaponSO() const;
     Character* GetCharacterByCharacterType(Character::CharacterType type) const;
+
+  private:
+    std::size_t liveAfterSweep_ = 0;   // roster size when it was last swept of bodies gone
+    std::int64_t levelEndFrame_ = -1;  // the frame the level-end refresh last ran
 };

@@ -68,7 +68,8 @@ void CharacterBody::Start() {
     YearManager& years = yearManager ? *yearManager : YearManager::I();
     ChangeBody(years.currentAge);
     if (BodyManager::I().isShooting) StartShooting();
-    years.SetAnims();
+    // Only itself: the rest of the roster was refreshed already and nothing of theirs changed.
+    BodyManager::I().SetAnim(*this);
 }
 
 void CharacterBody::ChangeBody(YearManager::Age age) {

@@ -84,6 +84,7 @@ GameObject& Engine::CreateGameObject(std::string name) {
 }
 
 void Engine::RegisterObject(GameObject* go) {
+    go->listSlot_ = static_cast<int>(objectList_.size());
     objectList_.push_back(go);
     roots_[go->sceneHandle()].push_back(&go->transform());
 }
@@ -106,6 +107,8 @@ GameObject* Engine::Find(std::string_view name) {
 }
 
 void Engine::OnComponentAttached(Component& c) {
+    c.slots_[0] = static_cast<int>(components_.size());
+    c.attachSeq_ = ++attachSeq_;
     components_.push_back(&c);
     if (awakeBatchDepth_ > 0) {
         awakeBatch_.push_back(&c);
@@ -130,7 +133,10 @@ void Engine::ActivateComponent(Component& c) {
 
 void Engine::QueueStart(Component& c) {
     if (c.started_) return;
-    if (std::find(pendingStart_.begin(), pendingStart_.end(), &c) == pendingStart_.end()) pendingStart_.push_back(&c);
+    // A flag, not a search of the list: a gate adding a thousand members queues thousands of starts.
+    if (c.startQueued_) return;
+    c.startQueued_ = true;
+    pendingStart_.push_back(&c);
 }
 
 void Engine::FlushAwakeBatch(std::size_t from) {
@@ -148,13 +154,17 @@ void Engine::RunPendingStarts() {
     while (!pendingStart_.empty()) {
         std::vector<Ref<Component>> batch(pendingStart_.begin(), pendingStart_.end());
         pendingStart_.clear();
+        for (auto& r : batch)
+            if (Component* c = r.get()) c->startQueued_ = false;
         for (auto& r : batch) {
             Component* c = r.get();
             if (!c || c->started_ || c->pendingDestroy_ || !c->enabledCalled_) continue;
             c->started_ = true;
+            joining_.push_back(c);
             c->Start();
         }
     }
+    if (!joining_.empty()) JoinPhases();
 }
 
 void Engine::Destroy(GameObject& go) {
@@ -186,8 +196,8 @@ void Engine::DestroyComponentNow(Component& c) {
     }
     if (c.awoken_) c.OnDestroy();
     routines_->StopAllOf(&c);
-    std::replace(components_.begin(), components_.end(), &c, static_cast<Component*>(nullptr));
-    std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
+    Unlist(c);
+    if (c.startQueued_) std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
     auto& list = c.gameObject().components_;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }), list.end());
 }
@@ -227,22 +237,91 @@ void Engine::DestroyNow(GameObject& go) {
     for (GameObject* g : subtree) {
         for (auto& c : g->components_) {
             Component* raw = c.get();
-            std::replace(pendingStart_.begin(), pendingStart_.end(), raw, static_cast<Component*>(nullptr));
+            if (raw->startQueued_)
+                std::replace(pendingStart_.begin(), pendingStart_.end(), raw, static_cast<Component*>(nullptr));
         }
     }
-    std::unordered_map<const Component*, bool> dead;
     for (GameObject* g : subtree)
-        for (auto& c : g->components_) dead.emplace(c.get(), true);
-    for (auto& c : components_)
-        if (c && dead.count(c)) c = nullptr;
-    for (auto& o : objectList_)
-        if (o && o->pendingDestroy_ && std::find(subtree.begin(), subtree.end(), o) != subtree.end()) o = nullptr;
+        for (auto& c : g->components_) Unlist(*c);
+    for (GameObject* g : subtree)
+        if (g->listSlot_ >= 0) {
+            objectList_[static_cast<std::size_t>(g->listSlot_)] = nullptr;
+            g->listSlot_ = -1;
+            listsHoleFree_ = false;
+        }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) owned_.erase(*it);
 }
 
+void Engine::Unlist(Component& c) {
+    if (c.slots_[0] >= 0) components_[static_cast<std::size_t>(c.slots_[0])] = nullptr;
+    for (int k = 0; k < 3; ++k)
+        if (c.slots_[k + 1] >= 0) phases_[k][static_cast<std::size_t>(c.slots_[k + 1])] = nullptr;
+    for (int& slot : c.slots_) slot = -1;
+    listsHoleFree_ = false;
+}
+
+void Engine::JoinPhases() {
+    // Those started since the last merge go into each list at their attach place; the lists' places
+    // are numbered afresh (holes close on the way).
+    std::vector<Component*> fresh;
+    fresh.reserve(joining_.size());
+    for (Component* c : joining_)
+        if (c->slots_[0] >= 0) fresh.push_back(c);  // not destroyed meanwhile
+    joining_.clear();
+    auto bySeq = [](const Component* a, const Component* b) { return a->attachSeq_ < b->attachSeq_; };
+    std::sort(fresh.begin(), fresh.end(), bySeq);
+    static constexpr std::uint8_t kBits[3] = {Component::kNoFixedUpdate, Component::kNoUpdate,
+                                              Component::kNoLateUpdate};
+    std::vector<Component*> merged;
+    for (int k = 0; k < 3; ++k) {
+        std::vector<Component*>& list = phases_[k];
+        merged.clear();
+        merged.reserve(list.size() + fresh.size());
+        std::size_t a = 0, b = 0;
+        while (a < list.size() || b < fresh.size()) {
+            Component* c;
+            if (a < list.size() && !list[a]) {
+                ++a;
+                continue;
+            }
+            if (b < fresh.size() && (fresh[b]->noHook_ & kBits[k])) {
+                ++b;
+                continue;
+            }
+            if (b >= fresh.size() || (a < list.size() && list[a]->attachSeq_ < fresh[b]->attachSeq_))
+                c = list[a++];
+            else
+                c = fresh[b++];
+            c->slots_[k + 1] = static_cast<int>(merged.size());
+            merged.push_back(c);
+        }
+        list.swap(merged);
+    }
+}
+
 void Engine::CompactLists() {
-    objectList_.erase(std::remove(objectList_.begin(), objectList_.end(), nullptr), objectList_.end());
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    if (!listsHoleFree_) {
+        std::size_t objects = 0;
+        for (GameObject* go : objectList_)
+            if (go) {
+                go->listSlot_ = static_cast<int>(objects);
+                objectList_[objects++] = go;
+            }
+        objectList_.resize(objects);
+        // Closing the holes moves the components still listed: their places follow.
+        auto compact = [](std::vector<Component*>& list, int slot) {
+            std::size_t kept = 0;
+            for (Component* c : list)
+                if (c) {
+                    c->slots_[slot] = static_cast<int>(kept);
+                    list[kept++] = c;
+                }
+            list.resize(kept);
+        };
+        compact(components_, 0);
+        for (int k = 0; k < 3; ++k) compact(phases_[k], k + 1);
+        listsHoleFree_ = true;
+    }
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
 }
 
@@ -334,11 +413,22 @@ GameObject& Engine::InstantiateTemplate(const TemplateRef& t, Transform* parent,
 // ---- frame loop ----
 
 template <typename F>
-void Engine::ForEachActiveComponent(F&& f) {
-    const std::size_t n = components_.size();
+void Engine::ForEachActiveComponent(int phase, F&& f) {
+    static constexpr std::uint8_t kBits[3] = {Component::kNoFixedUpdate, Component::kNoUpdate,
+                                              Component::kNoLateUpdate};
+    std::vector<Component*>& list = phases_[phase];
+    const std::uint8_t bit = kBits[phase];
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!c || c->pendingDestroy_ || !c->enabledCalled_ || !c->started_) continue;
+        Component* c = list[i];
+        if (!c) continue;
+        if (c->noHook_ & bit) {
+            list[i] = nullptr;
+            c->slots_[phase + 1] = -1;
+            listsHoleFree_ = false;
+            continue;
+        }
+        if (c->pendingDestroy_ || !c->enabledCalled_ || !c->started_) continue;
         f(*c);
     }
 }
@@ -365,17 +455,17 @@ void Engine::Step(float unscaledDt) {
         t.fixedAccumulator -= fdt;
         t.fixedTime += fdt;
         t.inFixedTimeStep = true;
-        ForEachActiveComponent([](Component& c) { c.FixedUpdate(); });
+        ForEachActiveComponent(0, [](Component& c) { c.FixedUpdate(); });
         routines_->ResumeFixedStep();
         ForEachSystem([&](EngineSystem& sys) { sys.OnFixedStep(fdt); });
         t.inFixedTimeStep = false;
         RunPendingStarts();
     }
 
-    ForEachActiveComponent([](Component& c) { c.Update(); });
+    ForEachActiveComponent(1, [](Component& c) { c.Update(); });
     routines_->ResumeFrame();
     ForEachSystem([&](EngineSystem& sys) { sys.OnAfterUpdate(); });
-    ForEachActiveComponent([](Component& c) { c.LateUpdate(); });
+    ForEachActiveComponent(2, [](Component& c) { c.LateUpdate(); });
     ForEachSystem([&](EngineSystem& sys) { sys.OnLateUpdate(); });
     ForEachSystem([&](EngineSystem& sys) { sys.OnDraw(); });
     routines_->ResumeEndOfFrame();

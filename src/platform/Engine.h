@@ -200,7 +200,9 @@ class Engine {
     void ProcessSceneLoad();
     void DoLoadScene(int buildIndex);
     template <typename F>
-    void ForEachActiveComponent(F&& f);
+    void ForEachActiveComponent(int phase, F&& f);
+    void Unlist(Component& c);
+    void JoinPhases();
 
     EngineConfig config_;
     TimeState time_;
@@ -210,6 +212,13 @@ class Engine {
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned_;
     std::vector<GameObject*> objectList_;
     std::vector<Component*> components_;  // every component in attach order; null once gone
+    // The components each per-frame hook is called on (fixed, update, late): the started ones, in
+    // attach order; a component drops out of one once it shows it has no such hook. Components that
+    // never start (the many parts of inactive models) cost the frame nothing.
+    std::vector<Component*> phases_[3];
+    std::vector<Component*> joining_;  // started since the lists were last merged
+    std::uint64_t attachSeq_ = 0;
+    bool listsHoleFree_ = true;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> awakeBatch_;
     int awakeBatchDepth_ = 0;

@@ -153,6 +153,7 @@ void GameObject::PropagateActivation(bool becameActive, bool isOrigin) {
     if (becameActive) {
         for (std::size_t i = 0; i < components_.size(); ++i) engine_->ActivateComponent(*components_[i]);
     } else {
+        bool routines = false;
         for (std::size_t i = 0; i < components_.size(); ++i) {
             Component& c = *components_[i];
             if (c.enabledCalled_) {
@@ -160,7 +161,10 @@ void GameObject::PropagateActivation(bool becameActive, bool isOrigin) {
                 c.OnDisable();
             }
         }
-        engine_->routines().StopInactive();
+        // Only an object whose components run routines has routines to end (the scheduler's list is
+        // long in a big crowd, and most objects going inactive run none).
+        for (const auto& c : components_) routines = routines || c->routines_ > 0;
+        if (routines) engine_->routines().StopInactive();
     }
     auto kids = transform_.children_;
     for (Transform* child : kids) child->owner_->PropagateActivation(becameActive, false);

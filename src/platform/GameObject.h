@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects: a GameObject has a name, a tag, an active flag, a Transform and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,9 +106,10 @@ class Component : public Object {
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // A component that does not define one of these is left out of that phase from then on.
+    virtual void Update() { noHook_ |= kNoUpdate; }
+    virtual void FixedUpdate() { noHook_ |= kNoFixedUpdate; }
+    virtual void LateUpdate() { noHook_ |= kNoLateUpdate; }
     virtual void OnTriggerEnter(Collider& /*other*/) {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -116,6 +118,7 @@ class Component : public Object {
   private:
     friend class Engine;
     friend class GameObject;
+    friend class RoutineScheduler;
     bool IsPendingDestroyComponent() const { return pendingDestroy_; }
 
     GameObject* gameObject_ = nullptr;
@@ -123,6 +126,14 @@ class Component : public Object {
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool startQueued_ = false;    // waits in the engine's list of starts to run
+    int routines_ = 0;            // routines it started that the scheduler still holds
+    // Which per-frame hooks it turned out not to have, and its places in the engine's lists (every
+    // component; the started ones the fixed step, the update and the late update call).
+    static constexpr std::uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
+    std::uint8_t noHook_ = 0;
+    int slots_[4] = {-1, -1, -1, -1};
+    std::uint64_t attachSeq_ = 0;  // when it was attached: the per-frame lists keep that order
 };
 
 class GameObject final : public Object {
@@ -213,6 +224,7 @@ class GameObject final : public Object {
     std::shared_ptr<const Template> template_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    int listSlot_ = -1;  // its place in the engine's list of objects
 
     friend class Component;
 };

@@ -44,6 +44,7 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Component
     s->id = nextId_++;
     s->owner = owner;
     s->hasOwner = owner != nullptr;
+    if (owner) ++owner->routines_;
     if (!routine.handle) {
         s->done = true;
         return s;
@@ -100,6 +101,7 @@ void RoutineScheduler::ResumeWhere(Pred&& ready) {
     running_.erase(std::remove_if(running_.begin(), running_.end(),
                                   [](const std::shared_ptr<RoutineState>& s) {
                                       if (!s->done) return false;
+                                      if (Component* c = s->hasOwner ? s->owner.get() : nullptr) --c->routines_;
                                       if (s->root) {
                                           s->root.destroy();
                                           s->root = {};
@@ -138,6 +140,7 @@ void RoutineScheduler::ResumeEndOfFrame() {
 void RoutineScheduler::StopAll() {
     for (auto& s : running_) {
         s->done = true;
+        if (Component* c = s->hasOwner ? s->owner.get() : nullptr) --c->routines_;
         if (s->root) {
             s->root.destroy();
             s->root = {};

@@ -79,6 +79,38 @@ TEST_F(EngineLifecycle, InactiveObjectsGetNoHooksUntilActivated) {
     EXPECT_EQ(log, (std::vector<std::string>{"X.Awake", "X.OnEnable", "X.Start", "X.Update"}));
 }
 
+// The frame's hooks run in the order components were attached, whenever each started; one destroyed
+// leaves the others' order as it was, and a component with only a fixed update still gets it.
+struct FixedOnly : Component {
+    std::string label;
+    void FixedUpdate() override {
+        if (g_log) g_log->push_back(label + ".FixedUpdate");
+    }
+};
+
+TEST_F(EngineLifecycle, FrameHooksRunInAttachOrderWhateverOrderTheyStarted) {
+    Engine e;
+    GameObject& late = CreateGameObject("late");
+    late.SetActive(false);
+    late.AddComponent<Recorder>("A");  // attached first, starts last
+    GameObject& b = CreateGameObject("b");
+    b.AddComponent<Recorder>("B");
+    b.AddComponent<FixedOnly>().label = "F";
+    GameObject& c = CreateGameObject("c");
+    c.AddComponent<Recorder>("C");
+    e.Step(0.02f);
+    late.SetActive(true);
+    e.Step(0.02f);
+    log.clear();
+    e.Step(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"F.FixedUpdate", "A.Update", "B.Update", "C.Update"}));
+    Destroy(b);
+    e.Step(0.02f);
+    log.clear();
+    e.Step(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"A.Update", "C.Update"}));
+}
+
 TEST_F(EngineLifecycle, DeactivatingParentDisablesChildrenAndFindSkipsThem) {
     Engine e;
     GameObject& parent = CreateGameObject("p");

@@ -1,0 +1,100 @@
+// A gate that doubles the crowd: a level built as the game builds it, the crowd grown to N by a first
+// gate, then a second gate adds N more. Measured, headless, one frame at a time: the frame in which
+// the second gate's members join, and the worst frame of the second after it (the pushes that spread
+// the newcomers out). Printed for N = 200, 1,000 and 4,000 with the cost per joining member, which
+// stays flat when joining costs the same whatever the crowd's size.
+//
+//   bench_spawn_frame [largest N]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "content/LevelBuilder.h"
+#include "content/LevelFile.h"
+#include "crowd/Spawner.h"
+#include "evolution/Gate.h"
+#include "framework/GameControl.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+constexpr float kSpeed = 8;
+
+content::GateRowDef Row(float at, int value) {
+    content::GateDef gate;
+    gate.type = Gate::GateType::Math;
+    gate.value = value;  // Add
+    return content::GateRowDef{at, {gate}};
+}
+
+content::LevelData Level(int members) {
+    content::LevelData level;
+    level.forwardSpeed = kSpeed;
+    level.startingYear = 100;
+    content::RoadDef road;
+    road.pieces = {RoadPiece::Straight(300)};
+    content::CourseDef& course = level.course;
+    course.measure = RoadMeasure::Of(road.pieces, road.width, kSpeed);
+    course.road = road;
+    course.gates.push_back(Row(16, members - 1));
+    course.gates.push_back(Row(48, members));
+    course.stopShootingAt = course.measure.length - 8;
+    course.finishAt = course.measure.length - 4;
+    return level;
+}
+
+struct Result {
+    double joinMs = 0, worstAfterMs = 0, firstJoinMs = 0;
+    int reached = 0;
+};
+
+Result Run(int members) {
+    engine::Engine e;
+    const content::LevelData level = Level(members);
+    e.SetBuildList(
+        {{"Start", nullptr},
+         {"Level", [&level] { content::BuildLevelScene(level, {.appWide = true}).spawner->maxCount = 1 << 20; }}});
+    e.LoadSceneImmediate(1);
+    e.Step(kFrame);
+    GameControl::I().BeforeStartButton();
+    Result r;
+    int count = Spawner::I().GetCount();
+    int joinedAt = -1;
+    for (int frame = 0; frame < 60 * 9; ++frame) {
+        const auto start = std::chrono::steady_clock::now();
+        e.Step(kFrame);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const int now = Spawner::I().GetCount();
+        if (now > count && count < members) r.firstJoinMs = ms;
+        if (now > count && count >= members && joinedAt < 0) {
+            joinedAt = frame;
+            r.joinMs = ms;
+        } else if (joinedAt >= 0 && frame <= joinedAt + 60) {
+            r.worstAfterMs = std::max(r.worstAfterMs, ms);
+        }
+        count = now;
+    }
+    r.reached = count;
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int largest = argc > 1 ? std::atoi(argv[1]) : 4000;
+    std::printf("A gate adding N members to a crowd of N, headless, 60 frames a second (a frame is 16.7 ms)\n\n");
+    std::printf("%6s %8s %14s %16s %18s %20s\n", "N", "reached", "join frame ms", "worst after ms", "join us/member",
+                "first gate (1->N) ms");
+    for (const int n : {200, 1000, 4000}) {
+        if (n > largest) continue;
+        const Result r = Run(n);
+        std::printf("%6d %8d %14.2f %16.2f %18.2f %20.2f\n", n, r.reached, r.joinMs, r.worstAfterMs,
+                    r.joinMs * 1000 / n, r.firstJoinMs);
+        std::fflush(stdout);
+    }
+    return 0;
+}
