@@ -1,0 +1,151 @@
+// The primitive meshes the window draws, built on the CPU: positions and normals, and their triangles.
+#include "platform/window/GlMeshes.h"
+
+#include <cmath>
+
+namespace engine::gl {
+namespace {
+
+void PushVertex(std::vector<float>& v, Vector3 p, Vector3 n) { v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
+
+// A surface of revolution around Y: radius(t) and height(t) for t in [0, 1].
+template <typename R, typename H, typename N>
+void Revolve(std::vector<float>& v, std::vector<unsigned>& idx, int rings, int segments, R radius, H height,
+             N normalAt) {
+    const unsigned base = static_cast<unsigned>(v.size() / 6);
+    for (int i = 0; i <= rings; ++i) {
+        float t = static_cast<float>(i) / rings;
+        for (int j = 0; j <= segments; ++j) {
+            float a = 2.0f * Mathf::PI * j / segments;
+            float r = radius(t);
+            PushVertex(v, {r * std::cos(a), height(t), r * std::sin(a)}, normalAt(t, a));
+        }
+    }
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            unsigned a = base + i * (segments + 1) + j, b = a + segments + 1;
+            idx.insert(idx.end(), {a, a + 1, b, a + 1, b + 1, b});
+        }
+}
+
+void Cap(std::vector<float>& v, std::vector<unsigned>& idx, float y, float r, int segments) {
+    unsigned centre = static_cast<unsigned>(v.size() / 6);
+    PushVertex(v, {0, y, 0}, {0, y > 0 ? 1.0f : -1.0f, 0});
+    for (int j = 0; j <= segments; ++j) {
+        float a = 2.0f * Mathf::PI * j / segments;
+        PushVertex(v, {r * std::cos(a), y, r * std::sin(a)}, {0, y > 0 ? 1.0f : -1.0f, 0});
+    }
+    for (unsigned j = 0; j < static_cast<unsigned>(segments); ++j)
+        idx.insert(idx.end(), {centre, centre + 1 + j, centre + 2 + j});
+}
+
+Vector3 SphereNormal(float t, float a) {
+    float s = std::sin(Mathf::PI * t);
+    return {s * std::cos(a), -std::cos(Mathf::PI * t), s * std::sin(a)};
+}
+
+// Radius 0.5, 2 tall: two half spheres joined by a straight band.
+void Capsule(std::vector<float>& v, std::vector<unsigned>& idx, int ringsPerHalf, int segments) {
+    auto half = [&](float from, float centreY) {
+        Revolve(
+            v, idx, ringsPerHalf, segments, [from](float t) { return 0.5f * std::sin(Mathf::PI * (from + 0.5f * t)); },
+            [from, centreY](float t) { return centreY - 0.5f * std::cos(Mathf::PI * (from + 0.5f * t)); },
+            [from](float t, float a) { return SphereNormal(from + 0.5f * t, a); });
+    };
+    half(0.0f, -0.5f);
+    Revolve(
+        v, idx, 1, segments, [](float) { return 0.5f; }, [](float t) { return -0.5f + t; },
+        [](float, float a) {
+            return Vector3{std::cos(a), 0, std::sin(a)};
+        });
+    half(0.5f, 0.5f);
+}
+
+}  // namespace
+
+MeshGeometry BuildGeometry(Mesh mesh) {
+    // Unit sizes as editors use them: cube 1, sphere diameter 1, capsule and cylinder 2 tall, plane 10 wide.
+    MeshGeometry g;
+    std::vector<float>& v = g.vertices;
+    std::vector<unsigned>& idx = g.indices;
+    switch (mesh) {
+        case Mesh::Cube: {
+            const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+            for (const Vector3& n : normals) {
+                Vector3 u = std::fabs(n.y) > 0.5f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
+                Vector3 w = Vector3::Cross(n, u);
+                unsigned b = static_cast<unsigned>(v.size() / 6);
+                for (int k = 0; k < 4; ++k) {
+                    float su = (k == 0 || k == 3) ? -0.5f : 0.5f, sw = (k < 2) ? -0.5f : 0.5f;
+                    PushVertex(v, n * 0.5f + u * su + w * sw, n);
+                }
+                idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+            }
+            break;
+        }
+        case Mesh::Sphere: {
+            Revolve(
+                v, idx, 12, 20, [](float t) { return 0.5f * std::sin(Mathf::PI * t); },
+                [](float t) { return -0.5f * std::cos(Mathf::PI * t); }, SphereNormal);
+            break;
+        }
+        case Mesh::Capsule: {
+            Capsule(v, idx, 7, 18);
+            break;
+        }
+        case Mesh::LowCapsule: {
+            Capsule(v, idx, 2, 6);
+            break;
+        }
+        case Mesh::LowSphere: {
+            Revolve(
+                v, idx, 4, 7, [](float t) { return 0.5f * std::sin(Mathf::PI * t); },
+                [](float t) { return -0.5f * std::cos(Mathf::PI * t); }, SphereNormal);
+            break;
+        }
+        case Mesh::Disc: {
+            Cap(v, idx, 0.0f, 0.5f, 12);
+            for (std::size_t i = 4; i < v.size(); i += 6) v[i] = 1.0f;  // faces up
+            break;
+        }
+        case Mesh::Cylinder: {
+            Revolve(
+                v, idx, 1, 20, [](float) { return 0.5f; }, [](float t) { return -1.0f + 2.0f * t; },
+                [](float, float a) {
+                    return Vector3{std::cos(a), 0, std::sin(a)};
+                });
+            Cap(v, idx, -1.0f, 0.5f, 20);
+            Cap(v, idx, 1.0f, 0.5f, 20);
+            break;
+        }
+        case Mesh::Plane: {
+            idx = {0, 2, 1, 0, 3, 2};
+            for (Vector3 p : {Vector3{-5, 0, -5}, Vector3{5, 0, -5}, Vector3{5, 0, 5}, Vector3{-5, 0, 5}})
+                PushVertex(v, p, {0, 1, 0});
+            break;
+        }
+        case Mesh::Quad: {
+            idx = {0, 1, 2, 0, 2, 3};
+            for (Vector3 p :
+                 {Vector3{-0.5f, -0.5f, 0}, Vector3{0.5f, -0.5f, 0}, Vector3{0.5f, 0.5f, 0}, Vector3{-0.5f, 0.5f, 0}})
+                PushVertex(v, p, {0, 0, -1});
+            break;
+        }
+        case Mesh::Cone: {
+            // Base radius 0.5 at y -0.5, tip at y 0.5.
+            const float slope = 0.5f / std::sqrt(1.25f);
+            Revolve(
+                v, idx, 1, 20, [](float t) { return 0.5f * (1.0f - t); }, [](float t) { return -0.5f + t; },
+                [slope](float, float a) {
+                    return Vector3{std::cos(a) * (1 - slope), slope, std::sin(a) * (1 - slope)};
+                });
+            Cap(v, idx, -0.5f, 0.5f, 20);
+            break;
+        }
+        case Mesh::Count:
+            break;
+    }
+    return g;
+}
+
+}  // namespace engine::gl
