@@ -301,25 +301,22 @@ void Engine::JoinPhases() {
 
 void Engine::CompactLists() {
     if (!listsHoleFree_) {
-        std::size_t objects = 0;
-        for (GameObject* go : objectList_)
-            if (go) {
-                go->listSlot_ = static_cast<int>(objects);
-                objectList_[objects++] = go;
-            }
-        objectList_.resize(objects);
-        // Closing the holes moves the components still listed: their places follow.
-        auto compact = [](std::vector<Component*>& list, int slot) {
-            std::size_t kept = 0;
-            for (Component* c : list)
-                if (c) {
-                    c->slots_[slot] = static_cast<int>(kept);
-                    list[kept++] = c;
+        // Closing the holes moves what comes after the first one: those places follow. What stands
+        // before it is not touched (a frame's holes are mostly the objects of that frame).
+        auto compact = [](auto& list, auto&& renumber) {
+            auto first = std::find(list.begin(), list.end(), nullptr);
+            std::size_t kept = static_cast<std::size_t>(first - list.begin());
+            for (auto it = first; it != list.end(); ++it)
+                if (*it) {
+                    renumber(**it, kept);
+                    list[kept++] = *it;
                 }
             list.resize(kept);
         };
-        compact(components_, 0);
-        for (int k = 0; k < 3; ++k) compact(phases_[k], k + 1);
+        compact(objectList_, [](GameObject& go, std::size_t at) { go.listSlot_ = static_cast<int>(at); });
+        compact(components_, [](Component& c, std::size_t at) { c.slots_[0] = static_cast<int>(at); });
+        for (int k = 0; k < 3; ++k)
+            compact(phases_[k], [k](Component& c, std::size_t at) { c.slots_[k + 1] = static_cast<int>(at); });
         listsHoleFree_ = true;
     }
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());

@@ -31,7 +31,7 @@ struct PhysicsWorld::Scratch {
     std::vector<Proxy> proxies;
     std::vector<physics::GridBox> boxes;
     std::vector<std::uint32_t> small, big, triggers, others, wide;  // proxy indices by kind
-    physics::CellGrid grid;
+    physics::CellGrid grid, otherGrid;
 
     // Bodies met this step. Each has a point on the ground (its first solid footprint's centre), moved
     // by the push as it goes; a footprint's centre is its body's point plus a fixed offset.

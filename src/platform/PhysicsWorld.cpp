@@ -196,14 +196,15 @@ void PhysicsWorld::Gather() {
 }
 
 void PhysicsWorld::FindTriggerCandidates() {
-    // On the final positions. Triggers meet triggers through a grid of their own; triggers and the rest
-    // meet through a grid of the more numerous side, which the other side asks.
+    // On the final positions. Colliders that fit a grid cell go into one of two grids, triggers and
+    // the rest; a wide one (a gate's wall, the road follower) asks the grids for what it meets.
     Scratch& s = *s_;
     const auto n = static_cast<std::uint32_t>(s.proxies.size());
     s.boxes.resize(n);
     s.triggers.clear();
     s.others.clear();
     s.big.clear();
+    s.wide.clear();
     float triggerCell = 0, otherCell = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         const Proxy& p = s.proxies[i];
@@ -214,9 +215,11 @@ void PhysicsWorld::FindTriggerCandidates() {
         } else if (p.trigger) {
             s.triggers.push_back(i);
             triggerCell = std::max(triggerCell, w);
+        } else if (w > cellSize) {
+            s.wide.push_back(i);
         } else {
             s.others.push_back(i);
-            if (w <= cellSize) otherCell = std::max(otherCell, w);
+            otherCell = std::max(otherCell, w);
         }
     }
     s.candidates.clear();
@@ -225,29 +228,30 @@ void PhysicsWorld::FindTriggerCandidates() {
         const Proxy& b = s.proxies[j];
         if (a.go != b.go && !(a.body && a.body == b.body)) s.candidates.push_back(IndexPair(i, j));
     };
-    s.grid.Build(s.boxes, s.triggers, triggerCell);
-    s.grid.ForEachPair(consider);
+    physics::CellGrid& triggerGrid = s.grid;
+    physics::CellGrid& otherGrid = s.otherGrid;
+    triggerGrid.Build(s.boxes, s.triggers, triggerCell);
+    otherGrid.Build(s.boxes, s.others, otherCell);
+    triggerGrid.ForEachPair(consider);
+    // Small triggers and small others: the fewer ask the grid of the more.
     if (s.triggers.size() <= s.others.size()) {
-        // The grid takes the others that fit it; wider ones are asked for themselves.
-        s.small.clear();
-        std::vector<std::uint32_t>& wide = s.wide;
-        wide.clear();
-        for (const std::uint32_t i : s.others) (s.boxes[i].width() <= cellSize ? s.small : wide).push_back(i);
-        for (const std::uint32_t i : wide) s.grid.ForEachNear(s.boxes[i], [&](std::uint32_t t) { consider(i, t); });
-        s.grid.Build(s.boxes, s.small, otherCell);
         for (const std::uint32_t t : s.triggers)
-            s.grid.ForEachNear(s.boxes[t], [&](std::uint32_t i) { consider(t, i); });
+            otherGrid.ForEachNear(s.boxes[t], [&](std::uint32_t i) { consider(t, i); });
     } else {
-        for (const std::uint32_t i : s.others) s.grid.ForEachNear(s.boxes[i], [&](std::uint32_t t) { consider(i, t); });
+        for (const std::uint32_t i : s.others)
+            triggerGrid.ForEachNear(s.boxes[i], [&](std::uint32_t t) { consider(i, t); });
     }
-    // A big trigger meets everything; two big triggers meet once.
+    for (const std::uint32_t i : s.wide) triggerGrid.ForEachNear(s.boxes[i], [&](std::uint32_t t) { consider(i, t); });
+    // A wide trigger meets everything; two wide triggers meet once.
     for (std::size_t k = 0; k < s.big.size(); ++k) {
         const std::uint32_t t = s.big[k];
-        for (std::uint32_t j = 0; j < n; ++j) {
-            if (j == t || !s.boxes[t].Overlaps(s.boxes[j])) continue;
-            const bool otherBig = s.proxies[j].trigger && s.boxes[j].width() > cellSize;
-            if (!otherBig || j > t) consider(t, j);
-        }
+        const physics::GridBox& q = s.boxes[t];
+        triggerGrid.ForEachNear(q, [&](std::uint32_t j) { consider(t, j); });
+        otherGrid.ForEachNear(q, [&](std::uint32_t j) { consider(t, j); });
+        for (const std::uint32_t j : s.wide)
+            if (q.Overlaps(s.boxes[j])) consider(t, j);
+        for (std::size_t m = k + 1; m < s.big.size(); ++m)
+            if (q.Overlaps(s.boxes[s.big[m]])) consider(t, s.big[m]);
     }
 }
 
