@@ -61,6 +61,7 @@ void CrowdController::OnTriggerEnter(engine::Collider& other) {
                 throw std::out_of_range(
                     fmt::format("currentUpgrade: {} is not an upgrade", static_cast<int>(upgrade->currentUpgrade)));
         }
+        if (const engine::Text* amount = upgrade->multiplierText.get()) Gate::PopLabel(*amount);
         upgrade->gameObject().SetActive(false);
     }
 

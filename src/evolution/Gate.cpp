@@ -98,8 +98,12 @@ void Gate::ShowValue(const char* sign, engine::Color colour) {
 }
 
 void Gate::PopValue() {
-    const engine::Text* shown = gateValueText.get();
-    if (!shown || !shown->gameObject().activeInHierarchy()) return;
+    if (const engine::Text* shown = gateValueText.get()) PopLabel(*shown);
+}
+
+void Gate::PopLabel(const engine::Text& label) {
+    const engine::Text* shown = &label;
+    if (!shown->gameObject().activeInHierarchy()) return;
     engine::Transform& from = shown->gameObject().transform();
     engine::GameObject& pop = engine::CreateGameObject("GatePop");
     engine::Transform& t = pop.transform();

@@ -47,6 +47,9 @@ class Gate : public engine::Component {
     // in half a second (the gate itself is hidden as it is passed). Nothing without a value text.
     void PopValue();
     static constexpr float kPopSeconds = 0.5f;
+    // The same answer for any gate's label (an upgrade gate's amount): a copy of `label` where it
+    // stands, which swells, rises and fades, then goes. Nothing for a hidden label.
+    static void PopLabel(const engine::Text& label);
 
   protected:
     void Awake() override { SetGateText(); }

@@ -73,6 +73,24 @@ TEST(GatePass, PopsTheGatesValue) {
     EXPECT_LT(shown->color.a, 0.9f);
     s.Run(Gate::kPopSeconds);
     EXPECT_EQ(s.engine.Find("GatePop"), nullptr);
+
+    // An upgrade gate pops its amount the same way.
+    UpgradeGate& upgrade =
+        s.Trigger("UpgradeGate", s.spawner->transform().position().z + 3).AddComponent<UpgradeGate>();
+    upgrade.currentUpgrade = UpgradeGate::Upgrades::Damage;
+    upgrade.multiplier = 5;
+    engine::GameObject& amountGo = s.engine.CreateGameObject("MultiplierText");
+    amountGo.transform().SetParent(&upgrade.transform(), false);
+    auto& amount = amountGo.AddComponent<engine::Text>();
+    amount.text = "+5";
+    upgrade.multiplierText = &amount;
+    pop = nullptr;
+    for (int frame = 0; frame < 90 && !pop; ++frame) {
+        s.engine.Step(crowdtest::kFrame);
+        pop = s.engine.Find("GatePop");
+    }
+    ASSERT_NE(pop, nullptr) << "no pop as the upgrade gate was passed";
+    EXPECT_EQ(pop->GetComponent<engine::Text>()->text, "+5");
 }
 
 // The number over the crowd is its head count, kept with every change, and the crowd's labels go with
