@@ -357,7 +357,8 @@ void UpgradeManager::Apply(UpgradeType type, Save::Changes* batch) {
 
 void UpgradeManager::SetLabels(UpgradeType type) {
     const Slot s = SlotOf(type);
-    SetText(s.levelText, std::to_string(s.level + 1));
+    // In 64 bits: a saved level at the top of int shows one more instead of wrapping.
+    SetText(s.levelText, std::to_string(static_cast<long long>(s.level) + 1));
     if (type == UpgradeType::Income)
         SetText(s.priceText, fmt::format("{}", Cost(type)));
     else
