@@ -199,7 +199,7 @@ bool RunScript(const std::vector<Command>& commands, ScriptTarget& target, std::
                 case CommandKind::Buttons: {
                     nlohmann::json j;
                     j["buttons"] = target.Buttons();
-                    out << j.dump() << '\n';
+                    out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
                     break;
                 }
                 case CommandKind::AdRewarded:
@@ -242,7 +242,8 @@ bool RunScript(const std::vector<Command>& commands, ScriptTarget& target, std::
                     nlohmann::json j;
                     j["text"] = c.name;
                     j["value"] = target.Text(c.name);
-                    out << j.dump() << '\n';
+                    // A name or text that is not UTF-8 prints with replacement characters, not a crash.
+                    out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
                     break;
                 }
             }
