@@ -202,7 +202,7 @@ std::shared_ptr<const Catalogue> LoadCatalogue(const CatalogueReader& read) {
         std::set<YearManager::Age> ages;
         const json doc = json_fields::Parse(read(origin), origin);
         EachEntry(origin, doc, "characters", [&](const Reader& r, const json& v, const std::string& name) {
-            r.RequireObject(v, {"name", "type", "age", "displayName", "defaultWeapon", "height", "look"});
+            r.RequireObject(v, {"name", "type", "age", "displayName", "defaultWeapon", "isMeshBody", "height", "look"});
             CharacterDef c;
             c.name = name;
             if (!v.contains("type") || !v.contains("age") || !v.contains("defaultWeapon"))
@@ -216,6 +216,10 @@ std::shared_ptr<const Catalogue> LoadCatalogue(const CatalogueReader& read) {
             if (!cat->FindWeapon(c.defaultWeapon))
                 r.Member("defaultWeapon")
                     .Fail(fmt::format("no weapon is named \"{}\" in catalogue/weapons.json", c.defaultWeapon));
+            if (v.contains("isMeshBody")) {
+                if (!v["isMeshBody"].is_boolean()) r.Member("isMeshBody").Fail("expected true or false");
+                c.isMeshBody = v["isMeshBody"].get<bool>();
+            }
             if (v.contains("height")) c.height = r.Member("height").Float(v["height"], 0.5f, 4);
             if (v.contains("look")) c.look = ReadLook(r.Member("look"), v["look"]);
             cat->characterDefs.push_back(std::move(c));
@@ -238,11 +242,17 @@ std::shared_ptr<const Catalogue> LoadCatalogue(const CatalogueReader& read) {
                     r.Fail("a skin needs a \"skinType\", a \"character\" and a \"pack\"");
                 s.skinType = static_cast<int>(ReadEnum<SkinSO::SkinType>(r.Member("skinType"), v["skinType"]));
                 s.character = r.Member("character").String(v["character"], false);
-                bool found = false;
-                for (const auto& c : cat->characterDefs) found = found || c.name == s.character;
-                if (!found)
+                const CharacterDef* owner = nullptr;
+                for (const auto& c : cat->characterDefs)
+                    if (c.name == s.character) owner = &c;
+                if (!owner)
                     r.Member("character")
                         .Fail(fmt::format("no character is named \"{}\" in catalogue/characters.json", s.character));
+                // A mesh body never takes a skin: its skin could be bought and never seen.
+                if (owner->isMeshBody)
+                    r.Member("character")
+                        .Fail(fmt::format("\"{}\" is a mesh body in catalogue/characters.json, which wears no skin",
+                                          s.character));
                 s.pack = r.Member("pack").String(v["pack"], false);
                 if (v.contains("look")) s.look = ReadLook(r.Member("look"), v["look"]);
                 cat->skinDefs.push_back(std::move(s));

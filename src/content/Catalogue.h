@@ -64,6 +64,9 @@ struct CharacterDef {
     YearManager::Age age = YearManager::Age::FirstAge;
     std::string displayName;
     std::string defaultWeapon;
+    // A complete figure with its own animator; otherwise parts worn on the shared stick-man, the only
+    // kind a skin can replace.
+    bool isMeshBody = false;
     float height = 1.8f;
     LookDef look;
 };

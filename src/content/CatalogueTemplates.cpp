@@ -374,6 +374,8 @@ void BuildMember(const Catalogue& cat, GameObject& go) {
     body.shootPoint = &Child("ShootPoint", go, {0.25f, 1.2f, 0.45f}).transform();
     body.levelUpParticle = &Burst(go, "LevelUpParticle", {0.4f, 0.9f, 1.0f, 1}, 0.4f, {0, 1, 0});
     body.dieParticle = &Burst(go, "DieParticle", {0.8f, 0.1f, 0.1f, 1}, 0.4f, {0, 1, 0});
+    // An ordinary body throws with the shared animator, whose release event lands here.
+    go.AddComponent<ThrowFromParent>().CharacterBody = &body;
 
     // The weapon in the hand: one slot per weapon, all hidden until the body takes one.
     GameObject& slots = Child("WeaponSlots", go);
@@ -403,10 +405,23 @@ void BuildMember(const Catalogue& cat, GameObject& go) {
         model.SetActive(false);
         return model;
     };
+    // The parts an ordinary body wears on the shared stick-man, which keeps its own pose and animator.
+    auto parts = [&](const std::string& name, const LookDef& look) -> GameObject& {
+        GameObject& model = Child(name, go);
+        auto& worn = model.AddComponent<engine::MeshRenderer>();
+        worn.mesh.size = kBodySize;
+        worn.mesh.center = {0, kBodySize.y / 2, 0};
+        worn.mesh.meshName = fmt::format("worn:{}:{}", look.headgear.empty() ? "none" : look.headgear,
+                                         look.clothing.empty() ? "plain" : look.clothing);
+        worn.SetSharedMaterials(
+            {engine::Material::Create(name, look.colour), engine::Material::Create(name + "Accent", look.accent)});
+        model.SetActive(false);
+        return model;
+    };
     std::map<std::string, Character*> byName;
     for (std::size_t i = 0; i < cat.characterDefs.size() && i < cat.characters.size(); ++i) {
         const CharacterDef& def = cat.characterDefs[i];
-        GameObject& model = figure(def.name, def.look, def.height);
+        GameObject& model = def.isMeshBody ? figure(def.name, def.look, def.height) : parts(def.name, def.look);
         auto& character = model.AddComponent<Character>();
         character.characterSO = cat.characters[i];
         byName[def.name] = &character;
@@ -494,7 +509,7 @@ void BuildCatalogueAssets(Catalogue& cat) {
         so->displayName = c.displayName;
         so->type = c.type;
         so->age = c.age;
-        so->isMeshBody = true;
+        so->isMeshBody = c.isMeshBody;
         so->defaultWeaponSO = cat.WeaponAsset(c.defaultWeapon);
         cat.characters.push_back(std::move(so));
     }

@@ -2,6 +2,9 @@
 // shooting style, and its death.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "CombatScene.h"
 #include "combat/Collectable.h"
 #include "combat/EnemyTriggers.h"
@@ -196,6 +199,57 @@ TEST(BodyContacts, AnAllyJoinsTheCrowdAndAnEnemyTradesItselfForABody) {
     EXPECT_TRUE(enemy.isDead());
     EXPECT_EQ(scene.s->Count(), 2) << "one body for the enemy";
     EXPECT_EQ(scene.score->scoreInLevel, 2.0f) << "and the enemy pays";
+}
+
+}  // namespace
+
+namespace {
+
+// Mesh-body-ness is the characters file's: the shipped characters with skins are ordinary bodies,
+// and a mistake in it is named by file and member.
+TEST(CatalogueBodies, CharactersWithSkinsAreOrdinaryBodiesAndMistakesAreNamed) {
+    const auto shipped = combattest::ShippedCatalogue();
+    std::set<std::string> skinned;
+    for (const auto& s : shipped->skinDefs) skinned.insert(s.character);
+    ASSERT_FALSE(skinned.empty());
+    int meshBodies = 0;
+    for (std::size_t i = 0; i < shipped->characterDefs.size(); ++i) {
+        SCOPED_TRACE(shipped->characterDefs[i].name);
+        EXPECT_EQ(shipped->characters[i]->isMeshBody, !skinned.count(shipped->characterDefs[i].name));
+        meshBodies += shipped->characters[i]->isMeshBody;
+    }
+    EXPECT_GT(meshBodies, 0);
+
+    const auto read = [](const std::string& relative) {
+        return engine::ReadTextFile(std::string(ERACROWD_ASSETS_DIR) + "/" + relative);
+    };
+    const auto first = [&](const std::string& from, const std::string& to) {
+        return [=](const std::string& relative) {
+            std::string text = read(relative);
+            if (relative != "catalogue/characters.json") return text;
+            const auto at = text.find(from);
+            return at == std::string::npos ? text : text.replace(at, from.size(), to);
+        };
+    };
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"\"isMeshBody\": false", "\"isMeshBody\": \"no\"",
+         "catalogue/characters.json: characters[0].isMeshBody: expected true or false"},
+        {"\"isMeshBody\": false", "\"isMeshBody\": true",
+         "catalogue/skins.json: skins[0].character: \"LeafSkirt\" is a mesh body in catalogue/characters.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        try {
+            content::LoadCatalogue(first(c.from, c.to));
+            ADD_FAILURE() << "accepted";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

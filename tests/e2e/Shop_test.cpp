@@ -182,4 +182,20 @@ TEST_F(Shop, TheLevelOffersYearsAreTakenByAVideo) {
 }
 
 }  // namespace
+// An age pack unlocked and equipped on the second level dresses the third level's bodies in their
+// skin; the first level's bodies wore the plain character.
+TEST_F(Shop, AnEquippedAgeSkinIsWornByTheNextLevelsBodies) {
+    const RunResult r = Play(std::string("wait 0.2\ndump\ndebug money\n") + kWinAndNext + "wait 0.1\n" +
+                             "click ShopButton\nwait 0.2\nclick ShopCard0\nclick ShopUnlockButton\n"
+                             "ad rewarded finished\nwait 0.1\nbuttons\nclick ShopCloseButton\nwait 0.2\n" +
+                             kWinAndNext + "wait 0.3\ndump\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 2u);
+    EXPECT_EQ(r.dumps[0]["bodyModel"], "LeafSkirt");
+    EXPECT_TRUE(Has(r.buttons.back(), "ShopUnequipButton"));
+    EXPECT_EQ(SaveList()["boughtItems"]["Age"]["SkinPackObject_SkinPack1"], "Equipped");
+    EXPECT_EQ(r.dumps[1]["levelCount"], 3);
+    EXPECT_EQ(r.dumps[1]["bodyModel"], "LeafSkirt1Skin");
+}
+
 }  // namespace e2e

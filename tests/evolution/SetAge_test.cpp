@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,14 +12,18 @@
 #include "evolution/Character.h"
 #include "evolution/CharacterBody.h"
 #include "evolution/CharacterSO.h"
+#include "evolution/Skin.h"
 #include "evolution/YearManager.h"
 #include "evolution/YearText.h"
 #include "framework/LevelManager.h"
+#include "meta/ShopItems.h"
+#include "meta/ShopManager.h"
 #include "platform/Animation.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
 #include "presentation/SoundManager.h"
 #include "save/SaveKeys.h"
+#include "save/SaveManager.h"
 
 namespace {
 
@@ -269,6 +274,61 @@ TEST_F(SetAgeTest, AMeshBodyBringsItsOwnAnimatorAndHidesTheSharedMesh) {
     EXPECT_TRUE(ownAnim.enabled());
     EXPECT_TRUE(mesh.enabled());
     EXPECT_FALSE(second.activeSelf());
+}
+
+// An ordinary body (parts on the shared mesh) wears its character's skin while the skin's pack is
+// equipped in the shop, and its plain model otherwise; a mesh body of the same age never wears it.
+TEST_F(SetAgeTest, AnOrdinaryBodyWearsTheEquippedSkinAndAMeshBodyNever) {
+    MakeYearManager(0);
+    CharacterBody& body = MakeBody({Age::FirstAge});
+    auto& shared = body.gameObject().AddComponent<engine::SkinnedMeshRenderer>();
+    body.renderer = &shared;
+    auto character = std::const_pointer_cast<CharacterSO>(body.bodyTypes[0]->GetComponent<Character>()->characterSO);
+
+    auto skin = std::make_shared<SkinSO>();
+    skin->characterSO = character;
+    engine::GameObject& skinModel = engine::CreateGameObject("LeafSkirt1Skin");
+    skinModel.transform().SetParent(&body.transform(), false);
+    auto& skinAnim = skinModel.AddComponent<engine::Animator>();
+    auto& skinPart = skinModel.AddComponent<Skin>();
+    skinPart.skinSO = skin;
+    skinPart.character = body.bodyTypes[0]->GetComponent<Character>();
+    skinModel.SetActive(false);
+    body.skins.emplace_back(&skinModel);
+
+    auto pack = std::make_shared<SkinPackObject>();
+    pack->name = "SkinPack1";
+    pack->skinObjects.push_back(skin);
+    SkinManager::I().skinSOs = {skin};
+    SkinManager::I().skinPackObjects = {pack};
+    auto item = std::make_shared<AgeShopItem>();
+    item->itemCategory = ItemCategory::Age;
+    item->itemSO = pack;
+    ShopManager::I().tabs.push_back(TabProperties{ItemCategory::Age, {ShopItemHolder{item, {}}}, {}, {}, {}});
+
+    struct Case {
+        const char* what;
+        bool isMeshBody;
+        std::optional<ItemState> pack;
+        const char* shown;
+    } cases[] = {{"no pack bought", false, std::nullopt, "FirstAge"},
+                 {"pack owned, not in use", false, ItemState::Unequipped, "FirstAge"},
+                 {"pack equipped", false, ItemState::Equipped, "LeafSkirt1Skin"},
+                 {"pack equipped, mesh body", true, ItemState::Equipped, "FirstAge"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        character->isMeshBody = c.isMeshBody;
+        if (c.pack) Save::SaveManager::I().SaveItemState(*item, *c.pack);
+        body.ChangeBody(Age::FirstAge);
+        EXPECT_EQ(Shown(body), c.shown);
+        const bool skinned = std::string(c.shown) == "LeafSkirt1Skin";
+        EXPECT_EQ(skinModel.activeSelf(), skinned);
+        EXPECT_EQ(shared.enabled(), !skinned && !c.isMeshBody) << "the skin, like a mesh body, hides the shared mesh";
+        if (skinned) {
+            EXPECT_EQ(body.anim.get(), &skinAnim);
+            EXPECT_EQ(body.GetCharacterSOFromCurrentBody(), character) << "the skin stands for its character";
+        }
+    }
 }
 
 }  // namespace

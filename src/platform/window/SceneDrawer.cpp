@@ -216,6 +216,17 @@ HeldWeapon HeldBy(const GameObject& figure) {
     return held;
 }
 
+// The parts an ordinary body wears on the shared figure: the active child with a "worn:" mesh.
+const MeshRenderer* WornBy(const GameObject& figure) {
+    for (const Transform* child : figure.transform().children()) {
+        const GameObject& go = child->gameObject();
+        if (!go.activeSelf()) continue;
+        const auto* mesh = go.GetComponent<MeshRenderer>();
+        if (mesh && mesh->mesh.meshName.rfind("worn:", 0) == 0) return mesh;
+    }
+    return nullptr;
+}
+
 Vector2 Project(const Mat4& vp, Vector3 p, int width, int height, bool& visible) {
     const float x = vp.m[0] * p.x + vp.m[4] * p.y + vp.m[8] * p.z + vp.m[12];
     const float y = vp.m[1] * p.x + vp.m[5] * p.y + vp.m[9] * p.z + vp.m[13];
@@ -388,8 +399,8 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
         if (!r->enabled() || !cam.DrawsLayer(r->gameObject().layer)) continue;
         const MeshShape* shape = r->shape();
         if (!shape) continue;
-        // A weapon in a hand is drawn with the figure holding it.
-        if (shape->meshName.rfind("held:", 0) == 0) continue;
+        // A weapon in a hand, and the parts a figure wears, are drawn with the figure.
+        if (shape->meshName.rfind("held:", 0) == 0 || shape->meshName.rfind("worn:", 0) == 0) continue;
         auto mat = r->sharedMaterial();
         const Color c = mat ? mat->color : Color::white();
         if (c.a <= 0.002f) continue;
@@ -415,10 +426,14 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
             const float tall = cam.orthographic ? shape->size.y * height / (2 * cam.orthographicSize)
                                                 : shape->size.y * std::fabs(t.lossyScale().y) * proj.m[5] * 0.5f *
                                                       height / std::max(0.1f, depth);
-            const auto& mats = r->sharedMaterials();
-            const FigureLook look = ParseFigureLook(
-                shape->meshName, mats.size() > 1 && mats[1] ? mats[1]->color : Color{0.3f, 0.3f, 0.3f, 1});
-            DrawPerson(renderer_, object * Translate(shape->center), shape->size, c, pose, seed,
+            const MeshRenderer* worn = WornBy(r->gameObject());
+            const auto& mats = worn ? worn->sharedMaterials() : r->sharedMaterials();
+            const FigureLook look =
+                ParseFigureLook(worn ? "figure:" + worn->mesh.meshName.substr(5) : shape->meshName,
+                                mats.size() > 1 && mats[1] ? mats[1]->color : Color{0.3f, 0.3f, 0.3f, 1});
+            // The worn parts colour the figure until it dies; then it greys as every body does.
+            const Color body = worn && !pose.dead && !mats.empty() && mats[0] ? mats[0]->color : c;
+            DrawPerson(renderer_, object * Translate(shape->center), shape->size, body, pose, seed,
                        static_cast<float>(clock), tall, look, HeldBy(r->gameObject()));
             // A soft shadow at the feet.
             const Vector3 feet = t.TransformPoint(shape->center - Vector3{0, shape->size.y * 0.5f, 0});
