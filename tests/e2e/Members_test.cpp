@@ -38,8 +38,12 @@ class Members : public ::testing::Test {
             const engine::GameObject* shown = body->activeType.get();
             const Character* character =
                 shown && shown->activeInHierarchy() ? shown->GetComponent<Character>() : nullptr;
+            // A mesh body shows its own figure in place of the shared one; an ordinary body wears its parts
+            // on the shared one.
             const auto* look = shown ? shown->GetComponent<engine::SkinnedMeshRenderer>() : nullptr;
-            const bool visible = look && look->enabled() && !(body->renderer && body->renderer->enabled());
+            const bool shared = body->renderer && body->renderer->enabled();
+            const bool visible =
+                look ? look->enabled() && !shared : shared && shown && shown->GetComponent<engine::MeshRenderer>();
             out.push_back(character && visible
                               ? std::string(engine::EnumNames<YearManager::Age>::names[static_cast<std::size_t>(
                                     character->characterSO->age)])

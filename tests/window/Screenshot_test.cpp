@@ -96,16 +96,20 @@ struct ReferenceScene {
         // Crowd members: a point on each body's chest.
         std::vector<std::pair<int, int>> bodies;
         for (CharacterBody* body : e.FindObjectsOfType<CharacterBody>()) {
-            // The shown age model, else the shared stick-man mesh.
+            // The shown age model when it is a whole figure, else the shared stick-man mesh in the colour of
+            // the parts it wears.
             engine::GameObject* shown = body->activeType.get();
-            engine::SkinnedMeshRenderer* r =
-                shown ? shown->GetComponent<engine::SkinnedMeshRenderer>() : body->renderer.get();
+            engine::SkinnedMeshRenderer* own = shown ? shown->GetComponent<engine::SkinnedMeshRenderer>() : nullptr;
+            engine::SkinnedMeshRenderer* r = own ? own : body->renderer.get();
             if (!r || !r->enabled() || !r->gameObject().activeInHierarchy() || !r->sharedMaterial()) continue;
+            const auto* worn = !own && shown ? shown->GetComponent<engine::MeshRenderer>() : nullptr;
+            const engine::Color colour =
+                worn && worn->sharedMaterial() ? worn->sharedMaterial()->color : r->sharedMaterial()->color;
             const engine::Vector3 chest =
                 r->transform().TransformPoint(r->mesh.center + engine::Vector3{0, r->mesh.size.y * 0.12f, 0});
             int x = 0, y = 0;
             if (project(chest, x, y) && !Hidden(x, y)) {
-                crowd.push_back({x, y, r->sharedMaterial()->color});
+                crowd.push_back({x, y, colour});
                 bodies.emplace_back(x, y);
             }
         }
