@@ -175,3 +175,33 @@ TEST(Enemies, WakeVolumesAnswerTheTaggedCrowdCentreOnceAndAHitEndsTheShooting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Enemies, ANinjaChasesTheCrowdOnceItsVolumeIsEntered) {
+    combattest::CombatScene scene({.before = [](crowdtest::CrowdScene& s) { s.runner->forwardSpeed = 4; }});
+    EnemyBase& ninja = scene.Enemy("Ninja", 30, 3);
+    scene.s->Run(0.05f);
+    const engine::Vector3 start = ninja.transform().position();
+    scene.s->Run(3.4f);  // the crowd reaches the chase volume 18 ahead of the ninja, then it comes
+    const engine::Vector3 crowd = scene.s->spawner->transform().position();
+    EXPECT_LT(engine::Vector3::Distance(ninja.transform().position(), crowd),
+              engine::Vector3::Distance(start, crowd) - 3.0f)
+        << "it ran at the crowd";
+}
+
+TEST(WeaponPickUp, TheFirstMemberToTouchItArmsTheWholeCrowdAndRecordsItForTheLevel) {
+    combattest::CombatScene scene({.members = 3});
+    const content::WeaponDef* bow = scene.cat->FindWeapon("Bow");
+    ASSERT_NE(bow, nullptr);
+    engine::GameObject& pickUp = engine::Instantiate(content::WeaponPickUpTemplate(*scene.cat, *bow),
+                                                     engine::Vector3{0, 0, 8}, engine::Quaternion::identity());
+    scene.s->Run(1.5f);
+    EXPECT_TRUE(!pickUp.activeSelf() || pickUp.IsPendingDestroy());
+    for (const auto& b : BodyManager::I().bodies) EXPECT_EQ(b->currentWeapon->name, "Bow");
+    EXPECT_EQ(WeaponManager::I().GetWeaponPickedUpInLevel(LevelManager::levelCount.get(),
+                                                          Character::CharacterType::LeafSkirt),
+              std::make_pair(true, WeaponType::Bow));
+}
+
+}  // namespace
