@@ -194,10 +194,10 @@ TEST(WeaponPickUp, TheFirstMemberToTouchItArmsTheWholeCrowdAndRecordsItForTheLev
     combattest::CombatScene scene({.members = 3});
     const content::WeaponDef* bow = scene.cat->FindWeapon("Bow");
     ASSERT_NE(bow, nullptr);
-    engine::GameObject& pickUp = engine::Instantiate(content::WeaponPickUpTemplate(*scene.cat, *bow),
-                                                     engine::Vector3{0, 0, 8}, engine::Quaternion::identity());
+    const engine::Ref<engine::GameObject> pickUp(&engine::Instantiate(
+        content::WeaponPickUpTemplate(*scene.cat, *bow), engine::Vector3{0, 0, 8}, engine::Quaternion::identity()));
     scene.s->Run(1.5f);
-    EXPECT_TRUE(!pickUp.activeSelf() || pickUp.IsPendingDestroy());
+    EXPECT_FALSE(pickUp) << "taken and gone";
     for (const auto& b : BodyManager::I().bodies) EXPECT_EQ(b->currentWeapon->name, "Bow");
     EXPECT_EQ(WeaponManager::I().GetWeaponPickedUpInLevel(LevelManager::levelCount.get(),
                                                           Character::CharacterType::LeafSkirt),
