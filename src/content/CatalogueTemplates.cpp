@@ -1,4 +1,5 @@
 #include "content/CatalogueTemplates.h"
+#include "content/SceneParts.h"
 
 #include <fmt/format.h>
 
@@ -29,13 +30,6 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vector3;
-
-GameObject& Child(const std::string& name, GameObject& parent, Vector3 localPos = {}) {
-    GameObject& go = parent.engine().CreateGameObject(name);
-    go.transform().SetParent(&parent.transform(), false);
-    go.transform().localPosition = localPos;
-    return go;
-}
 
 engine::PrimitiveType Primitive(const std::string& shape) {
     if (shape == "sphere") return engine::PrimitiveType::Sphere;

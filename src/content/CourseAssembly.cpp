@@ -1,4 +1,5 @@
 #include "content/CourseAssembly.h"
+#include "content/SceneParts.h"
 
 #include <algorithm>
 #include <string>
@@ -29,13 +30,6 @@ constexpr Color kPost{0.95f, 0.95f, 0.95f, 1};
 constexpr Color kPit{0.04f, 0.04f, 0.07f, 1};
 constexpr Color kPlank{0.55f, 0.36f, 0.2f, 1};
 
-GameObject& Child(const std::string& name, GameObject& parent, Vector3 localPos) {
-    GameObject& go = engine::CreateGameObject(name);
-    go.transform().SetParent(&parent.transform(), false);
-    go.transform().localPosition = localPos;
-    return go;
-}
-
 // An object standing on the road at `distance`, `lateral` to the right of the centre line, facing
 // along the road.
 GameObject& OnRoad(const std::string& name, engine::Transform& root, const RoadLayout& road, float distance,
@@ -55,14 +49,6 @@ void Block(const std::string& name, GameObject& parent, Vector3 localPos, Vector
     mr.mesh.primitive = shape;
     mr.mesh.size = size;
     mr.SetSharedMaterial(engine::Material::Create(name, colour));
-}
-
-engine::BoxCollider& Trigger(GameObject& go, Vector3 size, Vector3 centre) {
-    auto& box = go.AddComponent<engine::BoxCollider>();
-    box.isTrigger = true;
-    box.size = size;
-    box.center = centre;
-    return box;
 }
 
 // A glowing sheet across the gate; its colour is the gate's to set.

@@ -1,4 +1,5 @@
 #include "content/HazardCourse.h"
+#include "content/SceneParts.h"
 
 #include <fmt/format.h>
 
@@ -289,13 +290,6 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector3;
 
-GameObject& Child(const std::string& name, GameObject& parent, Vector3 localPos = {}) {
-    GameObject& go = engine::CreateGameObject(name);
-    go.transform().SetParent(&parent.transform(), false);
-    go.transform().localPosition = localPos;
-    return go;
-}
-
 GameObject& OnRoad(const std::string& name, engine::Transform& root, const RoadLayout& road, float distance,
                    float lateral) {
     const RoadPoint p = road.At(distance);
@@ -314,14 +308,6 @@ void Block(GameObject& go, Vector3 size, Vector3 centre, Color colour, const std
     mr.mesh.size = size;
     mr.mesh.center = centre;
     mr.SetSharedMaterial(engine::Material::Create(material, colour));
-}
-
-engine::BoxCollider& Trigger(GameObject& go, Vector3 size, Vector3 centre) {
-    auto& box = go.AddComponent<engine::BoxCollider>();
-    box.isTrigger = true;
-    box.size = size;
-    box.center = centre;
-    return box;
 }
 
 float SideLateral(TrapSide side, float width) {

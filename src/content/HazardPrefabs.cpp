@@ -1,4 +1,5 @@
 #include "content/HazardPrefabs.h"
+#include "content/SceneParts.h"
 
 #include <array>
 #include <string>
@@ -23,13 +24,6 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vector3;
-
-GameObject& Child(const std::string& name, GameObject& parent, Vector3 localPos = {}) {
-    GameObject& go = parent.engine().CreateGameObject(name);
-    go.transform().SetParent(&parent.transform(), false);
-    go.transform().localPosition = localPos;
-    return go;
-}
 
 engine::MeshRenderer& Mesh(GameObject& go, engine::PrimitiveType shape, Vector3 size, Vector3 centre, Color colour,
                            const std::string& material) {
