@@ -80,7 +80,7 @@ engine::TemplateRef LevelUpTemplate() {
 
 // ---- the upgrade cards ----
 
-struct CardSpec {
+struct UpgradeCardLook {
     UpgradeType type;
     const char* key;     // object names: "<key>PriceText", "<key>LevelText"
     const char* method;  // button names: "Upgrade<method>Button", "Upgrade<method>RewardedButton"
@@ -88,25 +88,25 @@ struct CardSpec {
     Color colour;
 };
 
-void UpgradeCard(GameObject& parent, UpgradeManager& upgrades, const CardSpec& spec, float x) {
+void UpgradeCard(GameObject& parent, UpgradeManager& upgrades, const UpgradeCardLook& look, float x) {
     engine::Ref<UpgradeManager> ref(upgrades);
     // The frame: the parent button, locked together with the paid one.
     engine::Button& frame =
-        MakeButton(std::string(spec.key) + "UpgradeCard", parent, kBottom, {x, 330}, {196, 250}, "", kCard);
+        MakeButton(std::string(look.key) + "UpgradeCard", parent, kBottom, {x, 330}, {196, 250}, "", kCard);
     GameObject& card = frame.gameObject();
-    Label(std::string(spec.key) + "UpgradeTitle", card, kTop, {0, -8}, {190, 50}, spec.title, 30);
+    Label(std::string(look.key) + "UpgradeTitle", card, kTop, {0, -8}, {190, 50}, look.title, 30);
 
-    engine::Button& paid = MakeButton(std::string("Upgrade") + spec.method + "Button", card, kBottom, {0, 100},
-                                      {180, 180}, "", spec.colour);
+    engine::Button& paid = MakeButton(std::string("Upgrade") + look.method + "Button", card, kBottom, {0, 100},
+                                      {180, 180}, "", look.colour);
     GameObject& p = paid.gameObject();
-    Label(std::string(spec.key) + "LevelCaption", p, kTop, {-28, -10}, {90, 50}, "Lv", 34);
-    engine::Text& level = Label(std::string(spec.key) + "LevelText", p, kTop, {32, -10}, {90, 50}, "1", 40);
-    GameObject& coin = UiObject(std::string(spec.key) + "PriceCoin", p, kBottom, {-55, 45}, {44, 44});
+    Label(std::string(look.key) + "LevelCaption", p, kTop, {-28, -10}, {90, 50}, "Lv", 34);
+    engine::Text& level = Label(std::string(look.key) + "LevelText", p, kTop, {32, -10}, {90, 50}, "1", 40);
+    GameObject& coin = UiObject(std::string(look.key) + "PriceCoin", p, kBottom, {-55, 45}, {44, 44});
     auto& coinImage = coin.AddComponent<engine::Image>();
     coinImage.sprite = "coin";
     coinImage.raycastTarget = false;
-    engine::Text& price = Label(std::string(spec.key) + "PriceText", p, kBottom, {22, 45}, {120, 56}, "0", 42);
-    paid.onClick.Add(&upgrades, [ref, type = spec.type] {
+    engine::Text& price = Label(std::string(look.key) + "PriceText", p, kBottom, {22, 45}, {120, 56}, "0", 42);
+    paid.onClick.Add(&upgrades, [ref, type = look.type] {
         UpgradeManager* u = ref.get();
         if (!u) return;
         switch (type) {
@@ -129,15 +129,15 @@ void UpgradeCard(GameObject& parent, UpgradeManager& upgrades, const CardSpec& s
     });
 
     // Over the price while the upgrade is locked: the same upgrade for a video.
-    engine::Button& rewarded = MakeButton(std::string("Upgrade") + spec.method + "RewardedButton", card, kBottom,
+    engine::Button& rewarded = MakeButton(std::string("Upgrade") + look.method + "RewardedButton", card, kBottom,
                                           {0, 55}, {180, 90}, "", kGreen);
-    Label(std::string(spec.key) + "RewardedLabel", rewarded.gameObject(), kStretch, {0, 0}, {0, 0}, "\u25b6 FREE", 38);
+    Label(std::string(look.key) + "RewardedLabel", rewarded.gameObject(), kStretch, {0, 0}, {0, 0}, "\u25b6 FREE", 38);
     auto& ad = rewarded.gameObject().AddComponent<UpgradeRewardedButton>();
-    ad.upgradeType = spec.type;
+    ad.upgradeType = look.type;
     ad.spinner = SpinnerTemplate();
     rewarded.gameObject().SetActive(false);
 
-    switch (spec.type) {
+    switch (look.type) {
         case UpgradeType::Year:
             upgrades.yearUpgradeBtnParent = &frame, upgrades.yearUpgradeBtn = &paid;
             upgrades.yearUpgradeBtnRewarded = &rewarded, upgrades.yearUpgradeBtnTr = &card.transform();
@@ -365,12 +365,12 @@ const char* kAgeCaptions[23] = {"Tribe",      "Vikings",  "Hoplites",    "Hunter
 }  // namespace
 
 void BuildUpgradeCards(GameObject& beforeStart, UpgradeManager& upgrades) {
-    const CardSpec specs[5] = {{UpgradeType::Year, "Year", "Year", "YEAR", {0.95f, 0.55f, 0.15f, 1}},
-                               {UpgradeType::Count, "Count", "Count", "CROWD", {0.25f, 0.7f, 0.35f, 1}},
-                               {UpgradeType::Rate, "Rate", "FireRate", "FIRE RATE", {0.85f, 0.3f, 0.3f, 1}},
-                               {UpgradeType::Damage, "Damage", "Damage", "DAMAGE", {0.6f, 0.35f, 0.85f, 1}},
-                               {UpgradeType::Income, "Income", "Income", "INCOME", {0.9f, 0.75f, 0.15f, 1}}};
-    for (int i = 0; i < 5; ++i) UpgradeCard(beforeStart, upgrades, specs[i], -420.0f + 210.0f * static_cast<float>(i));
+    const UpgradeCardLook looks[5] = {{UpgradeType::Year, "Year", "Year", "YEAR", {0.95f, 0.55f, 0.15f, 1}},
+                                      {UpgradeType::Count, "Count", "Count", "CROWD", {0.25f, 0.7f, 0.35f, 1}},
+                                      {UpgradeType::Rate, "Rate", "FireRate", "FIRE RATE", {0.85f, 0.3f, 0.3f, 1}},
+                                      {UpgradeType::Damage, "Damage", "Damage", "DAMAGE", {0.6f, 0.35f, 0.85f, 1}},
+                                      {UpgradeType::Income, "Income", "Income", "INCOME", {0.9f, 0.75f, 0.15f, 1}}};
+    for (int i = 0; i < 5; ++i) UpgradeCard(beforeStart, upgrades, looks[i], -420.0f + 210.0f * static_cast<float>(i));
     upgrades.levelUpFX = LevelUpTemplate();
     const ShopCatalogue& cat = ActiveShopCatalogue();
     upgrades.yearLevelPrice = cat.prices.year;
