@@ -5,6 +5,8 @@
 // time per simulated second.
 #include <benchmark/benchmark.h>
 
+#include "BenchLevel.h"
+
 #include "combat/EnemyBase.h"
 
 #include "content/Catalogue.h"
@@ -56,12 +58,7 @@ void BM_CrowdFiresAtEnemies(benchmark::State& state) {
         state.PauseTiming();
         engine::Engine e;
         const content::LevelData level = Level(members);
-        // Past the game's crowd ceiling on purpose: the benchmark measures the engine at these sizes.
-        e.SetBuildList(
-            {{"Start", nullptr},
-             {"Level", [&level] { content::BuildLevelScene(level, {.appWide = true}).spawner->maxCount = 1 << 20; }}});
-        e.LoadSceneImmediate(1);
-        e.Step(kFrame);
+        bench::LoadUncappedLevel(e, level, kFrame);
         long long shots = 0;
         int key = 0;
         SoundManager::onFire.get().Add(&key, [&shots] { ++shots; });

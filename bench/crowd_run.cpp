@@ -4,6 +4,8 @@
 // Sizes past the game's ceiling of 150 members measure how the engine scales.
 #include <benchmark/benchmark.h>
 
+#include "BenchLevel.h"
+
 #include "content/LevelBuilder.h"
 #include "crowd/MovementController.h"
 #include "crowd/Spawner.h"
@@ -54,12 +56,7 @@ void BM_CrowdRun(benchmark::State& state) {
         state.PauseTiming();
         engine::Engine e;
         const content::LevelData level = Level(members);
-        // Past the game's crowd ceiling on purpose: the benchmark measures the engine at these sizes.
-        e.SetBuildList(
-            {{"Start", nullptr},
-             {"Level", [&level] { content::BuildLevelScene(level, {.appWide = true}).spawner->maxCount = 1 << 20; }}});
-        e.LoadSceneImmediate(1);
-        e.Step(kFrame);
+        bench::LoadUncappedLevel(e, level, kFrame);
         GameControl::I().BeforeStartButton();
         engine::Input& input = engine::Input::Current();
         input.FingerDown(0, {540, 900});

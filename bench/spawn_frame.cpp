@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchLevel.h"
+
 #include "content/LevelBuilder.h"
 #include "content/LevelFile.h"
 #include "crowd/Spawner.h"
@@ -55,11 +57,7 @@ struct Result {
 Result Run(int members) {
     engine::Engine e;
     const content::LevelData level = Level(members);
-    e.SetBuildList(
-        {{"Start", nullptr},
-         {"Level", [&level] { content::BuildLevelScene(level, {.appWide = true}).spawner->maxCount = 1 << 20; }}});
-    e.LoadSceneImmediate(1);
-    e.Step(kFrame);
+    bench::LoadUncappedLevel(e, level, kFrame);
     GameControl::I().BeforeStartButton();
     Result r;
     int count = Spawner::I().GetCount();
