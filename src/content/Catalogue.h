@@ -113,6 +113,9 @@ struct Catalogue {
     std::vector<std::shared_ptr<CharacterSO>> characters;  // in age order
     std::vector<std::shared_ptr<SkinSO>> skins;
     std::vector<std::shared_ptr<SkinPackObject>> skinPacks;
+    // The crowd body's model of each character and each skin, in the order of characters and skins.
+    std::vector<engine::TemplateRef> characterModels;
+    std::vector<engine::TemplateRef> skinModels;
     std::map<std::string, engine::TemplateRef, std::less<>> projectileTemplates;
     std::map<std::string, engine::TemplateRef, std::less<>> enemyTemplates;
     engine::TemplateRef allyTemplate;

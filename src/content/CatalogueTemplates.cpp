@@ -13,10 +13,12 @@
 #include "combat/WeaponSlot.h"
 #include "content/Catalogue.h"
 #include "crowd/StickMan.h"
+#include "evolution/BodyModels.h"
 #include "evolution/CharacterBody.h"
 #include "evolution/CharacterSO.h"
 #include "evolution/Skin.h"
 #include "platform/Animation.h"
+#include "platform/AppStatic.h"
 #include "platform/Engine.h"
 #include "platform/Navigation.h"
 #include "platform/Particles.h"
@@ -313,6 +315,81 @@ engine::TemplateRef AllyTemplate() {
     });
 }
 
+constexpr Vector3 kBodySize{0.55f, 1.8f, 0.4f};
+
+// A complete figure with its own animator, in place of the shared stick-man: a mesh body or a skin.
+GameObject& Figure(GameObject& model, const std::string& name, const LookDef& look, float height) {
+    model.AddComponent<engine::Animator>().runtimeAnimatorController = BodyAnimations();
+    DressFigure(model.AddComponent<engine::SkinnedMeshRenderer>(), look, height, kBodySize.x, name);
+    model.AddComponent<ThrowFromParent>();  // its body is set by the body that shows it
+    return model;
+}
+
+// The parts an ordinary body wears on the shared stick-man, which keeps its own pose and animator.
+GameObject& Parts(GameObject& model, const std::string& name, const LookDef& look) {
+    auto& worn = model.AddComponent<engine::MeshRenderer>();
+    worn.mesh.size = kBodySize;
+    worn.mesh.center = {0, kBodySize.y / 2, 0};
+    worn.mesh.meshName = fmt::format("worn:{}:{}", look.headgear.empty() ? "none" : look.headgear,
+                                     look.clothing.empty() ? "plain" : look.clothing);
+    worn.SetSharedMaterials(
+        {engine::Material::Create(name, look.colour), engine::Material::Create(name + "Accent", look.accent)});
+    return model;
+}
+
+engine::TemplateRef CharacterModelTemplate(const CharacterDef& def, const std::shared_ptr<CharacterSO>& so) {
+    return engine::MakeTemplate(def.name, [def, so](GameObject& model) {
+        model.SetActive(false);
+        if (def.isMeshBody)
+            Figure(model, def.name, def.look, def.height);
+        else
+            Parts(model, def.name, def.look);
+        model.AddComponent<Character>().characterSO = so;
+    });
+}
+
+engine::TemplateRef SkinModelTemplate(const SkinDef& def, const std::shared_ptr<SkinSO>& so) {
+    return engine::MakeTemplate(def.name, [def, so](GameObject& model) {
+        model.SetActive(false);
+        Figure(model, def.name, def.look, 1.8f);
+        model.AddComponent<Skin>().skinSO = so;  // its Character is the set's (BodyModels::Take)
+    });
+}
+
+// The scene's shared set of the crowd's models, made with its first member: the model of every
+// character and every skin, hidden.
+BodyModels& SceneBodyModels(const Catalogue& cat, const GameObject& member) {
+    struct Made {
+        const Catalogue* catalogue = nullptr;
+        engine::Ref<BodyModels> models;
+    };
+    static engine::AppStatic<Made> made;
+    Made& m = made.get();
+    BodyModels* live = m.models.get();
+    if (live && m.catalogue == &cat && !live->gameObject().IsPendingDestroy() &&
+        live->gameObject().sceneHandle() == member.sceneHandle())
+        return *live;
+
+    GameObject& holder = member.engine().CreateGameObject("BodyModels");
+    BodyModels& models = holder.AddComponent<BodyModels>();
+    std::map<std::string, Character*> byName;
+    for (std::size_t i = 0; i < cat.characterDefs.size() && i < cat.characterModels.size(); ++i) {
+        GameObject& model = engine::Instantiate(cat.characterModels[i], &holder.transform());
+        model.name = cat.characterDefs[i].name;
+        byName[model.name] = model.GetComponent<Character>();
+        models.bodyTypes.emplace_back(&model);
+    }
+    for (std::size_t i = 0; i < cat.skinDefs.size() && i < cat.skinModels.size(); ++i) {
+        GameObject& model = engine::Instantiate(cat.skinModels[i], &holder.transform());
+        model.name = cat.skinDefs[i].name;
+        const auto owner = byName.find(cat.skinDefs[i].character);
+        if (owner != byName.end()) model.GetComponent<Skin>()->character = owner->second;
+        models.skins.emplace_back(&model);
+    }
+    m = Made{&cat, &models};
+    return models;
+}
+
 }  // namespace
 
 std::shared_ptr<const engine::AnimatorController> BodyAnimations() {
@@ -348,7 +425,6 @@ std::shared_ptr<const engine::AnimatorController> BodyAnimations() {
 }
 
 void BuildMember(const Catalogue& cat, GameObject& go) {
-    constexpr Vector3 kBodySize{0.55f, 1.8f, 0.4f};
     go.tag = "Character";
     go.AddComponent<StickMan>();
     auto& body = go.AddComponent<CharacterBody>();
@@ -388,48 +464,11 @@ void BuildMember(const Catalogue& cat, GameObject& go) {
         slotGo.SetActive(false);
     }
 
-    // A complete figure for every age, each its own silhouette, and every skin.
-    auto figure = [&](const std::string& name, const LookDef& look, float height) -> GameObject& {
-        GameObject& model = Child(name, go);
-        auto& a = model.AddComponent<engine::Animator>();
-        a.runtimeAnimatorController = BodyAnimations();
-        auto& m = model.AddComponent<engine::SkinnedMeshRenderer>();
-        DressFigure(m, look, height, kBodySize.x, name);
-        model.AddComponent<ThrowFromParent>().CharacterBody = &body;
-        model.SetActive(false);
-        return model;
-    };
-    // The parts an ordinary body wears on the shared stick-man, which keeps its own pose and animator.
-    auto parts = [&](const std::string& name, const LookDef& look) -> GameObject& {
-        GameObject& model = Child(name, go);
-        auto& worn = model.AddComponent<engine::MeshRenderer>();
-        worn.mesh.size = kBodySize;
-        worn.mesh.center = {0, kBodySize.y / 2, 0};
-        worn.mesh.meshName = fmt::format("worn:{}:{}", look.headgear.empty() ? "none" : look.headgear,
-                                         look.clothing.empty() ? "plain" : look.clothing);
-        worn.SetSharedMaterials(
-            {engine::Material::Create(name, look.colour), engine::Material::Create(name + "Accent", look.accent)});
-        model.SetActive(false);
-        return model;
-    };
-    std::map<std::string, Character*> byName;
-    for (std::size_t i = 0; i < cat.characterDefs.size() && i < cat.characters.size(); ++i) {
-        const CharacterDef& def = cat.characterDefs[i];
-        GameObject& model = def.isMeshBody ? figure(def.name, def.look, def.height) : parts(def.name, def.look);
-        auto& character = model.AddComponent<Character>();
-        character.characterSO = cat.characters[i];
-        byName[def.name] = &character;
-        body.bodyTypes.emplace_back(&model);
-    }
-    for (std::size_t i = 0; i < cat.skinDefs.size() && i < cat.skins.size(); ++i) {
-        const SkinDef& def = cat.skinDefs[i];
-        GameObject& model = figure(def.name, def.look, 1.8f);
-        auto& skin = model.AddComponent<Skin>();
-        skin.skinSO = cat.skins[i];
-        const auto owner = byName.find(def.character);
-        if (owner != byName.end()) skin.character = owner->second;
-        body.skins.emplace_back(&model);
-    }
+    // The models of every age and skin are the scene's one shared set; the body shows a copy of one.
+    BodyModels& models = SceneBodyModels(cat, go);
+    body.models = &models;
+    body.bodyTypes = models.bodyTypes;
+    body.skins = models.skins;
 }
 
 engine::TemplateRef WeaponPickUpTemplate(const Catalogue& cat, const WeaponDef& weapon) {
@@ -505,6 +544,7 @@ void BuildCatalogueAssets(Catalogue& cat) {
         so->age = c.age;
         so->isMeshBody = c.isMeshBody;
         so->defaultWeaponSO = cat.WeaponAsset(c.defaultWeapon);
+        cat.characterModels.push_back(CharacterModelTemplate(c, so));
         cat.characters.push_back(std::move(so));
     }
     std::map<std::string, std::shared_ptr<SkinPackObject>> packs;
@@ -521,6 +561,7 @@ void BuildCatalogueAssets(Catalogue& cat) {
             cat.skinPacks.push_back(pack);
         }
         pack->skinObjects.push_back(so);
+        cat.skinModels.push_back(SkinModelTemplate(s, so));
         cat.skins.push_back(std::move(so));
     }
     cat.damageNumberTemplate = DamageNumberTemplate();

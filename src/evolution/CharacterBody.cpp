@@ -16,6 +16,7 @@
 #include "crowd/StickMan.h"
 #include "crowd/TarnwickPoolManager.h"
 #include "evolution/BodyManager.h"
+#include "evolution/BodyModels.h"
 #include "evolution/CharacterSO.h"
 #include "evolution/Skin.h"
 #include "framework/GameControl.h"
@@ -85,9 +86,7 @@ void CharacterBody::ChangeBody(YearManager::Age age) {
             // A complete mesh with its own animator replaces the shared one.
             if (engine::Animator* a = anim.get()) a->SetEnabled(false);
             if (engine::SkinnedMeshRenderer* r = renderer.get()) r->SetEnabled(false);
-            model->SetActive(true);
-            activeType = model;
-            anim = model->GetComponent<engine::Animator>();
+            anim = Show(*model).GetComponent<engine::Animator>();
             if (engine::Animator* a = anim.get()) a->SetEnabled(true);
         } else if (const auto skin = SkinManager::I().GetSkinFromCharacter(so)) {
             ChangeSkin(skin);
@@ -95,8 +94,7 @@ void CharacterBody::ChangeBody(YearManager::Age age) {
             if (engine::SkinnedMeshRenderer* r = renderer.get()) r->SetEnabled(true);
             anim = GetComponent<engine::Animator>();
             if (engine::Animator* a = anim.get()) a->SetEnabled(true);
-            model->SetActive(true);
-            activeType = model;
+            Show(*model);
         }
         break;
     }
@@ -115,12 +113,27 @@ void CharacterBody::ChangeSkin(const std::shared_ptr<SkinSO>& skinSO) {
         if (!skin || !skin->skinSO || skin->skinSO != skinSO) continue;
         if (engine::Animator* a = anim.get()) a->SetEnabled(false);
         if (engine::SkinnedMeshRenderer* r = renderer.get()) r->SetEnabled(false);
-        model->SetActive(true);
-        activeType = model;
-        anim = model->GetComponent<engine::Animator>();
+        anim = Show(*model).GetComponent<engine::Animator>();
         if (engine::Animator* a = anim.get()) a->SetEnabled(true);
         return;
     }
+}
+
+engine::GameObject& CharacterBody::Show(engine::GameObject& model) {
+    engine::GameObject* shown = &model;
+    if (BodyModels* set = models.get()) {
+        shown = activeType.get();
+        if (!shown || shownModel_.get() != &model) {
+            if (shown && shownModel_) set->Give(*shownModel_, *shown);
+            shown = &set->Take(model, transform());
+            // A throwing figure's release fires for whichever body shows it now.
+            if (auto* thrower = shown->GetComponent<ThrowFromParent>()) thrower->CharacterBody = this;
+        }
+    }
+    shown->SetActive(true);
+    activeType = shown;
+    shownModel_ = &model;
+    return *shown;
 }
 
 void CharacterBody::Bump() {

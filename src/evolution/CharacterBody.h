@@ -6,6 +6,9 @@
 // Scene fields:
 //   bodyTypes          the prepared body models, normally one per age; each carries a Character
 //   skins              the prepared skin models; each carries a Skin
+//   models             Ref<BodyModels>, the crowd's shared set the models above belong to: the body
+//                      shows a copy taken from it and hands the copy back when it shows another model.
+//                      None: the models are the body's own children and are shown themselves.
 //   anim               Ref<engine::Animator>, the animator of the shown model
 //   renderer           Ref<engine::SkinnedMeshRenderer>, the shared stick-man mesh, hidden while a mesh
 //                      body or skin is shown
@@ -29,6 +32,7 @@ class Collider;
 class ParticleSystem;
 class SkinnedMeshRenderer;
 }  // namespace engine
+class BodyModels;
 class CharacterSO;
 class Projectile;
 class SkinSO;
@@ -46,7 +50,8 @@ class CharacterBody : public engine::Component {
 
     std::vector<engine::Ref<engine::GameObject>> bodyTypes;
     std::vector<engine::Ref<engine::GameObject>> skins;
-    // The body or skin model shown now; none at first.
+    engine::Ref<BodyModels> models;
+    // The body or skin model shown now (with `models`, this body's copy of it); none at first.
     engine::Ref<engine::GameObject> activeType;
     float waitTime = 1;
     float animationSpeed = 1.2f;
@@ -109,6 +114,10 @@ class CharacterBody : public engine::Component {
     void OnTriggerEnter(engine::Collider& other) override;
 
   private:
+    // Shows `model` (an entry of bodyTypes or skins) and makes it activeType: with a shared set, the
+    // copy already held when it is of the same model, else a copy taken from the set in place of the
+    // one held. Returns what is shown.
+    engine::GameObject& Show(engine::GameObject& model);
     std::shared_ptr<WeaponSO> PickUpWeapon();
     void Bump();
     // A shot of the held weapon from the "projectiles" pool, at `from` with no rotation; null when
@@ -117,6 +126,9 @@ class CharacterBody : public engine::Component {
     void RaiseFire();
     engine::Routine ShootingRoutine();
     engine::Routine HideAfterDeath();
+
+    // The entry of bodyTypes or skins that activeType shows.
+    engine::Ref<engine::GameObject> shownModel_;
 };
 
 // On a throwing model: its throw animation's release fires the body's straight shot.
