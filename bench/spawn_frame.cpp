@@ -2,7 +2,9 @@
 // gate, then a second gate adds N more. Measured, headless, one frame at a time: the frame in which
 // the second gate's members join, and the worst frame of the second after it (the pushes that spread
 // the newcomers out). Printed for N = 200, 1,000 and 4,000 with the cost per joining member, which
-// stays flat when joining costs the same whatever the crowd's size.
+// stays flat when joining costs the same whatever the crowd's size. Then the year: a crowd of N
+// passes a time gate into a later age and another back into the first, and the frames in which every
+// body changes its model are measured (the way back takes the models the first change left).
 //
 //   bench_spawn_frame [largest N]
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "content/LevelFile.h"
 #include "crowd/Spawner.h"
 #include "evolution/Gate.h"
+#include "evolution/YearManager.h"
 #include "framework/GameControl.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -30,6 +33,15 @@ content::GateRowDef Row(float at, int value) {
     content::GateDef gate;
     gate.type = Gate::GateType::Math;
     gate.value = value;  // Add
+    return content::GateRowDef{at, {gate}};
+}
+
+content::GateRowDef YearRow(float at, int years) {
+    content::GateDef gate;
+    gate.type = Gate::GateType::Time;
+    gate.unit = Gate::TimeGateType::Year;
+    gate.yearOperation = years >= 0 ? Gate::YearOperation::Add : Gate::YearOperation::Subtract;
+    gate.value = years >= 0 ? years : -years;
     return content::GateRowDef{at, {gate}};
 }
 
@@ -80,6 +92,41 @@ Result Run(int members) {
     return r;
 }
 
+struct AgeResult {
+    double forwardMs = 0, backMs = 0, worstAfterMs = 0;
+    int members = 0, changes = 0;
+};
+
+// A crowd of N through a gate into a later age, then through one back into the first.
+AgeResult RunAges(int members) {
+    engine::Engine e;
+    content::LevelData level = Level(members);
+    level.course.gates.pop_back();
+    level.course.gates.push_back(YearRow(48, 600));
+    level.course.gates.push_back(YearRow(80, -600));
+    bench::LoadUncappedLevel(e, level, kFrame);
+    GameControl::I().BeforeStartButton();
+    AgeResult r;
+    YearManager::Age age = YearManager::I().currentAge;
+    int lastChange = -1;
+    for (int frame = 0; frame < 60 * 12 && r.changes < 2; ++frame) {
+        const auto start = std::chrono::steady_clock::now();
+        e.Step(kFrame);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const YearManager::Age now = YearManager::I().currentAge;
+        if (now != age) {
+            (r.changes == 0 ? r.forwardMs : r.backMs) = ms;
+            r.members = Spawner::I().GetCount();
+            ++r.changes;
+            lastChange = frame;
+        } else if (lastChange >= 0 && frame <= lastChange + 30) {
+            r.worstAfterMs = std::max(r.worstAfterMs, ms);
+        }
+        age = now;
+    }
+    return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +139,16 @@ int main(int argc, char** argv) {
         const Result r = Run(n);
         std::printf("%6d %8d %14.2f %16.2f %18.2f %20.2f\n", n, r.reached, r.joinMs, r.worstAfterMs,
                     r.joinMs * 1000 / n, r.firstJoinMs);
+        std::fflush(stdout);
+    }
+    std::printf("\nA crowd of N through a time gate into a later age, then one back into the first\n\n");
+    std::printf("%6s %8s %8s %20s %18s %16s\n", "N", "members", "changes", "to later age ms", "back again ms",
+                "worst after ms");
+    for (const int n : {200, 1000, 4000}) {
+        if (n > largest) continue;
+        const AgeResult r = RunAges(n);
+        std::printf("%6d %8d %8d %20.2f %18.2f %16.2f\n", n, r.members, r.changes, r.forwardMs, r.backMs,
+                    r.worstAfterMs);
         std::fflush(stdout);
     }
     return 0;

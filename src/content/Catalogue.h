@@ -113,9 +113,11 @@ struct Catalogue {
     std::vector<std::shared_ptr<CharacterSO>> characters;  // in age order
     std::vector<std::shared_ptr<SkinSO>> skins;
     std::vector<std::shared_ptr<SkinPackObject>> skinPacks;
-    // The crowd body's model of each character and each skin, in the order of characters and skins.
+    // The crowd body's model of each character and each skin, in the order of characters and skins,
+    // and its weapon slot of each weapon, in the order of weaponDefs.
     std::vector<engine::TemplateRef> characterModels;
     std::vector<engine::TemplateRef> skinModels;
+    std::vector<engine::TemplateRef> weaponSlotModels;
     std::map<std::string, engine::TemplateRef, std::less<>> projectileTemplates;
     std::map<std::string, engine::TemplateRef, std::less<>> enemyTemplates;
     engine::TemplateRef allyTemplate;

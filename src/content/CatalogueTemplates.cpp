@@ -348,6 +348,23 @@ engine::TemplateRef CharacterModelTemplate(const CharacterDef& def, const std::s
     });
 }
 
+// The weapon in a body's hand; straight shots leave from it.
+engine::TemplateRef WeaponSlotTemplate(const WeaponDef& w) {
+    return engine::MakeTemplate(w.name, [w](GameObject& slotGo) {
+        slotGo.SetActive(false);
+        slotGo.transform().localPosition = {0.3f, 1.15f, 0.35f};
+        auto& slot = slotGo.AddComponent<WeaponSlot>();
+        slot.type = w.type;
+        slot.shootPoint = &slotGo.transform();
+        slotGo.AddComponent<Weapon>().type = w.type;
+        auto& model = slotGo.AddComponent<engine::MeshRenderer>();
+        model.mesh.size = w.look.size;
+        model.mesh.meshName = "held:" + (w.look.shape.empty() ? std::string("stick") : w.look.shape);
+        model.SetSharedMaterials({engine::Material::Create(w.name, w.look.colour),
+                                  engine::Material::Create(w.name + "Accent", w.look.accent)});
+    });
+}
+
 engine::TemplateRef SkinModelTemplate(const SkinDef& def, const std::shared_ptr<SkinSO>& so) {
     return engine::MakeTemplate(def.name, [def, so](GameObject& model) {
         model.SetActive(false);
@@ -357,7 +374,7 @@ engine::TemplateRef SkinModelTemplate(const SkinDef& def, const std::shared_ptr<
 }
 
 // The scene's shared set of the crowd's models, made with its first member: the model of every
-// character and every skin, hidden.
+// character and every skin and the slot of every weapon, hidden.
 BodyModels& SceneBodyModels(const Catalogue& cat, const GameObject& member) {
     struct Made {
         const Catalogue* catalogue = nullptr;
@@ -386,6 +403,10 @@ BodyModels& SceneBodyModels(const Catalogue& cat, const GameObject& member) {
         if (owner != byName.end()) model.GetComponent<Skin>()->character = owner->second;
         models.skins.emplace_back(&model);
     }
+    GameObject& slots = Child("WeaponSlots", holder);
+    for (std::size_t i = 0; i < cat.weaponDefs.size() && i < cat.weaponSlotModels.size(); ++i)
+        engine::Instantiate(cat.weaponSlotModels[i], &slots.transform()).name = cat.weaponDefs[i].name;
+    models.weaponSlotsParent = &slots;
     m = Made{&cat, &models};
     return models;
 }
@@ -447,24 +468,11 @@ void BuildMember(const Catalogue& cat, GameObject& go) {
     // An ordinary body throws with the shared animator, whose release event lands here.
     go.AddComponent<ThrowFromParent>().CharacterBody = &body;
 
-    // The weapon in the hand: one slot per weapon, all hidden until the body takes one.
-    GameObject& slots = Child("WeaponSlots", go);
-    body.weaponSlotsParent = &slots;
-    for (const WeaponDef& w : cat.weaponDefs) {
-        GameObject& slotGo = Child(w.name, slots, {0.3f, 1.15f, 0.35f});
-        auto& slot = slotGo.AddComponent<WeaponSlot>();
-        slot.type = w.type;
-        slot.shootPoint = &slotGo.transform();
-        slotGo.AddComponent<Weapon>().type = w.type;
-        auto& model = slotGo.AddComponent<engine::MeshRenderer>();
-        model.mesh.size = w.look.size;
-        model.mesh.meshName = "held:" + (w.look.shape.empty() ? std::string("stick") : w.look.shape);
-        model.SetSharedMaterials({engine::Material::Create(w.name, w.look.colour),
-                                  engine::Material::Create(w.name + "Accent", w.look.accent)});
-        slotGo.SetActive(false);
-    }
+    // The weapon in the hand: a copy of the slot of the weapon held, taken from the shared set.
+    body.weaponSlotsParent = &Child("WeaponSlots", go);
 
-    // The models of every age and skin are the scene's one shared set; the body shows a copy of one.
+    // The models of every age and skin and the weapon slots are the scene's one shared set; the body
+    // shows a copy of one model and one slot.
     BodyModels& models = SceneBodyModels(cat, go);
     body.models = &models;
     body.bodyTypes = models.bodyTypes;
@@ -535,6 +543,7 @@ void BuildCatalogueAssets(Catalogue& cat) {
         so->soundType = w.sound;
         so->characterType = w.character;
         cat.weapons.push_back(std::move(so));
+        cat.weaponSlotModels.push_back(WeaponSlotTemplate(w));
     }
     for (const CharacterDef& c : cat.characterDefs) {
         auto so = std::make_shared<CharacterSO>();

@@ -1,11 +1,13 @@
 #pragma once
 // The models the crowd's bodies show, one set for the whole crowd: the prepared model of every age
-// (bodyTypes) and every skin (skins), kept hidden under this object, and spare copies of them. A body
-// shows a copy of one model at a time and hands it back when it takes another; a copy handed back
-// waits hidden here for the next body that takes that model. A member so holds only the model it
-// shows, and an age change reuses the copies an earlier one left.
+// (bodyTypes), every skin (skins) and every weapon in the hand (the slots under weaponSlotsParent),
+// kept hidden under this object, and spare copies of them. A body shows a copy of one body model and
+// one weapon at a time and hands a copy back when it takes another; a copy handed back waits hidden
+// here for the next body that takes that model. A member so holds only what it shows, and an age
+// change reuses the copies an earlier one left.
 //
-// Scene fields: bodyTypes and skins, each model made from a template (copies are built from it).
+// Scene fields: bodyTypes, skins, weaponSlotsParent (the prepared WeaponSlots are its direct
+// children); every model made from a template (copies are built from it).
 #include <cstddef>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +18,7 @@ class BodyModels : public engine::Component {
   public:
     std::vector<engine::Ref<engine::GameObject>> bodyTypes;
     std::vector<engine::Ref<engine::GameObject>> skins;
+    engine::Ref<engine::GameObject> weaponSlotsParent;
 
     // A hidden copy of `model` under `holder`, placed as the model sits here, named as the model and
     // carrying the model's Skin link: a spare one if any waits, else a new one.

@@ -16,7 +16,6 @@
 #include "crowd/StickMan.h"
 #include "crowd/TarnwickPoolManager.h"
 #include "evolution/BodyManager.h"
-#include "evolution/BodyModels.h"
 #include "evolution/CharacterSO.h"
 #include "evolution/Skin.h"
 #include "framework/GameControl.h"
@@ -38,7 +37,9 @@ using ShootingType = YearManager::ShootingType;
 
 void CharacterBody::Awake() {
     weaponSlots.clear();
-    if (engine::GameObject* parent = weaponSlotsParent.get())
+    const BodyModels* set = models.get();
+    engine::GameObject* parent = set && set->weaponSlotsParent ? set->weaponSlotsParent.get() : weaponSlotsParent.get();
+    if (parent)
         for (engine::Transform* child : parent->transform().children())
             if (auto* slot = child->gameObject().GetComponent<WeaponSlot>()) weaponSlots[slot->type] = slot;
 
@@ -179,11 +180,43 @@ void CharacterBody::ChangeWeapon(const std::shared_ptr<WeaponSO>& weaponSO) {
             fmt::format("Weapon slot does not exist for type {}", engine::EnumName(weaponSO->type)));
         return;
     }
+    BodyModels* set = models.get();
+    if (set && set->weaponSlotsParent) {
+        // The set's slot is the model; the hand holds a copy of the one slot shown.
+        WeaponSlot* held = heldSlot_.get();
+        if (held && held->type != weaponSO->type) {
+            const auto was = weaponSlots.find(held->type);
+            if (was != weaponSlots.end() && was->second)
+                set->Give(was->second->gameObject(), held->gameObject());
+            else
+                held->gameObject().SetActive(false);
+            held = nullptr;
+        }
+        shootingMode = weaponSO->shootingType;
+        if (!held) {
+            engine::GameObject& hand = weaponSlotsParent ? *weaponSlotsParent : gameObject();
+            held = set->Take(found->second->gameObject(), hand.transform()).GetComponent<WeaponSlot>();
+            heldSlot_ = held;
+        }
+        if (held) held->gameObject().SetActive(true);
+        currentWeapon = weaponSO;
+        return;
+    }
     for (const auto& [type, slot] : weaponSlots)
         if (slot && type != weaponSO->type) slot->gameObject().SetActive(false);
     shootingMode = weaponSO->shootingType;
     found->second->gameObject().SetActive(true);
     currentWeapon = weaponSO;
+}
+
+const WeaponSlot* CharacterBody::SlotOf(WeaponType type) const {
+    const BodyModels* set = models.get();
+    if (set && set->weaponSlotsParent) {
+        const WeaponSlot* held = heldSlot_.get();
+        return held && held->type == type ? held : nullptr;
+    }
+    const auto slot = weaponSlots.find(type);
+    return slot != weaponSlots.end() ? slot->second.get() : nullptr;
 }
 
 std::shared_ptr<WeaponSO> CharacterBody::GetCurrentWeapon() const {
@@ -303,8 +336,8 @@ void CharacterBody::ShootStraight() {
     // A weapon held without a slot of its own (none is refused in play, but a scene may lack one)
     // fires from the body's own shoot point.
     const engine::Transform* from = shootPoint.get();
-    const auto slot = weaponSlots.find(weapon->type);
-    if (slot != weaponSlots.end() && slot->second && slot->second->shootPoint) from = slot->second->shootPoint.get();
+    if (const WeaponSlot* slot = SlotOf(weapon->type))
+        if (slot->shootPoint) from = slot->shootPoint.get();
     Projectile* shot = TakeShot(from);
     if (!shot) return;
     shot->OnSpawn();

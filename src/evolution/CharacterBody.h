@@ -6,21 +6,24 @@
 // Scene fields:
 //   bodyTypes          the prepared body models, normally one per age; each carries a Character
 //   skins              the prepared skin models; each carries a Skin
-//   models             Ref<BodyModels>, the crowd's shared set the models above belong to: the body
-//                      shows a copy taken from it and hands the copy back when it shows another model.
-//                      None: the models are the body's own children and are shown themselves.
+//   models             Ref<BodyModels>, the crowd's shared set the models above and the weapon slots
+//                      belong to: the body shows a copy of a model or slot taken from it and hands the
+//                      copy back when it shows another. None: the models and slots are the body's own
+//                      children and are shown themselves.
 //   anim               Ref<engine::Animator>, the animator of the shown model
 //   renderer           Ref<engine::SkinnedMeshRenderer>, the shared stick-man mesh, hidden while a mesh
 //                      body or skin is shown
 //   levelUpParticle    Ref<engine::ParticleSystem>, played on every body change
 //   dieParticle        Ref<engine::ParticleSystem>, played on death
 //   shootPoint         Ref<engine::Transform>, where arrows and shotgun pellets start
-//   weaponSlotsParent  Ref<engine::GameObject>, parent of the weapon slots (at most one per type)
+//   weaponSlotsParent  Ref<engine::GameObject>, parent of the weapon slots (at most one per type); with
+//                      a shared set, of the copy of the slot held
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "combat/WeaponType.h"
+#include "evolution/BodyModels.h"
 #include "evolution/Character.h"
 #include "evolution/YearManager.h"
 #include "platform/Engine.h"
@@ -32,7 +35,6 @@ class Collider;
 class ParticleSystem;
 class SkinnedMeshRenderer;
 }  // namespace engine
-class BodyModels;
 class CharacterSO;
 class Projectile;
 class SkinSO;
@@ -70,6 +72,7 @@ class CharacterBody : public engine::Component {
     engine::Ref<engine::GameObject> weaponSlotsParent;
     // The weapon held now; none until one is chosen.
     std::shared_ptr<WeaponSO> currentWeapon;
+    // With a shared set, its prepared slots; the body holds a copy of the one of its weapon.
     std::map<WeaponType, engine::Ref<WeaponSlot>> weaponSlots;
 
     // Shows the first model of `age` (or its character's equipped skin), bumps, re-chooses the weapon
@@ -118,6 +121,8 @@ class CharacterBody : public engine::Component {
     // copy already held when it is of the same model, else a copy taken from the set in place of the
     // one held. Returns what is shown.
     engine::GameObject& Show(engine::GameObject& model);
+    // The slot the held weapon's straight shots leave from: the copy held, or the body's own slot.
+    const WeaponSlot* SlotOf(WeaponType type) const;
     std::shared_ptr<WeaponSO> PickUpWeapon();
     void Bump();
     // A shot of the held weapon from the "projectiles" pool, at `from` with no rotation; null when
@@ -129,6 +134,8 @@ class CharacterBody : public engine::Component {
 
     // The entry of bodyTypes or skins that activeType shows.
     engine::Ref<engine::GameObject> shownModel_;
+    // With a shared set: the copy of the slot held, if any.
+    engine::Ref<WeaponSlot> heldSlot_;
 };
 
 // On a throwing model: its throw animation's release fires the body's straight shot.
