@@ -1,7 +1,8 @@
 #pragma once
 // Builds the catalogue's data assets and templates from its definitions: the projectiles, the enemies,
-// the ally, the damage number, the weapon pick-ups and the crowd member with a model for every age, a
-// slot for every weapon and every skin.
+// the ally, the damage number, the weapon pick-ups, the crowd body's model of every character and skin
+// and its slot of every weapon, and the crowd member, which shows copies of those from its scene's
+// shared set.
 #include "platform/Template.h"
 
 namespace engine {

@@ -13,7 +13,7 @@
 namespace content {
 namespace {
 
-// One crowd member, made from the active catalogue: a model for every age, a slot for every weapon.
+// One crowd member, made from the active catalogue; its models and weapon come from the scene's shared set.
 void BuildStickMan(engine::GameObject& go) { BuildMember(ActiveCatalogue(), go); }
 
 struct Prefab {

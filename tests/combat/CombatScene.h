@@ -1,6 +1,6 @@
 #pragma once
-// The crowd tests' level scene built from the shipped catalogue: members with a model for every age and
-// a slot for every weapon, the weapon and skin catalogues; with helpers that stand enemies ahead.
+// The crowd tests' level scene built from the shipped catalogue: members showing the models and weapons
+// of the shared set, the weapon and skin catalogues; with helpers that stand enemies ahead.
 #include <gtest/gtest.h>
 
 #include <memory>
