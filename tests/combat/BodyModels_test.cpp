@@ -125,7 +125,8 @@ TEST(BodyModels, AnEquippedSkinIsShownInPlaceOfItsCharacterAndUnequippedGivesItB
         ExpectShows(body, skinDef.name);
         EXPECT_FALSE(body.renderer->enabled());
         EXPECT_EQ(body.anim.get(), body.activeType->GetComponent<engine::Animator>());
-        EXPECT_EQ(body.GetCharacterSOFromCurrentBody(), scene.cat->characters[0]) << "the skin stands for its character";
+        EXPECT_EQ(body.GetCharacterSOFromCurrentBody(), scene.cat->characters[0])
+            << "the skin stands for its character";
         EXPECT_EQ(body.activeType->GetComponent<ThrowFromParent>()->CharacterBody.get(), &body);
     }
 
