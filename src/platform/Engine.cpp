@@ -176,6 +176,7 @@ void Engine::Destroy(GameObject& go) {
 void Engine::Destroy(Component& c) {
     if (c.pendingDestroy_) return;
     c.pendingDestroy_ = true;
+    c.gameObject().ComponentsChanged();
     componentDestroyQueue_.push_back(&c);
 }
 
@@ -198,8 +199,11 @@ void Engine::DestroyComponentNow(Component& c) {
     routines_->StopAllOf(&c);
     Unlist(c);
     if (c.startQueued_) std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
-    auto& list = c.gameObject().components_;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; }), list.end());
+    GameObject& owner = c.gameObject();
+    owner.components_.erase(std::remove_if(owner.components_.begin(), owner.components_.end(),
+                                           [&](const auto& p) { return p.get() == &c; }),
+                            owner.components_.end());
+    owner.ComponentsChanged();
 }
 
 void Engine::DestroyNow(GameObject& go) {
@@ -217,6 +221,7 @@ void Engine::DestroyNow(GameObject& go) {
         for (std::size_t i = 0; i < g->components_.size(); ++i) {
             Component& c = *g->components_[i];
             c.pendingDestroy_ = true;
+            g->ComponentsChanged();
             if (c.enabledCalled_) {
                 c.enabledCalled_ = false;
                 c.OnDisable();

@@ -174,6 +174,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    ComponentsChanged();
     engine_->OnComponentAttached(ref);
 }
 

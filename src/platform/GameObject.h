@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -20,6 +22,16 @@ struct Routine;
 struct RoutineState;
 
 enum class Space { Self, World };
+
+// A cheap name for a component type: the address of a variable made once per type. Comparing two is
+// one compare, where a failing dynamic_cast walks the class tree comparing type names.
+using ComponentType = const void*;
+template <typename T>
+inline constexpr char kComponentTypeTag = 0;
+template <typename T>
+constexpr ComponentType ComponentTypeOf() {
+    return &kComponentTypeTag<std::remove_cv_t<T>>;
+}
 
 // Position, rotation and scale relative to the parent; world values are derived on demand.
 class Transform final : public Object {
@@ -133,7 +145,8 @@ class Component : public Object {
     static constexpr std::uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
     std::uint8_t noHook_ = 0;
     int slots_[4] = {-1, -1, -1, -1};
-    std::uint64_t attachSeq_ = 0;  // when it was attached: the per-frame lists keep that order
+    std::uint64_t attachSeq_ = 0;   // when it was attached: the per-frame lists keep that order
+    ComponentType type_ = nullptr;  // the type it was made as (exactly: AddComponent makes a T)
 };
 
 class GameObject final : public Object {
@@ -160,22 +173,36 @@ class GameObject final : public Object {
     T& AddComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *c;
+        c->type_ = ComponentTypeOf<T>();
         Attach(std::move(c));
         return ref;
     }
 
+    // The first component, in attach order, that is a T and is not being destroyed. A final type is
+    // matched by its type name alone; any other answer is remembered until the components change.
     template <typename T>
     T* GetComponent() const {
-        for (const auto& c : components_)
-            if (!c->IsPendingDestroyComponent())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+        if constexpr (std::is_final_v<T>) {
+            for (const auto& c : components_)
+                if (c->type_ == ComponentTypeOf<T>() && !c->IsPendingDestroyComponent())
+                    return static_cast<T*>(c.get());
+            return nullptr;
+        } else {
+            for (const Lookup& l : lookups_)
+                if (l.type == ComponentTypeOf<T>()) return static_cast<T*>(l.found);
+            T* found = nullptr;
+            for (const auto& c : components_)
+                if (!c->IsPendingDestroyComponent())
+                    if ((found = As<T>(c.get()))) break;
+            lookups_.push_back({ComponentTypeOf<T>(), found});
+            return found;
+        }
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = As<T>(c.get())) out.push_back(t);
         return out;
     }
     template <typename T>
@@ -191,7 +218,7 @@ class GameObject final : public Object {
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = As<T>(c.get())) out.push_back(t);
         for (Transform* child : transform_.children())
             child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
     }
@@ -215,6 +242,17 @@ class GameObject final : public Object {
     friend class Transform;
     GameObject(Engine& e, std::string n, int sceneHandle);
     void Attach(std::unique_ptr<Component> c);
+    // Whether `c` is a T: one compare for a final type, a cast otherwise (exact types first).
+    template <typename T>
+    static T* As(Component* c) {
+        if (c->type_ == ComponentTypeOf<T>()) return static_cast<T*>(c);
+        if constexpr (std::is_final_v<T>)
+            return nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
+    // Forget the remembered lookups: a component joined, is being destroyed or left.
+    void ComponentsChanged() { lookups_.clear(); }
     void PropagateActivation(bool becameActive, bool isOrigin);
     void SetSceneRecursive(int handle);
 
@@ -225,6 +263,12 @@ class GameObject final : public Object {
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     int listSlot_ = -1;  // its place in the engine's list of objects
+    // GetComponent answers by type (null included), kept until the components change.
+    struct Lookup {
+        ComponentType type;
+        Component* found;
+    };
+    mutable std::vector<Lookup> lookups_;
 
     friend class Component;
 };

@@ -167,6 +167,60 @@ TEST_F(EngineLifecycle, AnObjectQueuedForDestructionAndFreedWithItsParentMeanwhi
     EXPECT_EQ(e.objects().size(), 0u);
 }
 
+// A small family of components for the lookups: two kinds of Shape (one final), and an unrelated one.
+struct Shape : Component {};
+struct Square final : Shape {};
+struct Circle : Shape {};
+struct Label final : Component {};
+// Looks up its object's components as it goes, when they are all being destroyed.
+struct LooksAtTheEnd : Component {
+    static inline int shapesSeen = -1, selvesSeen = -1;
+    void OnDestroy() override {
+        shapesSeen = GetComponent<Shape>() != nullptr;
+        selvesSeen = GetComponent<LooksAtTheEnd>() != nullptr;
+    }
+};
+
+TEST(EngineComponents, LookupsFollowAddsAndDestructionsAndFindBaseClassesInAttachOrder) {
+    Engine e;
+    GameObject& go = CreateGameObject("go");
+    EXPECT_EQ(go.GetComponent<Shape>(), nullptr);  // a miss, asked before the components come
+    EXPECT_EQ(go.GetComponent<Label>(), nullptr);
+    Circle& circle = go.AddComponent<Circle>();
+    Square& square = go.AddComponent<Square>();
+    EXPECT_EQ(go.GetComponent<Shape>(), &circle);  // the first that is a Shape, not the first exact one
+    EXPECT_EQ(go.GetComponent<Square>(), &square);
+    EXPECT_EQ(go.GetComponent<Component>(), &circle);
+    EXPECT_EQ(go.GetComponent<Label>(), nullptr);
+    Label& label = go.AddComponent<Label>();
+    EXPECT_EQ(go.GetComponent<Label>(), &label);  // the earlier miss is not kept
+    EXPECT_EQ(go.GetComponents<Shape>(), (std::vector<Shape*>{&circle, &square}));
+
+    Destroy(circle);  // at once out of the lookups, though it stays until the frame ends
+    EXPECT_EQ(go.GetComponent<Shape>(), &square);
+    EXPECT_EQ(go.GetComponent<Circle>(), nullptr);
+    e.Step(1.0f / 60);
+    EXPECT_EQ(go.GetComponent<Shape>(), &square);
+    EXPECT_EQ(go.components().size(), 2u);
+    Circle& second = go.AddComponent<Circle>();
+    EXPECT_EQ(go.GetComponent<Shape>(), &square);
+    EXPECT_EQ(go.GetComponent<Circle>(), &second);
+    Destroy(square);
+    EXPECT_EQ(go.GetComponent<Shape>(), &second);
+    EXPECT_EQ(go.GetComponent<Square>(), nullptr);
+
+    // While the whole object goes, its components find none of its components.
+    GameObject& doomed = CreateGameObject("doomed");
+    doomed.AddComponent<Square>();
+    doomed.AddComponent<LooksAtTheEnd>();
+    EXPECT_NE(doomed.GetComponent<Shape>(), nullptr);  // asked, so remembered, before it goes
+    EXPECT_NE(doomed.GetComponent<LooksAtTheEnd>(), nullptr);
+    Destroy(doomed);
+    e.Step(1.0f / 60);
+    EXPECT_EQ(LooksAtTheEnd::shapesSeen, 0);
+    EXPECT_EQ(LooksAtTheEnd::selvesSeen, 0);
+}
+
 TEST_F(EngineLifecycle, SceneLoadKeepsOnlySurvivors) {
     Engine e;
     e.SetBuildList({SceneDef{"zero", [] { CreateGameObject("scene-object"); }}, SceneDef{"one", nullptr}});
