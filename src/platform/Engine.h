@@ -41,6 +41,7 @@ struct EngineConfig {
 //   after update  Audio, Tweens, Particles, Animators
 //   late update   Cameras, then UI (the layout of what the cameras show)
 //   draw          FrontEnd
+// (DrawnLists hooks no phase: it only keeps lists.)
 enum class SystemOrder {
     RemoteConfig,
     SaveStore,
@@ -57,6 +58,7 @@ enum class SystemOrder {
     Animators,
     Cameras,
     UI,
+    DrawnLists,
     FrontEnd,
 };
 

@@ -161,6 +161,9 @@ class GameObject final : public Object {
     const Transform& transform() const { return transform_; }
     Engine& engine() const { return *engine_; }
     int sceneHandle() const { return sceneHandle_; }
+    // Its place in the engine's list of objects (creation order). Places move down as destroyed
+    // objects' holes close, but never past one another.
+    int listIndex() const { return listSlot_; }
     // The template this object was instantiated from, if any (what copying the object rebuilds).
     const std::shared_ptr<const Template>& sourceTemplate() const { return template_; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/DrawnLists.h"
 #include "platform/Engine.h"
 
 namespace engine {
@@ -39,11 +40,13 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
 
 void ParticleSystem::OnEnable() {
     gameObject().engine().GetSystem<ParticleSimulation>().systems.Start(*this);
+    gameObject().engine().GetSystem<DrawnLists>().particles.Add(*this);
     if (main_.playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
     decltype(ParticleSimulation::systems)::Stop(*this);
+    decltype(DrawnLists::particles)::Remove(*this);
     playing_ = paused_ = false;
     time_ = linger_ = 0;
 }

@@ -4,6 +4,7 @@
 // enable); looping scenery such as a gate's wall opts in.
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/SceneList.h"
 #include "platform/TickingList.h"
 
 namespace engine {
@@ -68,6 +69,8 @@ class ParticleSystem : public Component {
     bool playing_ = false;
     bool paused_ = false;
     TickEntry tick_;
+    SceneEntry listed_;  // with the window's drawn particle systems while switched on
+    friend class DrawnLists;
 };
 
 }  // namespace engine

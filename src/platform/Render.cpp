@@ -1,6 +1,7 @@
 #include "platform/Render.h"
 
 #include "platform/Debug.h"
+#include "platform/DrawnLists.h"
 
 namespace engine {
 
@@ -13,6 +14,9 @@ std::shared_ptr<Material> Material::Clone() const {
     copy->name = name + " (Instance)";
     return copy;
 }
+
+void Renderer::OnEnable() { gameObject().engine().GetSystem<DrawnLists>().renderers.Add(*this); }
+void Renderer::OnDisable() { decltype(DrawnLists::renderers)::Remove(*this); }
 
 std::shared_ptr<Material> Renderer::sharedMaterial() const { return materials_.empty() ? nullptr : materials_[0]; }
 

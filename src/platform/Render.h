@@ -7,6 +7,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/SceneList.h"
 
 namespace engine {
 
@@ -56,9 +57,16 @@ class Renderer : public Component {
     // The shape to draw, if this renderer draws one (line renderers draw their points instead).
     virtual const MeshShape* shape() const { return nullptr; }
 
+  protected:
+    // Listed with the window's drawn renderers while switched on.
+    void OnEnable() override;
+    void OnDisable() override;
+
   private:
+    friend class DrawnLists;
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> owned_;  // slot holds this renderer's own copy
+    SceneEntry listed_;
 };
 
 class MeshRenderer : public Renderer {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/Camera.h"
+#include "platform/DrawnLists.h"
 #include "platform/Engine.h"
 #include "platform/UIEvents.h"
 
@@ -139,9 +140,12 @@ void Canvas::OnEnable() {
     auto& list = e.GetSystem<UISystem>().canvases_;
     if (std::none_of(list.begin(), list.end(), [this](const Ref<Canvas>& r) { return r.get() == this; }))
         list.emplace_back(this);
+    e.GetSystem<DrawnLists>().canvases.Add(*this);
     // Laid out at once, so rectangles built under it this frame measure against the screen.
     if (isRootCanvas()) LayoutToScreen(Screen::width(e), Screen::height(e));
 }
+
+void Canvas::OnDisable() { decltype(DrawnLists::canvases)::Remove(*this); }
 
 bool Canvas::isRootCanvas() const {
     for (const Transform* t = transform().parent(); t; t = t->parent())
@@ -189,6 +193,9 @@ Canvas* Graphic::canvas() const {
 }
 
 void Image::SetFillAmount(float v) { fillAmount_ = std::isnan(v) ? 0.0f : Mathf::Clamp01(v); }
+
+void Text::OnEnable() { gameObject().engine().GetSystem<DrawnLists>().texts.Add(*this); }
+void Text::OnDisable() { decltype(DrawnLists::texts)::Remove(*this); }
 
 std::string Text::PlainText() const { return richText ? StripRichTextTags(text) : text; }
 

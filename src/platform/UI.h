@@ -8,6 +8,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/SceneList.h"
 
 namespace engine {
 
@@ -94,6 +95,11 @@ class Canvas : public Component {
   protected:
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    friend class DrawnLists;
+    SceneEntry listed_;  // with the drawn canvases while switched on
 };
 
 // Something a canvas draws and a pointer can hit.
@@ -146,6 +152,15 @@ class Text : public Graphic {
     void SetText(std::string value) { text = std::move(value); }
     // The text with its tags removed (what a reader sees), or the text as is when rich text is off.
     std::string PlainText() const;
+
+  protected:
+    // Listed with the drawn texts while switched on.
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    friend class DrawnLists;
+    SceneEntry listed_;
 };
 
 // Tags a rich-text label understands are dropped; anything else in angle brackets is kept as text.

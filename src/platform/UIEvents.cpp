@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Camera.h"
+#include "platform/DrawnLists.h"
 #include "platform/Engine.h"
 
 namespace engine {
@@ -85,8 +86,9 @@ void UISystem::RefreshLayout() {
 
 std::vector<Canvas*> UISystem::ScreenCanvasesBackToFront() {
     std::vector<Canvas*> out;
-    for (Canvas* c : engine_.FindObjectsOfType<Canvas>())
-        if (c->enabled() && c->isRootCanvas() && c->isScreenSpace()) out.push_back(c);
+    engine_.GetSystem<DrawnLists>().canvases.ForEach([&out](Canvas& c) {
+        if (c.isRootCanvas() && c.isScreenSpace()) out.push_back(&c);
+    });
     std::stable_sort(out.begin(), out.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
@@ -140,8 +142,9 @@ std::vector<Button*> UISystem::ActiveButtons() {
 std::vector<UIDrawItem> UISystem::DrawList() {
     RefreshLayout();
     std::vector<Canvas*> canvases = ScreenCanvasesBackToFront();
-    for (Canvas* c : engine_.FindObjectsOfType<Canvas>())
-        if (c->enabled() && c->isRootCanvas() && !c->isScreenSpace()) canvases.push_back(c);
+    engine_.GetSystem<DrawnLists>().canvases.ForEach([&canvases](Canvas& c) {
+        if (c.isRootCanvas() && !c.isScreenSpace()) canvases.push_back(&c);
+    });
     std::vector<UIDrawItem> out;
     for (Canvas* c : canvases) {
         const std::size_t first = out.size();
