@@ -8,7 +8,6 @@
 #include <thread>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "app/Files.h"
 #include "app/Game.h"
@@ -16,6 +15,7 @@
 #include "app/Script.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
+#include "platform/window/FrameStats.h"
 #include "platform/window/FrontEnd.h"
 
 namespace app {
@@ -26,50 +26,6 @@ namespace {
 constexpr double kMaxFrameSeconds = 0.1;
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// Frame times, reported at exit with --stats.
-class FrameStats {
-  public:
-    void Add(double updateSeconds, double drawSeconds, double presentSeconds, int instances) {
-        update_.push_back(updateSeconds * 1000.0);
-        draw_.push_back(drawSeconds * 1000.0);
-        present_.push_back(presentSeconds * 1000.0);
-        maxInstances_ = std::max(maxInstances_, instances);
-    }
-    std::string Json(double wallSeconds) const {
-        nlohmann::ordered_json j;
-        j["frames"] = update_.size();
-        j["seconds"] = Round(wallSeconds);
-        j["fps"] = wallSeconds > 0 ? Round(static_cast<double>(update_.size()) / wallSeconds) : 0.0;
-        j["updateMeanMs"] = Round(Mean(update_));
-        j["updateP99Ms"] = Round(P99(update_));
-        j["drawMeanMs"] = Round(Mean(draw_));
-        j["drawP99Ms"] = Round(P99(draw_));
-        j["presentMeanMs"] = Round(Mean(present_));
-        j["maxMeshInstances"] = maxInstances_;
-        nlohmann::ordered_json out;
-        out["stats"] = j;
-        return out.dump();
-    }
-
-  private:
-    static double Round(double v) { return std::round(v * 1000.0) / 1000.0; }
-    static double Mean(const std::vector<double>& v) {
-        if (v.empty()) return 0;
-        double sum = 0;
-        for (double x : v) sum += x;
-        return sum / static_cast<double>(v.size());
-    }
-    static double P99(std::vector<double> v) {
-        if (v.empty()) return 0;
-        const std::size_t k =
-            std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(v.size()))) - 1);
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
-        return v[k];
-    }
-    std::vector<double> update_, draw_, present_;
-    int maxInstances_ = 0;
-};
 
 bool ParseSize(const std::string& text, int& w, int& h) {
     const std::size_t x = text.find_first_of("xX");
@@ -86,23 +42,6 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     }
     return w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
 }
-
-// One frame of the window: the engine steps (drawing in its drawing phase), the frame is shown.
-struct Frame {
-    engine::Engine& engine;
-    engine::gl::FrontEnd& frontEnd;
-    FrameStats& stats;
-
-    void Run(float dt) {
-        const double t0 = Now();
-        engine.Step(dt);
-        const double t1 = Now();
-        frontEnd.Present();
-        const double t2 = Now();
-        const double draw = frontEnd.lastDrawSeconds();
-        stats.Add(std::max(0.0, t1 - t0 - draw), draw, t2 - t1, frontEnd.drawStats().meshInstances);
-    }
-};
 
 }  // namespace
 
@@ -174,8 +113,7 @@ int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream
         return 1;
     }
     frontEnd.Attach(*engine);
-    FrameStats stats;
-    Frame frame{*engine, frontEnd, stats};
+    engine::gl::FrameStats stats;
     const double started = Now();
     int status = 0;
     bool quit = false;
@@ -188,7 +126,7 @@ int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream
                     e.Quit();
                     return;
                 }
-                frame.Run(dt);
+                engine::gl::RunFrame(e, frontEnd, stats, dt);
             });
             quit = RunScript(commands, *target, out, *play.script);
             quit = quit || engine->quitRequested();
@@ -209,7 +147,7 @@ int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream
             const double now = Now();
             const double dt = std::min(now - last, kMaxFrameSeconds);
             last = now;
-            frame.Run(static_cast<float>(dt));
+            engine::gl::RunFrame(*engine, frontEnd, stats, static_cast<float>(dt));
             // A frame rate the game asked for holds even where the display does not wait for vsync.
             if (const int fps = engine->time().targetFrameRate; fps > 0) {
                 const double spare = 1.0 / fps - (Now() - now);

@@ -10,6 +10,7 @@
 
 #include "platform/Animation.h"
 #include "platform/Camera.h"
+#include "platform/DrawnLists.h"
 #include "platform/Engine.h"
 #include "platform/Particles.h"
 #include "platform/Render.h"
@@ -356,10 +357,19 @@ void SceneDrawer::Draw(Engine& e, int width, int height) {
     }
     Color sky = cam ? cam->backgroundColor : Color{0.19f, 0.30f, 0.47f, 1};
     ++frame_;
+    // What is switched on, in the scene's order, read once for the frame (no search of the scene).
+    DrawnLists& lists = e.GetSystem<DrawnLists>();
+    renderers_.clear();
+    lists.renderers.ForEach([this](Renderer& r) { renderers_.push_back(&r); });
+    particles_.clear();
+    lists.particles.ForEach([this](ParticleSystem& p) { particles_.push_back(&p); });
+    texts_.clear();
+    lists.texts.ForEach([this](Text& t) { texts_.push_back(&t); });
+    ui_ = e.GetSystem<UISystem>().DrawList();
     renderer_.BeginFrame(width, height, sky);
     if (cam && cam->clearFlags != CameraClearFlags::Nothing) {
         DrawWorld(e, *cam, width, height);
-        DrawWorldUI(e, width, height);
+        DrawWorldUI(width, height);
     }
     DrawScreenUI(e, width, height);
     // Models standing on a screen (display platforms) come last, over the UI, each in its viewport.
@@ -374,6 +384,7 @@ void SceneDrawer::Draw(Engine& e, int width, int height) {
         DrawWorld(e, *over, w, h);
         renderer_.EndOverlay();
     }
+    ui_.clear();
     // Bodies no camera drew this frame are forgotten.
     for (auto it = tracks_.begin(); it != tracks_.end();)
         it = it->second.frame == frame_ ? std::next(it) : tracks_.erase(it);
@@ -395,8 +406,8 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
     viewProjection_ = proj * view;
     const double clock = e.time().time;
 
-    for (Renderer* r : e.FindObjectsOfType<Renderer>()) {
-        if (!r->enabled() || !cam.DrawsLayer(r->gameObject().layer)) continue;
+    for (Renderer* r : renderers_) {
+        if (!cam.DrawsLayer(r->gameObject().layer)) continue;
         const MeshShape* shape = r->shape();
         if (!shape) continue;
         // A weapon in a hand, and the parts a figure wears, are drawn with the figure.
@@ -449,9 +460,12 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
                            c);
     }
 
-    for (LineRenderer* line : e.FindObjectsOfType<LineRenderer>()) {
+    for (Renderer* r : renderers_) {
+        if (r->shape()) continue;  // line renderers are the ones with no shape
+        auto* line = dynamic_cast<LineRenderer*>(r);
+        if (!line) continue;
         const int n = line->positionCount();
-        if (!line->enabled() || n < 2 || !cam.DrawsLayer(line->gameObject().layer)) continue;
+        if (n < 2 || !cam.DrawsLayer(line->gameObject().layer)) continue;
         const int segments = line->loop ? n : n - 1;
         for (int i = 0; i < segments; ++i) {
             Vector3 a = line->GetPosition(i), b = line->GetPosition((i + 1) % n);
@@ -464,14 +478,14 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
             renderer_.DrawLine(a, b, line->colorGradient.Evaluate(k), std::max(0.02f, w));
         }
     }
-    DrawParticles(e, cam);
+    DrawParticles(cam);
     renderer_.FlushMeshes();
     stats_.meshInstances += renderer_.lastInstanceCount();
     stats_.drawCalls += renderer_.lastDrawCalls();
 }
 
-void SceneDrawer::DrawParticles(Engine& e, const Camera& cam) {
-    for (ParticleSystem* ps : e.FindObjectsOfType<ParticleSystem>()) {
+void SceneDrawer::DrawParticles(const Camera& cam) {
+    for (ParticleSystem* ps : particles_) {
         if (!ps->IsAlive() || !cam.DrawsLayer(ps->gameObject().layer)) continue;
         const auto& m = ps->main();
         Transform& t = ps->transform();
@@ -536,9 +550,8 @@ void SceneDrawer::DrawParticles(Engine& e, const Camera& cam) {
     }
 }
 
-void SceneDrawer::DrawWorldUI(Engine& e, int width, int height) {
+void SceneDrawer::DrawWorldUI(int width, int height) {
     renderer_.BeginWorldUI();
-    UISystem& ui = e.GetSystem<UISystem>();
     auto drawText = [&](const Text& text, const std::array<Vector3, 4>& c, Color color) {
         const Vector2 size = const_cast<Text&>(text).rectTransform().rect().size();
         if (size.x <= 0 || size.y <= 0) return;
@@ -554,7 +567,7 @@ void SceneDrawer::DrawWorldUI(Engine& e, int width, int height) {
         renderer_.DrawText(c, size, label, QuantisedPixels(px) / text.fontSize);
         ++stats_.uiItems;
     };
-    for (const UIDrawItem& item : ui.DrawList()) {
+    for (const UIDrawItem& item : ui_) {
         if (!item.canvas || item.canvas->isScreenSpace()) continue;
         if (auto* image = dynamic_cast<Image*>(item.graphic)) {
             const Vector2 size = image->rectTransform().rect().size();
@@ -569,18 +582,17 @@ void SceneDrawer::DrawWorldUI(Engine& e, int width, int height) {
         }
     }
     // Labels standing in the world on no canvas at all.
-    for (Text* text : e.FindObjectsOfType<Text>()) {
-        if (!text->enabled() || text->canvas()) continue;
+    for (Text* text : texts_) {
+        if (text->canvas()) continue;
         drawText(*text, text->rectTransform().GetWorldCorners(), text->color);
     }
 }
 
 void SceneDrawer::DrawScreenUI(Engine& e, int width, int height) {
-    UISystem& ui = e.GetSystem<UISystem>();
     renderer_.BeginScreenUI();
     const float sx = static_cast<float>(width) / static_cast<float>(std::max(1, Screen::width(e)));
     const float sy = static_cast<float>(height) / static_cast<float>(std::max(1, Screen::height(e)));
-    for (const UIDrawItem& item : ui.DrawList()) {
+    for (const UIDrawItem& item : ui_) {
         if (!item.canvas || !item.canvas->isScreenSpace()) continue;
         Quad q = item.corners;
         for (Vector3& p : q) p = {p.x * sx, p.y * sy, 0};

@@ -18,6 +18,9 @@
 //   or "dot" is an ellipse; any other sprite, and any button's image, is a rounded panel.
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
+
+#include "platform/UIEvents.h"
 
 #include "platform/window/GlRenderer.h"
 
@@ -25,6 +28,9 @@ namespace engine {
 class Engine;
 class Camera;
 class GameObject;
+class Renderer;
+class ParticleSystem;
+class Text;
 }  // namespace engine
 
 namespace engine::gl {
@@ -43,8 +49,8 @@ class SceneDrawer {
 
   private:
     void DrawWorld(Engine& e, Camera& cam, int width, int height);
-    void DrawParticles(Engine& e, const Camera& cam);
-    void DrawWorldUI(Engine& e, int width, int height);
+    void DrawParticles(const Camera& cam);
+    void DrawWorldUI(int width, int height);
     void DrawScreenUI(Engine& e, int width, int height);
     // How each body moves, so a figure that runs with the crowd runs.
     struct Track {
@@ -59,6 +65,11 @@ class SceneDrawer {
     std::unordered_map<const GameObject*, Track> tracks_;
     std::uint64_t frame_ = 0;
     DrawStats stats_;
+    // This frame's switched-on drawables and UI, in the scene's order.
+    std::vector<Renderer*> renderers_;
+    std::vector<ParticleSystem*> particles_;
+    std::vector<Text*> texts_;
+    std::vector<UIDrawItem> ui_;
 };
 
 }  // namespace engine::gl
