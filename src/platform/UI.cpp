@@ -33,6 +33,11 @@ void LayoutChildren(Transform& t) {
 
 // ---- rect transform ----
 
+RectTransform::RectTransform() {
+    if (!Engine::HasCurrent()) return;
+    if (const auto* ui = Engine::Current().FindSystem<UISystem>()) bornStamp_ = ui->layoutStamp_;
+}
+
 RectTransform& RectTransform::Of(GameObject& go) {
     if (auto* rt = go.GetComponent<RectTransform>()) return *rt;
     return go.AddComponent<RectTransform>();
@@ -87,28 +92,58 @@ void RectTransform::SetAnchoredPosition(Vector2 p) {
     WriteLocal();
 }
 
+// A setter that keeps the value changes nothing: what is below was laid out against it already.
 void RectTransform::SetSizeDelta(Vector2 s) {
     Sync();
+    if (s == sizeDelta_) return;
+    SyncBelow();
     sizeDelta_ = s;
     LayoutChildren(transform());
 }
 
 void RectTransform::SetAnchorMin(Vector2 a) {
     Sync();
+    if (a == anchorMin_) return;
+    SyncBelow();
     anchorMin_ = a;
     ApplyLayout();
 }
 
 void RectTransform::SetAnchorMax(Vector2 a) {
     Sync();
+    if (a == anchorMax_) return;
+    SyncBelow();
     anchorMax_ = a;
     ApplyLayout();
 }
 
 void RectTransform::SetPivot(Vector2 p) {
     Sync();
+    if (p == pivot_) return;
+    SyncBelow();
     pivot_ = p;
     ApplyLayout();
+}
+
+void RectTransform::SyncBelow() const {
+    // Only a tree the latest pass laid out (or a canvas laid out since, as it was switched on) had
+    // its rectangles given their places; the others find theirs when the layout below reaches them.
+    const Canvas* root = nullptr;
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (const auto* c = t->gameObject().GetComponent<Canvas>()) root = c;
+    if (!root) return;
+    const auto* ui = gameObject().engine().FindSystem<UISystem>();
+    if (!ui || root->laidStamp_ == 0 || root->laidStamp_ <= ui->passStart_) return;
+    const std::uint64_t laid = root->laidStamp_;
+    auto visit = [laid](auto& self, const Transform& t) -> void {
+        for (const Transform* child : t.children()) {
+            if (const auto* rt = child->gameObject().GetComponent<RectTransform>();
+                rt && (rt->synced_ || rt->bornStamp_ < laid))
+                rt->Sync();
+            self(self, *child);
+        }
+    };
+    visit(visit, transform());
 }
 
 void RectTransform::ApplyLayout() {
@@ -162,16 +197,26 @@ float Canvas::ScaleFactor(int screenW, int screenH) const {
 }
 
 void Canvas::LayoutToScreen(int screenW, int screenH) {
+    if (!isRootCanvas() || !isScreenSpace())
+        rectTransform().ApplyLayout();
+    else
+        FitToScreen(screenW, screenH);
+    laidStamp_ = ++gameObject().engine().GetSystem<UISystem>().layoutStamp_;
+}
+
+void Canvas::FitToScreen(int screenW, int screenH) {
     RectTransform& rt = rectTransform();
-    if (!isRootCanvas() || !isScreenSpace()) {
-        rt.ApplyLayout();
-        return;
-    }
     const float scale = ScaleFactor(screenW, screenH);
     const float w = static_cast<float>(std::max(1, screenW));
     const float h = static_cast<float>(std::max(1, screenH));
-    rt.sizeDelta_ = {w / scale, h / scale};
-    rt.anchorMin_ = rt.anchorMax_ = rt.pivot_ = {0.5f, 0.5f};
+    const Vector2 size{w / scale, h / scale};
+    const Vector2 half{0.5f, 0.5f};
+    // The tree below measures against the canvas's rectangle only: while that stays, it stays laid out.
+    const bool rectChanges =
+        rt.sizeDelta_ != size || rt.anchorMin_ != half || rt.anchorMax_ != half || rt.pivot_ != half;
+    if (rectChanges) rt.SyncBelow();
+    rt.sizeDelta_ = size;
+    rt.anchorMin_ = rt.anchorMax_ = rt.pivot_ = half;
     Transform& t = transform();
     t.SetRotation(Quaternion::identity());
     t.SetPosition({w * 0.5f, h * 0.5f, 0.0f});
@@ -179,7 +224,7 @@ void Canvas::LayoutToScreen(int screenW, int screenH) {
     auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
     t.localScale = {safeDiv(scale, ps.x), safeDiv(scale, ps.y), safeDiv(scale, ps.z)};
     rt.synced_ = false;
-    LayoutChildren(t);
+    if (rectChanges) LayoutChildren(t);
 }
 
 // ---- graphics ----

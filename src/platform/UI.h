@@ -4,6 +4,7 @@
 // anchored position and the object's Transform stay in step either way round (tweens move the
 // Transform, layout code sets anchored positions).
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/GameObject.h"
@@ -28,6 +29,8 @@ struct Rect {
 // parent has none measures from the parent's origin).
 class RectTransform final : public Component {
   public:
+    RectTransform();
+
     // The pivot's offset from the anchor reference point in the parent's rectangle.
     Vector2 anchoredPosition() const;
     void SetAnchoredPosition(Vector2 p);
@@ -58,6 +61,10 @@ class RectTransform final : public Component {
     Vector2 AnchorReference() const;
     void Sync() const;
     void WriteLocal();
+    // Before the rectangles below this one are measured against a change of it, each takes the
+    // anchored position its Transform showed against the geometry as it stood (what the last layout
+    // pass gave those it reached).
+    void SyncBelow() const;
 
     mutable Vector2 anchored_{0, 0};
     Vector2 sizeDelta_{100, 100};
@@ -67,6 +74,7 @@ class RectTransform final : public Component {
     mutable Vector3 syncedLocal_;
     mutable const Transform* syncedParent_ = nullptr;
     mutable bool synced_ = false;
+    std::uint64_t bornStamp_ = 0;  // the UI's layout count when it was made
 };
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
@@ -99,7 +107,13 @@ class Canvas : public Component {
 
   private:
     friend class DrawnLists;
+    friend class RectTransform;
+    friend class UISystem;
     SceneEntry listed_;  // with the drawn canvases while switched on
+    // Fit a screen-space root canvas to the screen; its tree is laid out again only when its
+    // rectangle changes (the rectangles below keep their places until something moves them).
+    void FitToScreen(int screenW, int screenH);
+    std::uint64_t laidStamp_ = 0;  // the layout count when a layout last reached its tree
 };
 
 // Something a canvas draws and a pointer can hit.

@@ -79,9 +79,16 @@ void UISystem::RefreshLayout() {
                     canvases_.end());
     const int w = Screen::width(engine_);
     const int h = Screen::height(engine_);
+    const std::uint64_t start = ++layoutStamp_;
     const std::vector<Ref<Canvas>> list = canvases_;
-    for (const auto& r : list)
-        if (Canvas* c = r.get(); c && c->isRootCanvas()) c->LayoutToScreen(w, h);
+    for (const auto& r : list) {
+        Canvas* c = r.get();
+        if (!c || !c->isRootCanvas()) continue;
+        // A world-space tree keeps what its rectangles were given; a screen-space one follows the screen.
+        if (c->isScreenSpace()) c->FitToScreen(w, h);
+        c->laidStamp_ = ++layoutStamp_;
+    }
+    passStart_ = start;
 }
 
 std::vector<Canvas*> UISystem::ScreenCanvasesBackToFront() {

@@ -101,10 +101,15 @@ class UISystem : public EngineSystem {
   private:
     friend class EventSystem;
     friend class Canvas;
+    friend class RectTransform;
     std::vector<Canvas*> ScreenCanvasesBackToFront();
     Engine& engine_;
     std::vector<Ref<EventSystem>> eventSystems_;
     std::vector<Ref<Canvas>> canvases_;  // switched on at some point; those off or gone are dropped
+    // Layouts are counted: a rectangle knows the count it was made at, a canvas the count its tree
+    // was last laid out at, and the count the latest pass began at tells whether it reached them.
+    std::uint64_t layoutStamp_ = 0;
+    std::uint64_t passStart_ = 0;
 };
 
 }  // namespace engine

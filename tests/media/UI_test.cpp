@@ -191,6 +191,55 @@ TEST_F(Screenful, AnchoredPositionsFollowTheScreenAndTheTransform) {
     EXPECT_EQ(barRt.rect().height, 200.0f);
 }
 
+// Layout runs only when something changes; a rectangle still follows each change of what it hangs on.
+TEST_F(Screenful, RectanglesFollowTheirParentTheCanvasAndTheScreenWhenTheyChange) {
+    // A panel measured from its lower-left corner: a child's anchor point is the panel's centre.
+    auto& panel = CreateGameObject("panel");
+    panel.transform().SetParent(&canvasObj.transform(), false);
+    auto& panelRt = RectTransform::Of(panel);
+    panelRt.SetPivot({0, 0});
+    panelRt.SetSizeDelta({200, 200});
+    auto child = [&](const char* name) -> GameObject& {
+        auto& go = CreateGameObject(name);
+        go.transform().SetParent(&panel.transform(), false);
+        RectTransform::Of(go);
+        go.transform().localPosition = {150, 150, 0};  // placed by its Transform (a tween), 50 off the centre
+        return go;
+    };
+    GameObject& early = child("early");
+    e.Step(1.0f / 60);  // a frame ends: the early child's place is taken against the 200-wide panel
+    GameObject& late = child("late");
+    panelRt.SetSizeDelta({400, 400});  // the same frame the late child came in: it is placed against the new size
+    EXPECT_EQ(early.transform().localPosition, Vector3(250, 250, 0));
+    EXPECT_EQ(late.transform().localPosition, Vector3(150, 150, 0));
+    EXPECT_EQ(late.GetComponent<RectTransform>()->anchoredPosition(), Vector2(-50, -50));
+    EXPECT_EQ(panelRt.rect().width, 400.0f);
+
+    // A badge in the top-left corner follows the canvas's reference size, the screen and the canvas moved.
+    auto& badge = CreateGameObject("badge");
+    badge.transform().SetParent(&canvasObj.transform(), false);
+    auto& rt = RectTransform::Of(badge);
+    rt.SetAnchorMin({0, 1});
+    rt.SetAnchorMax({0, 1});
+    rt.SetPivot({0, 1});
+    rt.SetAnchoredPosition({50, -50});
+    e.Step(1.0f / 60);
+    EXPECT_EQ(badge.transform().position(), Vector3(50, 1870, 0));
+    canvas.referenceResolution = {540, 960};  // twice the scale: 50 units are 100 pixels
+    ui.RefreshLayout();
+    EXPECT_EQ(badge.transform().position(), Vector3(100, 1820, 0));
+    EXPECT_EQ(rt.anchoredPosition(), Vector2(50, -50));
+    canvasObj.transform().localPosition = {0, 0, 0};  // knocked off the screen's centre
+    e.Step(1.0f / 60);
+    EXPECT_EQ(canvasObj.transform().position(), Vector3(540, 960, 0));
+    EXPECT_EQ(badge.transform().position(), Vector3(100, 1820, 0));
+    Screen::SetResolution(720, 1280);  // the same width-height blend: the scale is 2 x 2/3
+    e.Step(1.0f / 60);
+    EXPECT_FLOAT_EQ(badge.transform().position().x, 50.0f * 2 * 2 / 3);
+    EXPECT_FLOAT_EQ(badge.transform().position().y, 1280.0f - 50.0f * 2 * 2 / 3);
+    EXPECT_EQ(rt.anchoredPosition(), Vector2(50, -50));
+}
+
 TEST_F(Screenful, ScaledCanvasKeepsItsReferenceUnits) {
     Screen::SetResolution(540, 960);  // half the reference size
     ui.RefreshLayout();
