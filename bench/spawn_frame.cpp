@@ -1,8 +1,8 @@
-// A gate that doubles the crowd: a level built as the game builds it, the crowd grown to N by a first
-// gate, then a second gate adds N more. Measured, headless, one frame at a time: the frame in which
-// the second gate's members join, and the worst frame of the second after it (the pushes that spread
-// the newcomers out). Printed for N = 200, 1,000 and 4,000 with the cost per joining member, which
-// stays flat when joining costs the same whatever the crowd's size. Then the year: a crowd of N
+// A gate that doubles the crowd: a level built as the game builds it, with the shipped catalogue's
+// members, the crowd grown to N by a first gate, then a second gate adds N more. Measured, headless,
+// one frame at a time: the frame in which the second gate's members join, and the worst frame of the
+// second after it (the pushes that spread the newcomers out). Printed for N = 200, 1,000 and 4,000 with the cost per
+// joining member, which stays flat when joining costs the same whatever the crowd's size. Then the year: a crowd of N
 // passes a time gate into a later age and another back into the first, and the frames in which every
 // body changes its model are measured (the way back takes the models the first change left).
 //
@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "BenchLevel.h"
 
+#include "content/Catalogue.h"
 #include "content/LevelBuilder.h"
 #include "content/LevelFile.h"
 #include "crowd/Spawner.h"
@@ -22,6 +24,7 @@
 #include "evolution/YearManager.h"
 #include "framework/GameControl.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
 #include "platform/Input.h"
 
 namespace {
@@ -131,6 +134,10 @@ AgeResult RunAges(int members) {
 
 int main(int argc, char** argv) {
     const int largest = argc > 1 ? std::atoi(argv[1]) : 4000;
+    // The shipped members: their models and weapons come from the catalogue, as in the game.
+    content::SetActiveCatalogue(content::LoadCatalogue([](const std::string& relative) {
+        return engine::ReadTextFile(std::string(ERACROWD_ASSETS_DIR) + "/" + relative);
+    }));
     std::printf("A gate adding N members to a crowd of N, headless, 60 frames a second (a frame is 16.7 ms)\n\n");
     std::printf("%6s %8s %14s %16s %18s %20s\n", "N", "reached", "join frame ms", "worst after ms", "join us/member",
                 "first gate (1->N) ms");
