@@ -404,8 +404,11 @@ BodyModels& SceneBodyModels(const Catalogue& cat, const GameObject& member) {
         models.skins.emplace_back(&model);
     }
     GameObject& slots = Child("WeaponSlots", holder);
-    for (std::size_t i = 0; i < cat.weaponDefs.size() && i < cat.weaponSlotModels.size(); ++i)
-        engine::Instantiate(cat.weaponSlotModels[i], &slots.transform()).name = cat.weaponDefs[i].name;
+    for (std::size_t i = 0; i < cat.weaponDefs.size() && i < cat.weaponSlotModels.size(); ++i) {
+        GameObject& slot = engine::Instantiate(cat.weaponSlotModels[i], &slots.transform());
+        slot.name = cat.weaponDefs[i].name;
+        if (auto* s = slot.GetComponent<WeaponSlot>()) models.weaponSlots.emplace(s->type, s);
+    }
     models.weaponSlotsParent = &slots;
     m = Made{&cat, &models};
     return models;

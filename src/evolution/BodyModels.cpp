@@ -1,9 +1,9 @@
 #include "evolution/BodyModels.h"
 
+#include "combat/WeaponSlot.h"
 #include "evolution/Skin.h"
 #include "platform/Engine.h"
 #include "platform/Template.h"
-#include "platform/Tween.h"
 
 engine::GameObject& BodyModels::Take(engine::GameObject& model, engine::Transform& holder) {
     engine::GameObject* copy = nullptr;
@@ -32,7 +32,6 @@ engine::GameObject& BodyModels::Take(engine::GameObject& model, engine::Transfor
 
 void BodyModels::Give(const engine::GameObject& model, engine::GameObject& copy) {
     copy.SetActive(false);
-    engine::Tween::KillAllOf(copy.transform());
     copy.transform().SetParent(&transform(), false);
     spares_[&model].emplace_back(&copy);
 }

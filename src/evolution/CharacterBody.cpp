@@ -37,8 +37,8 @@ using ShootingType = YearManager::ShootingType;
 
 void CharacterBody::Awake() {
     weaponSlots.clear();
-    const BodyModels* set = models.get();
-    engine::GameObject* parent = set && set->weaponSlotsParent ? set->weaponSlotsParent.get() : weaponSlotsParent.get();
+    // A shared set's slots are found once, by the set, for every body.
+    engine::GameObject* parent = SharedSlots() ? nullptr : weaponSlotsParent.get();
     if (parent)
         for (engine::Transform* child : parent->transform().children())
             if (auto* slot = child->gameObject().GetComponent<WeaponSlot>()) weaponSlots[slot->type] = slot;
@@ -125,6 +125,7 @@ engine::GameObject& CharacterBody::Show(engine::GameObject& model) {
     if (BodyModels* set = models.get()) {
         shown = activeType.get();
         if (!shown || shownModel_.get() != &model) {
+            bump_.Kill();
             if (shown && shownModel_) set->Give(*shownModel_, *shown);
             shown = &set->Take(model, transform());
             // A throwing figure's release fires for whichever body shows it now.
@@ -145,8 +146,11 @@ void CharacterBody::Bump() {
     engine::Transform& t = shown->transform();
     const engine::Vector3 rest = t.localScale;
     engine::Ref<engine::Transform> ref(&t);
-    engine::Tween::Scale(t, engine::Vector3{1.3f, 1.3f, 1.3f}, 0.08f).OnComplete([ref, rest] {
-        if (ref) engine::Tween::Scale(*ref, rest, 0.08f);
+    engine::Ref<CharacterBody> self(this);
+    bump_ = engine::Tween::Scale(t, engine::Vector3{1.3f, 1.3f, 1.3f}, 0.08f).OnComplete([ref, rest, self] {
+        if (!ref) return;
+        engine::TweenHandle back = engine::Tween::Scale(*ref, rest, 0.08f);
+        if (self) self->bump_ = back;
     });
 }
 
@@ -174,19 +178,20 @@ std::shared_ptr<WeaponSO> CharacterBody::PickUpWeapon() {
 
 void CharacterBody::ChangeWeapon(const std::shared_ptr<WeaponSO>& weaponSO) {
     if (!weaponSO) return;
-    const auto found = weaponSlots.find(weaponSO->type);
-    if (found == weaponSlots.end() || !found->second) {
+    const auto& slots = Slots();
+    const auto found = slots.find(weaponSO->type);
+    if (found == slots.end() || !found->second) {
         engine::Debug::LogError(
             fmt::format("Weapon slot does not exist for type {}", engine::EnumName(weaponSO->type)));
         return;
     }
-    BodyModels* set = models.get();
-    if (set && set->weaponSlotsParent) {
+    if (SharedSlots()) {
         // The set's slot is the model; the hand holds a copy of the one slot shown.
+        BodyModels* set = models.get();
         WeaponSlot* held = heldSlot_.get();
         if (held && held->type != weaponSO->type) {
-            const auto was = weaponSlots.find(held->type);
-            if (was != weaponSlots.end() && was->second)
+            const auto was = slots.find(held->type);
+            if (was != slots.end() && was->second)
                 set->Give(was->second->gameObject(), held->gameObject());
             else
                 held->gameObject().SetActive(false);
@@ -209,9 +214,17 @@ void CharacterBody::ChangeWeapon(const std::shared_ptr<WeaponSO>& weaponSO) {
     currentWeapon = weaponSO;
 }
 
-const WeaponSlot* CharacterBody::SlotOf(WeaponType type) const {
+bool CharacterBody::SharedSlots() const {
     const BodyModels* set = models.get();
-    if (set && set->weaponSlotsParent) {
+    return set && set->weaponSlotsParent;
+}
+
+const std::map<WeaponType, engine::Ref<WeaponSlot>>& CharacterBody::Slots() const {
+    return SharedSlots() ? models->weaponSlots : weaponSlots;
+}
+
+const WeaponSlot* CharacterBody::SlotOf(WeaponType type) const {
+    if (SharedSlots()) {
         const WeaponSlot* held = heldSlot_.get();
         return held && held->type == type ? held : nullptr;
     }

@@ -28,6 +28,7 @@
 #include "evolution/YearManager.h"
 #include "platform/Engine.h"
 #include "platform/Routine.h"
+#include "platform/Tween.h"
 
 namespace engine {
 class Animator;
@@ -72,7 +73,8 @@ class CharacterBody : public engine::Component {
     engine::Ref<engine::GameObject> weaponSlotsParent;
     // The weapon held now; none until one is chosen.
     std::shared_ptr<WeaponSO> currentWeapon;
-    // With a shared set, its prepared slots; the body holds a copy of the one of its weapon.
+    // The slots found under weaponSlotsParent; empty with a shared set, whose weaponSlots are the
+    // prepared slots (the body holds a copy of the one of its weapon).
     std::map<WeaponType, engine::Ref<WeaponSlot>> weaponSlots;
 
     // Shows the first model of `age` (or its character's equipped skin), bumps, re-chooses the weapon
@@ -121,6 +123,10 @@ class CharacterBody : public engine::Component {
     // copy already held when it is of the same model, else a copy taken from the set in place of the
     // one held. Returns what is shown.
     engine::GameObject& Show(engine::GameObject& model);
+    // Whether the weapon slots are the shared set's.
+    bool SharedSlots() const;
+    // The slots by type: the shared set's, or the body's own.
+    const std::map<WeaponType, engine::Ref<WeaponSlot>>& Slots() const;
     // The slot the held weapon's straight shots leave from: the copy held, or the body's own slot.
     const WeaponSlot* SlotOf(WeaponType type) const;
     std::shared_ptr<WeaponSO> PickUpWeapon();
@@ -136,6 +142,8 @@ class CharacterBody : public engine::Component {
     engine::Ref<engine::GameObject> shownModel_;
     // With a shared set: the copy of the slot held, if any.
     engine::Ref<WeaponSlot> heldSlot_;
+    // The running half of the last Bump, stopped before its model copy is handed back.
+    engine::TweenHandle bump_;
 };
 
 // On a throwing model: its throw animation's release fires the body's straight shot.

@@ -101,7 +101,7 @@ TEST(WeaponChoice, APickUpInTheLevelWinsOverTheDefaultAndARefusedWeaponLeavesThe
     auto stray = std::make_shared<WeaponSO>(*body.currentWeapon);
     stray->type = WeaponType::Star;
     stray->shootingType = ShootingType::Shoot;
-    body.weaponSlots.erase(WeaponType::Star);
+    body.models->weaponSlots.erase(WeaponType::Star);
     body.ChangeWeapon(stray);
     EXPECT_EQ(body.currentWeapon->name, "Bow");
     EXPECT_EQ(body.shootingMode, ShootingType::Arrow);
