@@ -77,6 +77,42 @@ const AnimatorParameter* AnimatorController::FindParameter(std::string_view para
     return nullptr;
 }
 
+int AnimatorController::StateIndex(std::string_view stateName) const {
+    for (std::size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == stateName) return static_cast<int>(i);
+    return -1;
+}
+
+const AnimatorController::Resolved& AnimatorController::resolved() const {
+    Resolved& r = resolved_;
+    if (r.made && r.states == states.size() && r.parameters == parameters.size() && r.transitions == transitions.size())
+        return r;
+    auto parameterAt = [&](std::string_view paramName) {
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+            if (parameters[i].name == paramName) return static_cast<int>(i);
+        return kMissing;
+    };
+    auto stateAt = [&](std::string_view stateName) {
+        const int i = StateIndex(stateName);
+        return i < 0 ? kMissing : i;
+    };
+    r = Resolved{};
+    for (const auto& t : transitions) {
+        r.from.push_back(t.from.empty() ? kAny : stateAt(t.from));
+        r.to.push_back(stateAt(t.to));
+        std::vector<int> conditions;
+        for (const auto& cond : t.conditions) conditions.push_back(parameterAt(cond.parameter));
+        r.conditionParameter.push_back(std::move(conditions));
+    }
+    for (const auto& st : states)
+        r.speedParameter.push_back(st.speedParameter.empty() ? kMissing : parameterAt(st.speedParameter));
+    r.states = states.size();
+    r.parameters = parameters.size();
+    r.transitions = transitions.size();
+    r.made = true;
+    return r;
+}
+
 // ---- animator ----
 
 void Animator::OnEnable() { gameObject().engine().GetSystem<AnimatorSystem>().animators.Start(*this); }
@@ -107,9 +143,11 @@ void Animator::Rebind() {
     }
     params_ = std::move(fresh);
     state_ = (c && !c->states.empty()) ? c->states.front().name : std::string();
+    stateIndexFor_ = nullptr;
     stateTime_ = 0;
     bound_ = true;
     boundController_ = c;
+    boundParameters_ = c ? c->parameters.size() : 0;
 }
 
 const Animator::Param* Animator::Find(std::string_view param) const {
@@ -190,8 +228,20 @@ const std::string& Animator::currentState() const {
     return state_;
 }
 
+int Animator::CurrentStateIndex() const {
+    const AnimatorController* c = runtimeAnimatorController.get();
+    if (!c) return -1;
+    if (stateIndexFor_ != c || stateIndexStates_ != c->states.size()) {
+        stateIndex_ = c->StateIndex(state_);
+        stateIndexFor_ = c;
+        stateIndexStates_ = c->states.size();
+    }
+    return stateIndex_;
+}
+
 const AnimatorState* Animator::CurrentStateData() const {
-    return runtimeAnimatorController ? runtimeAnimatorController->FindState(state_) : nullptr;
+    const int i = CurrentStateIndex();
+    return i < 0 ? nullptr : &runtimeAnimatorController->states[static_cast<std::size_t>(i)];
 }
 
 float Animator::normalizedTime() const {
@@ -202,6 +252,7 @@ float Animator::normalizedTime() const {
 
 void Animator::Enter(const AnimatorState* state, std::string_view stateName, float normalizedTimeAt) {
     state_ = std::string(stateName);
+    stateIndexFor_ = nullptr;
     const float length = state ? state->length : 1.0f;
     stateTime_ = std::max(0.0f, normalizedTimeAt) * length;
     ++stateChanges_;
@@ -229,24 +280,27 @@ void Animator::Play(std::string_view state, float normalizedTimeAt) {
 
 bool Animator::Holds(const AnimatorCondition& c) const {
     const Param* p = Find(c.parameter);
-    if (!p) return false;
+    return p && Holds(*p, c);
+}
+
+bool Animator::Holds(const Param& p, const AnimatorCondition& c) {
     using M = AnimatorCondition::Mode;
-    switch (p->type) {
+    switch (p.type) {
         case AnimatorParameterType::Bool:
         case AnimatorParameterType::Trigger:
-            return c.mode == M::If ? p->b : (c.mode == M::IfNot ? !p->b : false);
+            return c.mode == M::If ? p.b : (c.mode == M::IfNot ? !p.b : false);
         case AnimatorParameterType::Float:
-            return c.mode == M::Greater ? p->f > c.threshold : (c.mode == M::Less ? p->f < c.threshold : false);
+            return c.mode == M::Greater ? p.f > c.threshold : (c.mode == M::Less ? p.f < c.threshold : false);
         case AnimatorParameterType::Int:
             switch (c.mode) {
                 case M::Greater:
-                    return static_cast<float>(p->i) > c.threshold;
+                    return static_cast<float>(p.i) > c.threshold;
                 case M::Less:
-                    return static_cast<float>(p->i) < c.threshold;
+                    return static_cast<float>(p.i) < c.threshold;
                 case M::Equals:
-                    return static_cast<float>(p->i) == c.threshold;
+                    return static_cast<float>(p.i) == c.threshold;
                 case M::NotEqual:
-                    return static_cast<float>(p->i) != c.threshold;
+                    return static_cast<float>(p.i) != c.threshold;
                 default:
                     return false;
             }
@@ -258,23 +312,51 @@ bool Animator::TryTransitions() {
     const AnimatorController* c = runtimeAnimatorController.get();
     if (!c) return false;
     const float nt = normalizedTime();
-    auto tryOne = [&](const AnimatorTransition& t) {
-        if (t.hasExitTime && nt < t.exitTime) return false;
-        for (const auto& cond : t.conditions)
-            if (!Holds(cond)) return false;
-        const AnimatorState* to = c->FindState(t.to);
-        if (!to) return false;
+    const int current = CurrentStateIndex();
+    const AnimatorController::Resolved& r = c->resolved();
+    const bool inPlace = ParamsInPlace(*c);
+    auto fire = [&](const AnimatorTransition& t, const AnimatorState* to) {
         for (const auto& cond : t.conditions)
             for (auto& p : params_)
                 if (p.name == cond.parameter && p.type == AnimatorParameterType::Trigger) p.b = false;
         Enter(to, to->name, 0.0f);
+    };
+    if (current < 0) {
+        // Playing a state the controller does not have: by name, as the states are named.
+        auto tryOne = [&](const AnimatorTransition& t) {
+            if (t.hasExitTime && nt < t.exitTime) return false;
+            for (const auto& cond : t.conditions)
+                if (!Holds(cond)) return false;
+            const AnimatorState* to = c->FindState(t.to);
+            if (!to) return false;
+            fire(t, to);
+            return true;
+        };
+        for (const auto& t : c->transitions)
+            if (t.from.empty() && t.to != state_ && tryOne(t)) return true;
+        for (const auto& t : c->transitions)
+            if (!t.from.empty() && t.from == state_ && tryOne(t)) return true;
+        return false;
+    }
+    // By place: the first parameter of a name is at its place in the controller.
+    auto tryOne = [&](std::size_t i) {
+        const AnimatorTransition& t = c->transitions[i];
+        if (r.to[i] < 0) return false;
+        if (t.hasExitTime && nt < t.exitTime) return false;
+        for (std::size_t k = 0; k < t.conditions.size(); ++k) {
+            const int at = r.conditionParameter[i][k];
+            if (!(inPlace && at >= 0 ? Holds(params_[static_cast<std::size_t>(at)], t.conditions[k])
+                                     : Holds(t.conditions[k])))
+                return false;
+        }
+        fire(t, &c->states[static_cast<std::size_t>(r.to[i])]);
         return true;
     };
     // Any-state transitions first, and never back into the state already playing.
-    for (const auto& t : c->transitions)
-        if (t.from.empty() && t.to != state_ && tryOne(t)) return true;
-    for (const auto& t : c->transitions)
-        if (!t.from.empty() && t.from == state_ && tryOne(t)) return true;
+    for (std::size_t i = 0; i < r.transitions; ++i)
+        if (r.from[i] == AnimatorController::kAny && r.to[i] != current && tryOne(i)) return true;
+    for (std::size_t i = 0; i < r.transitions; ++i)
+        if (r.from[i] == current && tryOne(i)) return true;
     return false;
 }
 
@@ -291,17 +373,26 @@ void Animator::Tick(float dt) {
     EnsureBound();
     const AnimatorState* s = CurrentStateData();
     float stateSpeed = s ? s->speed : 1.0f;
-    if (s && !s->speedParameter.empty()) stateSpeed *= GetFloat(s->speedParameter);
+    if (s && !s->speedParameter.empty()) {
+        const AnimatorController& c = *runtimeAnimatorController;
+        const int at = c.resolved().speedParameter[static_cast<std::size_t>(CurrentStateIndex())];
+        if (ParamsInPlace(c) && at >= 0) {
+            const Param& p = params_[static_cast<std::size_t>(at)];
+            stateSpeed *= p.type == AnimatorParameterType::Float ? p.f : 0.0f;
+        } else {
+            stateSpeed *= GetFloat(s->speedParameter);
+        }
+    }
     const float before = stateTime_;
     stateTime_ = std::max(0.0f, stateTime_ + dt * speed * stateSpeed);
     if (s && !s->loop) stateTime_ = std::min(stateTime_, s->length);
     if (s && !s->events.empty() && s->length > 0 && stateTime_ > before) {
         // Each event once for every cycle its point was passed in this step; a handler may change the
-        // state, so the state's own copy is walked.
+        // state or the controller, so the controller is held while its events are walked.
         const std::string stateName = state_;
-        const std::vector<AnimationEvent> events = s->events;
+        const std::shared_ptr<const AnimatorController> held = runtimeAnimatorController;
         const float after = stateTime_;
-        for (const AnimationEvent& ev : events) {
+        for (const AnimationEvent& ev : s->events) {
             const float at = ev.time * s->length;
             const auto cycles = [&](float t) { return std::floor((t - at) / s->length); };
             int passed = s->loop ? static_cast<int>(cycles(after) - cycles(before)) : (before < at && after >= at);

@@ -74,6 +74,22 @@ class AnimatorController {
     AnimatorController& AddTransition(AnimatorTransition t);
     const AnimatorState* FindState(std::string_view stateName) const;
     const AnimatorParameter* FindParameter(std::string_view paramName) const;
+    int StateIndex(std::string_view stateName) const;  // of the first state so named; -1 for none
+
+  private:
+    friend class Animator;
+    // The names the transitions and states use, resolved to places once (a controller is built once
+    // and then only read); made again should the lists grow.
+    struct Resolved {
+        bool made = false;
+        std::size_t states = 0, parameters = 0, transitions = 0;  // the sizes it was made for
+        std::vector<int> from, to;                                // state places; kAny, kMissing
+        std::vector<std::vector<int>> conditionParameter;         // parameter places; kMissing
+        std::vector<int> speedParameter;                          // per state; kMissing
+    };
+    static constexpr int kAny = -1, kMissing = -2;
+    const Resolved& resolved() const;
+    mutable Resolved resolved_;
 };
 
 enum class AnimatorUpdateMode { Normal, UnscaledTime };
@@ -139,7 +155,14 @@ class Animator : public Component {
     Param* Lookup(std::string_view param, AnimatorParameterType type);
     const Param* Find(std::string_view param) const;
     bool Holds(const AnimatorCondition& c) const;
+    static bool Holds(const Param& p, const AnimatorCondition& c);
     bool TryTransitions();
+    // The place of the playing state in the controller (-1: none), remembered until it changes.
+    int CurrentStateIndex() const;
+    // Whether the first parameters are the controller's own, in its order (so a place finds one).
+    bool ParamsInPlace(const AnimatorController& c) const {
+        return bound_ && boundController_ == &c && boundParameters_ == c.parameters.size();
+    }
     void Enter(const AnimatorState* state, std::string_view stateName, float normalizedTime);
     void EnsureBound();
     const AnimatorState* CurrentStateData() const;
@@ -151,6 +174,10 @@ class Animator : public Component {
     TickEntry tick_;
     bool bound_ = false;
     const AnimatorController* boundController_ = nullptr;
+    std::size_t boundParameters_ = 0;
+    mutable const AnimatorController* stateIndexFor_ = nullptr;  // null: to be looked up again
+    mutable std::size_t stateIndexStates_ = 0;
+    mutable int stateIndex_ = -1;
 };
 
 }  // namespace engine

@@ -73,6 +73,28 @@ TEST_F(AnimatorFixture, ConditionsAndSpeedDriveTheStateAndTime) {
     EXPECT_NEAR(anim.stateTime(), t + 0.2f, 1e-5f);
 }
 
+// The controller's names are looked up once; a controller that grows after use is read afresh, and a
+// condition on a value the controller does not declare still finds the animator's own value.
+TEST_F(AnimatorFixture, AControllerThatGrowsAfterUseAndUndeclaredValuesStillDriveTransitions) {
+    auto c = std::const_pointer_cast<AnimatorController>(anim.runtimeAnimatorController);
+    e.Step(0.1f);
+    c->AddParameter("Fly", AnimatorParameterType::Bool)
+        .AddState({"Fly", 1.0f, true, 1.0f, {}, "ThrowSpeed", {}})
+        .AddTransition({"Idle", "Fly", {{"Fly", Mode::If, 0}, {"Wings", Mode::Greater, 1}}, false, 1});
+    anim.Rebind();
+    anim.SetBool("Fly", true);
+    anim.SetFloat("Wings", 1.0f);  // not above 1: stays
+    e.Step(0.1f);
+    EXPECT_EQ(anim.currentState(), "Idle");
+    anim.SetFloat("Wings", 2.0f);
+    e.Step(0.1f);
+    EXPECT_EQ(anim.currentState(), "Fly");
+    anim.SetFloat("ThrowSpeed", 3.0f);  // the state's speed parameter
+    const float t = anim.stateTime();
+    e.Step(0.1f);
+    EXPECT_NEAR(anim.stateTime(), t + 0.3f, 1e-5f);
+}
+
 TEST_F(AnimatorFixture, DisablingResetsParametersAndStateUnlessKept) {
     anim.SetBool("Dead", true);
     anim.SetBool("Run", true);
