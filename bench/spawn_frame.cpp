@@ -3,8 +3,9 @@
 // one frame at a time: the frame in which the second gate's members join, and the worst frame of the
 // second after it (the pushes that spread the newcomers out). Printed for N = 200, 1,000 and 4,000 with the cost per
 // joining member, which stays flat when joining costs the same whatever the crowd's size. Then the year: a crowd of N
-// passes a time gate into a later age and another back into the first, and the frames in which every
-// body changes its model are measured (the way back takes the models the first change left).
+// passes a time gate into a later age and another back into the first, holding its fire, and the
+// frames in which every body changes its model are measured (the way back takes the models the first
+// change left).
 //
 //   bench_spawn_frame [largest N]
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "content/LevelBuilder.h"
 #include "content/LevelFile.h"
 #include "crowd/Spawner.h"
+#include "evolution/BodyManager.h"
 #include "evolution/Gate.h"
 #include "evolution/YearManager.h"
 #include "framework/GameControl.h"
@@ -109,6 +111,9 @@ AgeResult RunAges(int members) {
     level.course.gates.push_back(YearRow(80, -600));
     bench::LoadUncappedLevel(e, level, kFrame);
     GameControl::I().BeforeStartButton();
+    // The crowd holds its fire: its volleys come in step every interval and would land in a
+    // change's frame or not by the gates' spacing alone.
+    BodyManager::I().StopShooting();
     AgeResult r;
     YearManager::Age age = YearManager::I().currentAge;
     int lastChange = -1;
@@ -148,7 +153,8 @@ int main(int argc, char** argv) {
                     r.joinMs * 1000 / n, r.firstJoinMs);
         std::fflush(stdout);
     }
-    std::printf("\nA crowd of N through a time gate into a later age, then one back into the first\n\n");
+    std::printf(
+        "\nA crowd of N, holding its fire, through a time gate into a later age, then one back into the first\n\n");
     std::printf("%6s %8s %8s %20s %18s %16s\n", "N", "members", "changes", "to later age ms", "back again ms",
                 "worst after ms");
     for (const int n : {200, 1000, 4000}) {
