@@ -1,6 +1,7 @@
 // The primitive meshes the window draws, built on the CPU: positions and normals, and their triangles.
 #include "platform/window/GlMeshes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::gl {
@@ -142,10 +143,67 @@ MeshGeometry BuildGeometry(Mesh mesh) {
             Cap(v, idx, -0.5f, 0.5f, 20);
             break;
         }
+        case Mesh::LowCylinder: {
+            Revolve(
+                v, idx, 1, 8, [](float) { return 0.5f; }, [](float t) { return -1.0f + 2.0f * t; },
+                [](float, float a) {
+                    return Vector3{std::cos(a), 0, std::sin(a)};
+                });
+            Cap(v, idx, -1.0f, 0.5f, 8);
+            Cap(v, idx, 1.0f, 0.5f, 8);
+            break;
+        }
+        case Mesh::LowCone: {
+            const float slope = 0.5f / std::sqrt(1.25f);
+            Revolve(
+                v, idx, 1, 8, [](float t) { return 0.5f * (1.0f - t); }, [](float t) { return -0.5f + t; },
+                [slope](float, float a) {
+                    return Vector3{std::cos(a) * (1 - slope), slope, std::sin(a) * (1 - slope)};
+                });
+            Cap(v, idx, -0.5f, 0.5f, 8);
+            break;
+        }
+        case Mesh::TinyCapsule: {
+            Capsule(v, idx, 1, 5);
+            break;
+        }
         case Mesh::Count:
             break;
     }
     return g;
+}
+
+Mesh MeshForSize(Mesh mesh, const Mat4& model, const Mat4& viewProjection, float pixelsPerUnit) {
+    Mesh low = mesh;
+    float below = 0;  // pixels across
+    switch (mesh) {
+        case Mesh::Sphere:
+            low = Mesh::LowSphere, below = 10;
+            break;
+        case Mesh::Capsule:
+            low = Mesh::LowCapsule, below = 12;
+            break;
+        case Mesh::Cylinder:
+            low = Mesh::LowCylinder, below = 12;
+            break;
+        case Mesh::Cone:
+            low = Mesh::LowCone, below = 12;
+            break;
+        case Mesh::LowCapsule:
+            low = Mesh::TinyCapsule, below = 5;
+            break;
+        default:
+            return mesh;
+    }
+    const float* m = model.m;
+    const float* vp = viewProjection.m;
+    const float w = vp[3] * m[12] + vp[7] * m[13] + vp[11] * m[14] + vp[15];
+    if (w <= 1e-3f) return mesh;  // at or behind the eye: left to the clipping
+    // Every one of these shapes is 1 across in its own X and Z.
+    const float x2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+    const float z2 = m[8] * m[8] + m[9] * m[9] + m[10] * m[10];
+    const float across = std::sqrt(std::max(x2, z2)) * pixelsPerUnit / w;
+    return across < below ? low : mesh;
 }
 
 }  // namespace engine::gl

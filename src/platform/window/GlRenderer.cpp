@@ -107,6 +107,7 @@ void GlRenderer::BuildMeshes() {
 void GlRenderer::BeginFrame(int width, int height, Color clear) {
     width_ = width;
     height_ = height;
+    viewportHeight_ = height;
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
@@ -135,7 +136,7 @@ void GlRenderer::SetFog(Color color, float start, float end) {
 
 void GlRenderer::DrawMesh(Mesh mesh, const Mat4& model, Color color) {
     Queued q;
-    q.mesh = mesh;
+    q.mesh = MeshForSize(mesh, model, viewProjection_, projection_.m[5] * 0.5f * static_cast<float>(viewportHeight_));
     std::copy(std::begin(model.m), std::end(model.m), q.instance.model);
     q.instance.color[0] = color.r;
     q.instance.color[1] = color.g;
@@ -166,11 +167,13 @@ void GlRenderer::DrawInstances(Mesh mesh, const Instance* first, int count) {
                           reinterpret_cast<void*>(base + offsetof(Instance, color)));
     glDrawElementsInstanced(GL_TRIANGLES, d.indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++lastDrawCalls_;
+    lastTriangles_ += static_cast<long>(d.indexCount / 3) * count;
 }
 
 void GlRenderer::FlushMeshes() {
     lastInstances_ = static_cast<int>(queue_.size());
     lastDrawCalls_ = 0;
+    lastTriangles_ = 0;
     if (queue_.empty()) return;
     auto opaqueEnd = std::stable_partition(queue_.begin(), queue_.end(),
                                            [](const Queued& q) { return q.instance.color[3] >= 0.999f; });
@@ -232,6 +235,7 @@ void GlRenderer::BeginScreenUI() {
 void GlRenderer::BeginOverlay(int x, int y, int w, int h) {
     FlushMeshes();
     glViewport(x, y, std::max(1, w), std::max(1, h));
+    viewportHeight_ = std::max(1, h);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -240,6 +244,7 @@ void GlRenderer::BeginOverlay(int x, int y, int w, int h) {
 void GlRenderer::EndOverlay() {
     FlushMeshes();
     glViewport(0, 0, width_, height_);
+    viewportHeight_ = height_;
 }
 
 void GlRenderer::UseUi(const UiProgram& p) {

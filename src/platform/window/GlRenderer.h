@@ -17,8 +17,25 @@
 namespace engine::gl {
 
 // The Low* shapes are cheap versions for things drawn by the hundred (crowd bodies); Disc is a flat
-// round shape of diameter 1 lying in the XZ plane (shadows).
-enum class Mesh { Cube, Sphere, Capsule, Cylinder, Plane, Quad, Cone, LowSphere, LowCapsule, Disc, Count };
+// round shape of diameter 1 lying in the XZ plane (shadows). A round shape only a few pixels across
+// is drawn with a cheaper version of itself (see DrawMesh); LowCylinder, LowCone and TinyCapsule are
+// only those stand-ins.
+enum class Mesh {
+    Cube,
+    Sphere,
+    Capsule,
+    Cylinder,
+    Plane,
+    Quad,
+    Cone,
+    LowSphere,
+    LowCapsule,
+    Disc,
+    LowCylinder,
+    LowCone,
+    TinyCapsule,
+    Count
+};
 
 using Quad = std::array<Vector3, 4>;
 
@@ -60,12 +77,14 @@ class GlRenderer {
     void SetCamera(const Mat4& view, const Mat4& projection, Vector3 cameraPosition);
     // Fog fades far things into the sky colour; 0 end switches it off.
     void SetFog(Color color, float start, float end);
-    // Queued; drawn by FlushMeshes, opaque ones batched by mesh, see-through ones back to front.
+    // Queued; drawn by FlushMeshes, opaque ones batched by mesh, see-through ones back to front. A round
+    // shape whose width on screen is under a few pixels is queued as its cheaper version.
     void DrawMesh(Mesh mesh, const Mat4& model, Color color);
     void DrawLine(Vector3 a, Vector3 b, Color color, float width);
     void FlushMeshes();
     int lastInstanceCount() const { return lastInstances_; }
     int lastDrawCalls() const { return lastDrawCalls_; }
+    long lastTriangles() const { return lastTriangles_; }
 
     // ---- UI, in the 3D view (world corners) or over it (screen corners) ----
     void BeginWorldUI();  // depth-tested against the meshes, drawn in the order given
@@ -129,9 +148,11 @@ class GlRenderer {
     Color fogColor_{0.5f, 0.6f, 0.8f, 1};
     float fogStart_ = 0, fogEnd_ = 0;
     int width_ = 0, height_ = 0;
+    int viewportHeight_ = 0;  // of the part of the window the 3D view draws in
     std::vector<Queued> queue_;
     std::vector<Instance> batch_;
     int lastInstances_ = 0, lastDrawCalls_ = 0;
+    long lastTriangles_ = 0;
     std::unique_ptr<TextRenderer> text_;
 };
 
