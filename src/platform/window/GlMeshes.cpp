@@ -62,6 +62,22 @@ void Capsule(std::vector<float>& v, std::vector<unsigned>& idx, int ringsPerHalf
     half(0.5f, 0.5f);
 }
 
+// Turns every triangle to wind counter-clockwise seen from the side its vertex normals face, so the
+// back of a closed shape can be left out of drawing.
+void OrientOutward(MeshGeometry& g) {
+    auto at = [&g](unsigned i) { return Vector3{g.vertices[i * 6], g.vertices[i * 6 + 1], g.vertices[i * 6 + 2]}; };
+    auto normal = [&g](unsigned i) {
+        return Vector3{g.vertices[i * 6 + 3], g.vertices[i * 6 + 4], g.vertices[i * 6 + 5]};
+    };
+    for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3) {
+        unsigned& a = g.indices[t];
+        unsigned& b = g.indices[t + 1];
+        unsigned& c = g.indices[t + 2];
+        const Vector3 face = Vector3::Cross(at(b) - at(a), at(c) - at(a));
+        if (Vector3::Dot(face, normal(a) + normal(b) + normal(c)) < 0) std::swap(b, c);
+    }
+}
+
 }  // namespace
 
 MeshGeometry BuildGeometry(Mesh mesh) {
@@ -170,8 +186,11 @@ MeshGeometry BuildGeometry(Mesh mesh) {
         case Mesh::Count:
             break;
     }
+    OrientOutward(g);
     return g;
 }
+
+bool IsClosed(Mesh mesh) { return mesh != Mesh::Plane && mesh != Mesh::Quad && mesh != Mesh::Disc; }
 
 Mesh MeshForSize(Mesh mesh, const Mat4& model, const Mat4& viewProjection, float pixelsPerUnit) {
     Mesh low = mesh;

@@ -15,6 +15,10 @@ struct MeshGeometry {
 // Unit sizes: cube 1, sphere diameter 1, capsule and cylinder 2 tall, plane 10 wide.
 MeshGeometry BuildGeometry(Mesh mesh);
 
+// Whether the shape is closed (its back faces are never seen from outside); the triangles of every
+// mesh wind counter-clockwise seen from outside.
+bool IsClosed(Mesh mesh);
+
 // The mesh to draw for `mesh` placed by `model`: a round shape only a few pixels across is drawn with
 // a cheaper version of itself (the software rasteriser's work on the main thread grows with the
 // triangles, and at that size the two cover the same pixels). `pixelsPerUnit` is the 3D view's

@@ -142,6 +142,10 @@ void GlRenderer::DrawMesh(Mesh mesh, const Mat4& model, Color color) {
     q.instance.color[1] = color.g;
     q.instance.color[2] = color.b;
     q.instance.color[3] = color.a;
+    const float* m = model.m;
+    q.mirrored =
+        m[0] * (m[5] * m[10] - m[6] * m[9]) - m[4] * (m[1] * m[10] - m[2] * m[9]) + m[8] * (m[1] * m[6] - m[2] * m[5]) <
+        0;
     // Distance along the view axis, for sorting see-through things back to front.
     q.depth = view_.m[2] * model.m[12] + view_.m[6] * model.m[13] + view_.m[10] * model.m[14] + view_.m[14];
     queue_.push_back(q);
@@ -177,7 +181,9 @@ void GlRenderer::FlushMeshes() {
     if (queue_.empty()) return;
     auto opaqueEnd = std::stable_partition(queue_.begin(), queue_.end(),
                                            [](const Queued& q) { return q.instance.color[3] >= 0.999f; });
-    std::stable_sort(queue_.begin(), opaqueEnd, [](const Queued& a, const Queued& b) { return a.mesh < b.mesh; });
+    std::stable_sort(queue_.begin(), opaqueEnd, [](const Queued& a, const Queued& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.mirrored < b.mirrored;
+    });
     std::stable_sort(opaqueEnd, queue_.end(), [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
     batch_.clear();
     batch_.reserve(queue_.size());
@@ -200,11 +206,22 @@ void GlRenderer::FlushMeshes() {
     glUniform2f(litFog_, fogStart_, fogEnd_);
     glEnable(GL_DEPTH_TEST);
     const std::size_t opaqueCount = static_cast<std::size_t>(opaqueEnd - queue_.begin());
-    auto drawRuns = [&](std::size_t from, std::size_t to) {
+    // Opaque closed shapes leave out their backs (hidden behind their fronts anyway: half the
+    // triangles the rasteriser would set up); see-through ones show both sides, as they always did.
+    auto drawRuns = [&](std::size_t from, std::size_t to, bool opaque) {
         std::size_t i = from;
         while (i < to) {
             std::size_t j = i + 1;
-            while (j < to && queue_[j].mesh == queue_[i].mesh) ++j;
+            while (j < to && queue_[j].mesh == queue_[i].mesh && (!opaque || queue_[j].mirrored == queue_[i].mirrored))
+                ++j;
+            if (opaque && IsClosed(queue_[i].mesh)) {
+                // The scene's frame is left-handed: a side that winds counter-clockwise seen from
+                // outside shows clockwise on screen, and the other way round when mirrored.
+                glEnable(GL_CULL_FACE);
+                glFrontFace(queue_[i].mirrored ? GL_CCW : GL_CW);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
             // Offsets into the bound instance buffer, passed as pointers the way OpenGL wants them.
             DrawInstances(queue_[i].mesh, reinterpret_cast<const Instance*>(i * sizeof(Instance)),
                           static_cast<int>(j - i));
@@ -212,10 +229,11 @@ void GlRenderer::FlushMeshes() {
         }
     };
     glDepthMask(GL_TRUE);
-    drawRuns(0, opaqueCount);
+    drawRuns(0, opaqueCount, true);
     glDepthMask(GL_FALSE);
-    drawRuns(opaqueCount, queue_.size());
+    drawRuns(opaqueCount, queue_.size(), false);
     glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     queue_.clear();
 }

@@ -119,6 +119,7 @@ class GlRenderer {
     };
     struct Queued {
         Mesh mesh;
+        bool mirrored;  // a transform that turns the shape inside out (an odd number of negative scales)
         Instance instance;
         float depth;
     };
