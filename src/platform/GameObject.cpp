@@ -13,8 +13,23 @@ Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(l
 
 void Transform::SetPosition(Vector3 world) { localPosition = parent_ ? parent_->InverseTransformPoint(world) : world; }
 
+namespace {
+// The chain from a transform up to its root, root last: world values are folded down it from the root.
+// Deep trees (rare) fold through the first kInline ancestors and recurse for the rest.
+constexpr int kInline = 32;
+}  // namespace
+
 Quaternion Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation).normalized() : localRotation;
+    if (!parent_) return localRotation;
+    const Transform* chain[kInline];
+    int n = 0;
+    const Transform* t = this;
+    for (; t && n < kInline; t = t->parent_) chain[n++] = t;
+    // Folded from the root down, each step normalized, exactly as parent rotation x local.
+    Quaternion r = t ? t->rotation() * chain[n - 1]->localRotation : chain[n - 1]->localRotation;
+    if (t) r = r.normalized();
+    for (int i = n - 2; i >= 0; --i) r = (r * chain[i]->localRotation).normalized();
+    return r;
 }
 
 void Transform::SetRotation(Quaternion world) {
@@ -22,12 +37,21 @@ void Transform::SetRotation(Quaternion world) {
 }
 
 Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale) : localScale;
+    if (!parent_) return localScale;
+    const Transform* chain[kInline];
+    int n = 0;
+    const Transform* t = this;
+    for (; t && n < kInline; t = t->parent_) chain[n++] = t;
+    Vector3 s = t ? Vector3::Scale(t->lossyScale(), chain[n - 1]->localScale) : chain[n - 1]->localScale;
+    for (int i = n - 2; i >= 0; --i) s = Vector3::Scale(s, chain[i]->localScale);
+    return s;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 p = localRotation * Vector3::Scale(localScale, local) + localPosition;
-    return parent_ ? parent_->TransformPoint(p) : p;
+    Vector3 p = local;
+    for (const Transform* t = this; t; t = t->parent_)
+        p = t->localRotation * Vector3::Scale(t->localScale, p) + t->localPosition;
+    return p;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {

@@ -16,19 +16,6 @@ Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
     return AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) * AngleAxis(zDeg, Vector3::forward());
 }
 
-Vector3 Quaternion::operator*(Vector3 v) const {
-    // v' = q v q*, expanded.
-    Vector3 u{x, y, z};
-    Vector3 t = Vector3::Cross(u, v) * 2.0f;
-    return v + t * w + Vector3::Cross(u, t);
-}
-
-Quaternion Quaternion::normalized() const {
-    float m = std::sqrt(x * x + y * y + z * z + w * w);
-    if (m < 1e-8f) return identity();
-    return {x / m, y / m, z / m, w / m};
-}
-
 Vector3 Quaternion::eulerAngles() const {
     // Inverse of Y * X * Z: pitch from the rotated forward's height, yaw and roll from the rest.
     Quaternion q = normalized();

@@ -162,13 +162,22 @@ struct Quaternion {
 
     // Euler angles in [0, 360), the inverse of Euler().
     Vector3 eulerAngles() const;
-    Quaternion normalized() const;
+    Quaternion normalized() const {
+        const float m = std::sqrt(x * x + y * y + z * z + w * w);
+        if (m < 1e-8f) return identity();
+        return {x / m, y / m, z / m, w / m};
+    }
 
     Quaternion operator*(Quaternion o) const {
         return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
                 w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
     }
-    Vector3 operator*(Vector3 v) const;
+    // v' = q v q*, expanded (in the header: every world pose goes through it).
+    Vector3 operator*(Vector3 v) const {
+        const Vector3 u{x, y, z};
+        const Vector3 t = Vector3::Cross(u, v) * 2.0f;
+        return v + t * w + Vector3::Cross(u, t);
+    }
     bool operator==(const Quaternion&) const = default;
 };
 
