@@ -59,6 +59,9 @@ class Collider : public Component {
     mutable Rigidbody* bodyCache_ = nullptr;
     mutable std::uint64_t bodyCacheEpoch_ = 0;
     mutable std::uint64_t bodyCacheChain_ = 0;
+    // The step that last gathered it and its place among that step's colliders.
+    std::uint64_t gatherStep_ = 0;
+    std::uint32_t gatherIndex_ = 0;
 };
 
 class BoxCollider final : public Collider {
@@ -196,9 +199,8 @@ class PhysicsWorld final : public EngineSystem {
     std::uint32_t nextId_ = 1;
     std::uint64_t bodyEpoch_ = 1;
     std::uint64_t stepCount_ = 0;
-    std::vector<std::uint64_t> previous_;  // trigger pairs overlapping after the last step, sorted
-    std::size_t lastBodies_ = 0;           // bodies in the last step's push
-    float reachScale_ = 1;                 // grows while steps need more than one contact search
+    std::size_t lastBodies_ = 0;  // bodies in the last step's push
+    float reachScale_ = 1;        // grows while steps need more than one contact search
     std::unique_ptr<Scratch> s_;
     StepStats stats_;
 };

@@ -17,6 +17,7 @@ struct PhysicsWorld::Proxy {
     geometry::Footprint foot;  // solid colliders of bodies
     std::uint32_t id = 0;
     int bodyIndex = -1;  // slot in the step's body list
+    int last = -1;       // its place among the last step's colliders, when it took part
     bool trigger = false;
     bool pushable = false;  // solid, on a non-kinematic body
     float reach = 0;        // how far its contact search looks beyond its bounds
@@ -30,8 +31,8 @@ struct PhysicsWorld::Event {
 struct PhysicsWorld::Scratch {
     std::vector<Proxy> proxies;
     std::vector<physics::GridBox> boxes;
-    std::vector<std::uint32_t> small, big, triggers, others, wide;  // proxy indices by kind
-    physics::CellGrid grid, otherGrid;
+    std::vector<std::uint32_t> small, big;  // the contact search's proxy indices, by size
+    physics::CellGrid grid;
 
     // Bodies met this step. Each has a point on the ground (its first solid footprint's centre), moved
     // by the push as it goes; a footprint's centre is its body's point plus a fixed offset.
@@ -75,9 +76,31 @@ struct PhysicsWorld::Scratch {
     std::vector<std::uint32_t> start, rank;
     std::vector<std::uint64_t> order;
 
-    std::vector<std::uint64_t> candidates;   // pairs with a trigger whose bounds meet (proxy indices)
-    std::vector<std::uint64_t> overlapping;  // trigger pairs that overlap (collider ids), sorted
-    std::vector<std::uint64_t> fresh;
+    // The trigger search. A collider that stands as it stood last step ("still") keeps last step's
+    // result with every other still one, so only pairs with a moved collider are searched and tested.
+    std::vector<Proxy> lastProxies;     // the last step's, as the trigger search saw them
+    std::vector<std::uint8_t> still;    // by proxy index
+    std::vector<int> fromLast;          // a still collider's proxy index, by its last step's one
+    std::vector<std::uint32_t> moving;  // proxy indices that are not still
+    std::vector<std::uint32_t> movingTriggers, stillTriggers, movingOthers, stillOthers;
+    physics::TieredGrid movingTriggerGrid, stillTriggerGrid, movingOtherGrid, stillOtherGrid;
+    std::vector<std::uint8_t> wideFlag;
+    struct Owner {
+        const GameObject* go;
+        const Rigidbody* body;
+    };
+    std::vector<Owner> owners;              // by proxy index
+    std::vector<std::uint64_t> candidates;  // pairs with a trigger whose bounds meet (proxy indices)
+    // An overlapping pair: its collider ids' key and its proxies.
+    struct Touching {
+        std::uint64_t key;
+        std::uint32_t a, b;
+        bool operator<(const Touching& o) const { return key < o.key; }
+    };
+    std::vector<Touching> touching;      // overlapping after this step
+    std::vector<Touching> lastTouching;  // after the last step (proxies of the last step)
+    physics::KeySet lastKeys;            // their keys
+    std::vector<Touching> tested;
     std::vector<Event> events;
 
     int Root(int i) {

@@ -208,4 +208,45 @@ TEST_F(Triggers, ObjectsDestroyedInAHandlerOrBetweenStepsDoNotCrash) {
     EXPECT_EQ(engine.GetSystem<PhysicsWorld>().colliderCount(), 1);
 }
 
+// Pairs of colliders that stand still keep last step's answer instead of being tested again; each way
+// a still pair can change under it must still make (or end) the entry it made before.
+TEST_F(Triggers, StillPairsEnterAgainOnlyWhenSomethingAboutThemChanged) {
+    GameObject& zone = Box("zone", {0, 1, 0}, {6, 2, 6}, true);
+    GameObject& a = Sphere("a", {-1, 1, 0}, 0.5f, false);
+    GameObject& b = Sphere("b", {1, 1, 0}, 0.5f, false);
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_EQ(Heard(zone), (Names{"a", "b"}));
+
+    // Switched off and on between two steps: a new entry, though nothing moved.
+    a.GetComponent<SphereCollider>()->SetEnabled(false);
+    a.GetComponent<SphereCollider>()->SetEnabled(true);
+    Step();
+    EXPECT_EQ(Heard(zone), (Names{"a", "b", "a"}));
+
+    // Made solid for a step (no pair between two solids) and a trigger again: entries in the order the
+    // colliders joined the world (a joined again after b).
+    zone.GetComponent<BoxCollider>()->isTrigger = false;
+    Step();
+    zone.GetComponent<BoxCollider>()->isTrigger = true;
+    Step();
+    EXPECT_EQ(Heard(zone), (Names{"a", "b", "a", "b", "a"}));
+
+    // Joined to the zone's body for a step (one body reports nothing), then parted again.
+    zone.AddComponent<Rigidbody>().isKinematic = true;
+    b.transform().SetParent(&zone.transform());
+    Step();
+    b.transform().SetParent(nullptr);
+    Step();
+    EXPECT_EQ(Heard(zone), (Names{"a", "b", "a", "b", "a", "b"}));
+
+    // Destroyed while inside, and a newcomer in its place the same frame: the newcomer enters.
+    Destroy(a);
+    engine.Step(0);  // the end of the frame, where destruction happens
+    Sphere("c", {-1, 1, 0}, 0.5f, false);
+    Step();
+    Step();
+    EXPECT_EQ(Heard(zone), (Names{"a", "b", "a", "b", "a", "b", "c"}));
+    EXPECT_EQ(Heard(b), (Names{"zone", "zone", "zone"}));
+}
+
 }  // namespace
