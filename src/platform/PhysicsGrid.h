@@ -24,7 +24,11 @@ GridBox MakeBox(const geometry::Aabb& b, float margin);
 class CellGrid {
   public:
     // `cell` is at least the width of every item given.
-    void Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cell);
+    void Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cell) {
+        Build(boxes, ids, cell, cell);
+    }
+    // Cells `cellX` by `cellZ`, at least as wide and as deep as every item given.
+    void Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cellX, float cellZ);
 
     // Every pair of items whose bounds meet, once.
     template <typename F>
@@ -53,15 +57,19 @@ class CellGrid {
     template <typename F>
     void ForEachNear(const GridBox& q, F&& f) const {
         if (entries_.empty()) return;
-        const float h = 0.5f * cell_;
-        const int cx0 = CellOf(q.x0 - h), cx1 = CellOf(q.x1 + h), cz0 = CellOf(q.z0 - h), cz1 = CellOf(q.z1 + h);
-        const long long cells = (static_cast<long long>(cx1) - cx0 + 1) * (static_cast<long long>(cz1) - cz0 + 1);
-        if (cells > static_cast<long long>(entries_.size())) {
-            // Wider than the items are many: read them all.
+        const float hx = 0.5f * cellX_, hz = 0.5f * cellZ_;
+        const float fx0 = std::floor((q.x0 - hx) * invX_), fx1 = std::floor((q.x1 + hx) * invX_);
+        const float fz0 = std::floor((q.z0 - hz) * invZ_), fz1 = std::floor((q.z1 + hz) * invZ_);
+        // Wider than the items are many, or out of range (every comparison with NaN fails): read them all.
+        const float cellsWide = (fx1 - fx0 + 1) * (fz1 - fz0 + 1);
+        if (!(cellsWide <= static_cast<float>(entries_.size()) && fx0 >= -kRange && fx1 <= kRange && fz0 >= -kRange &&
+              fz1 <= kRange)) {
             for (const Entry& e : entries_)
                 if (q.Overlaps(e.box)) f(e.id);
             return;
         }
+        const int cx0 = static_cast<int>(fx0), cx1 = static_cast<int>(fx1);
+        const int cz0 = static_cast<int>(fz0), cz1 = static_cast<int>(fz1);
         for (int x = cx0; x <= cx1; ++x)
             for (int z = cz0; z <= cz1; ++z) {
                 const std::uint32_t k = Bucket(x, z);
@@ -73,6 +81,8 @@ class CellGrid {
     }
 
     bool empty() const { return entries_.empty(); }
+    // Cell coordinates beyond this are not used; items out there are the caller's.
+    static constexpr float kRange = 1e8f;
 
   private:
     // The item's bounds travel with each entry, so a search reads memory in order.
@@ -81,119 +91,44 @@ class CellGrid {
         std::uint32_t id;
         GridBox box;
     };
-    int CellOf(float v) const { return static_cast<int>(std::floor(v * inv_)); }
+    int CellX(float v) const { return static_cast<int>(std::floor(v * invX_)); }
+    int CellZ(float v) const { return static_cast<int>(std::floor(v * invZ_)); }
     std::uint32_t Bucket(int x, int z) const {
         std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(z) * 0x85EBCA77u;
         h ^= h >> 15;
         h *= 0x2C1B3C6Du;
         return (h ^ (h >> 13)) & mask_;
     }
-    float cell_ = 1, inv_ = 1;
+    float cellX_ = 1, cellZ_ = 1, invX_ = 1, invZ_ = 1;
     std::uint32_t mask_ = 0;
     std::vector<std::uint32_t> start_, fill_;
     std::vector<Entry> entries_;
 };
 
-// A grid whose items go into every cell their bounds cover (up to `maxCells` cells; wider items, and
-// bounds that are not finite, are left in `wide()` for the caller). Two items whose bounds meet share
-// a cell, and the pair belongs to the first cell of the range they share: a search that walks the cells
-// of its bounds meets each item once. The trigger search keeps one for each kind of collider.
-class SpanGrid {
-  public:
-    // Cells `cellX` by `cellZ`.
-    void Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cellX, float cellZ,
-               int maxCells);
-
-    // Every held item other than `self` whose bounds meet `q`, once.
-    template <typename F>
-    void ForEachNear(const GridBox& q, std::uint32_t self, F&& f) const {
-        if (held_.empty()) return;
-        Span a;
-        if (!SpanFor(q, a)) {
-            for (const std::uint32_t id : held_)
-                if (id != self && q.Overlaps((*boxes_)[id])) f(id);
-            return;
-        }
-        for (int x = a.x0; x <= a.x1; ++x)
-            for (int z = a.z0; z <= a.z1; ++z) {
-                const std::uint32_t k = Bucket(x, z);
-                for (std::uint32_t p = start_[k]; p < start_[k + 1]; ++p) {
-                    const Entry& e = entries_[p];
-                    if (e.x != x || e.z != z || e.id == self) continue;
-                    if (std::max(a.x0, e.span.x0) == x && std::max(a.z0, e.span.z0) == z && q.Overlaps(e.box)) f(e.id);
-                }
-            }
-    }
-
-    // Every pair of held items whose bounds meet, once.
-    template <typename F>
-    void ForEachPair(F&& f) const {
-        for (std::size_t k = 0; k + 1 < start_.size(); ++k)
-            for (std::uint32_t p = start_[k]; p < start_[k + 1]; ++p) {
-                const Entry& e = entries_[p];
-                for (std::uint32_t q = p + 1; q < start_[k + 1]; ++q) {
-                    const Entry& o = entries_[q];
-                    if (o.x != e.x || o.z != e.z) continue;
-                    if (std::max(e.span.x0, o.span.x0) == e.x && std::max(e.span.z0, o.span.z0) == e.z &&
-                        e.box.Overlaps(o.box))
-                        f(e.id, o.id);
-                }
-            }
-    }
-    const std::vector<std::uint32_t>& held() const { return held_; }
-    const std::vector<std::uint32_t>& wide() const { return wide_; }
-    bool empty() const { return held_.empty(); }
-
-  private:
-    struct Span {
-        int x0, z0, x1, z1;
-    };
-    // The item's bounds and cells travel with each entry, so a search reads memory in order.
-    struct Entry {
-        int x, z;
-        std::uint32_t id;
-        Span span;
-        GridBox box;
-    };
-    // The cells `b` covers; false when they are more than the grid's limit or `b` is not finite.
-    bool SpanFor(const GridBox& b, Span& out) const;
-    std::uint32_t Bucket(int x, int z) const {
-        std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(z) * 0x85EBCA77u;
-        h ^= h >> 15;
-        h *= 0x2C1B3C6Du;
-        return (h ^ (h >> 13)) & mask_;
-    }
-    const std::vector<GridBox>* boxes_ = nullptr;
-    float invX_ = 1, invZ_ = 1;
-    float maxCells_ = 1;
-    std::uint32_t mask_ = 0;
-    std::vector<std::uint32_t> start_, next_, held_, wide_;
-    std::vector<Span> spans_;  // by item
-    std::vector<Entry> entries_;
-};
-
-// Span grids in tiers of cells four times wider each, from `cell` up, along each axis apart: each
-// item goes into the tier whose cells are the finest at least as wide as it along x and as deep as it
-// along z, so it covers at most four of them, and a long thin item (a wall across the road) finds
-// itself among few others. A search walks each tier at that tier's scale. Items wider than the
-// coarsest tier are left in `wide()`.
+// Grids in tiers of cells four times wider each, from `cell` up, along each axis apart: each item
+// goes into the tier whose cells are the finest at least as wide as it along x and as deep as it along
+// z, so a long thin item (a wall across the road) shares its tier with its like and no item is read
+// against everything. Items wider than the coarsest tier, or far out of range, are left in `wide()`.
 class TieredGrid {
   public:
     void Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cell);
 
+    // Every item other than `self` (not wide) whose bounds meet `q`, once.
     template <typename F>
     void ForEachNear(const GridBox& q, std::uint32_t self, F&& f) const {
-        for (const int t : used_) tiers_[t].ForEachNear(q, self, f);
+        for (const int t : used_)
+            tiers_[t].ForEachNear(q, [&](std::uint32_t j) {
+                if (j != self) f(j);
+            });
     }
     // Every pair of items (not wide) whose bounds meet, once.
     template <typename F>
     void ForEachPair(F&& f) const {
         for (std::size_t k = 0; k < used_.size(); ++k) {
-            const SpanGrid& own = tiers_[used_[k]];
-            own.ForEachPair(f);
+            tiers_[used_[k]].ForEachPair(f);
             for (std::size_t m = k + 1; m < used_.size(); ++m)
-                for (const std::uint32_t i : own.held())
-                    tiers_[used_[m]].ForEachNear(boxes_->at(i), i, [&](std::uint32_t j) { f(i, j); });
+                for (const std::uint32_t i : ids_[used_[k]])
+                    tiers_[used_[m]].ForEachNear((*boxes_)[i], [&](std::uint32_t j) { f(i, j); });
         }
     }
     const std::vector<std::uint32_t>& wide() const { return wide_; }
@@ -201,7 +136,7 @@ class TieredGrid {
   private:
     static constexpr int kSteps = 6;  // tiers along each axis
     const std::vector<GridBox>* boxes_ = nullptr;
-    SpanGrid tiers_[kSteps * kSteps];
+    CellGrid tiers_[kSteps * kSteps];
     std::vector<std::uint32_t> ids_[kSteps * kSteps], wide_;
     std::vector<int> used_;  // tiers holding anything
 };
