@@ -26,6 +26,10 @@ constexpr float kTouchGap = 0.02f;
 // touching it elsewhere on its inner side leaves it room to lean in by half its size. A body touched
 // only from outside (a chain closing in) moves freely.
 constexpr float kHeldCos = 0.5f;
+// Even a held body keeps this share of that room each step: a pack that formed loose (members caught
+// in arches as they arrived) still settles into a disc within seconds, and the pushes take back what
+// a packed one gains.
+constexpr float kHeldRoom = 0.5f;
 constexpr std::uint8_t kLoose = 0, kLeaning = 1, kHeld = 2;
 // Pairs are ordered inside out by rings of this width about their group's middle.
 constexpr float kRingWidth = 0.25f;
@@ -86,7 +90,7 @@ void PhysicsWorld::Spread() {
         oz /= len;
         const Vector3 now = b.transform().position();
         const float mx = now.x - b.settled_.x - s.dx[g] / n, mz = now.z - b.settled_.z - s.dz[g] / n;
-        const float room = b.settledTouch_ == kHeld ? 0.0f : s.reach[i] / reachScale_;
+        const float room = (b.settledTouch_ == kHeld ? kHeldRoom : 1.0f) * s.reach[i] / reachScale_;
         const float inward = -(mx * ox + mz * oz) - room;
         if (inward <= 0) continue;
         // Back out along its way from the middle as it stands now.
