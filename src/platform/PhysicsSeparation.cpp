@@ -115,6 +115,9 @@ void PhysicsWorld::PackSolid(std::uint32_t i) {
     s.solids[i] = {p.foot.cx + s.px[b] - s.qx[b],
                    p.foot.cz + s.pz[b] - s.qz[b],
                    p.foot.r + p.reach,
+                   p.foot.cx - s.qx[b],
+                   p.foot.cz - s.qz[b],
+                   p.foot.r,
                    static_cast<std::uint32_t>(b),
                    p.go,
                    p.pushable,
@@ -184,16 +187,19 @@ void PhysicsWorld::Order() {
     s.parent.resize(nb);
     for (std::size_t i = 0; i < nb; ++i) s.parent[i] = static_cast<int>(i);
     for (const std::uint64_t key : s.contacts) {
-        const Proxy& a = s.proxies[key >> 32];
-        const Proxy& b = s.proxies[key & 0xffffffffu];
-        if (a.pushable && b.pushable) s.parent[static_cast<std::size_t>(s.Root(a.bodyIndex))] = s.Root(b.bodyIndex);
+        const Scratch::Solid& a = s.solids[key >> 32];
+        const Scratch::Solid& b = s.solids[key & 0xffffffffu];
+        if (a.pushable && b.pushable)
+            s.parent[static_cast<std::size_t>(s.Root(static_cast<int>(a.body)))] = s.Root(static_cast<int>(b.body));
     }
+    s.root.resize(nb);
+    for (std::size_t i = 0; i < nb; ++i) s.root[i] = s.Root(static_cast<int>(i));
     s.gx.assign(nb, 0);
     s.gz.assign(nb, 0);
     s.gn.assign(nb, 0);
     for (std::size_t i = 0; i < nb; ++i) {
         if (!s.placed[i] || !s.free[i]) continue;
-        const auto r = static_cast<std::size_t>(s.Root(static_cast<int>(i)));
+        const auto r = static_cast<std::size_t>(s.root[i]);
         s.gx[r] += s.px[i];
         s.gz[r] += s.pz[i];
         s.gn[r] += 1;
@@ -203,7 +209,7 @@ void PhysicsWorld::Order() {
     std::uint32_t rings = 1;
     for (std::size_t i = 0; i < nb; ++i) {
         if (!s.placed[i] || !s.free[i]) continue;
-        const auto r = static_cast<std::size_t>(s.Root(static_cast<int>(i)));
+        const auto r = static_cast<std::size_t>(s.root[i]);
         const float dx = s.px[i] - s.gx[r] / s.gn[r], dz = s.pz[i] - s.gz[r] / s.gn[r];
         s.depth[i] = dx * dx + dz * dz;
         s.rank[i] = std::min(kMaxRings - 1, static_cast<std::uint32_t>(std::sqrt(s.depth[i]) / kRingWidth));
@@ -211,10 +217,10 @@ void PhysicsWorld::Order() {
     }
     // A pair's place: the ring of its inner free body; counting sort keeps the search's order within.
     auto ring = [&](std::uint64_t key) {
-        const Proxy& a = s.proxies[key >> 32];
-        const Proxy& b = s.proxies[key & 0xffffffffu];
-        const std::uint32_t ra = s.rank[static_cast<std::size_t>(a.bodyIndex)];
-        const std::uint32_t rb = s.rank[static_cast<std::size_t>(b.bodyIndex)];
+        const Scratch::Solid& a = s.solids[key >> 32];
+        const Scratch::Solid& b = s.solids[key & 0xffffffffu];
+        const std::uint32_t ra = s.rank[a.body];
+        const std::uint32_t rb = s.rank[b.body];
         if (!a.pushable) return rb;
         if (!b.pushable) return ra;
         return std::min(ra, rb);
@@ -230,20 +236,18 @@ void PhysicsWorld::Order() {
     s.boxPairs.clear();
     for (const std::uint64_t key : s.order) {
         const auto ia = static_cast<std::uint32_t>(key >> 32), ib = static_cast<std::uint32_t>(key & 0xffffffffu);
-        const Proxy& a = s.proxies[ia];
-        const Proxy& b = s.proxies[ib];
-        const auto ba = static_cast<std::uint32_t>(a.bodyIndex), bb = static_cast<std::uint32_t>(b.bodyIndex);
+        const Scratch::Solid& a = s.solids[ia];
+        const Scratch::Solid& b = s.solids[ib];
+        const std::uint32_t ba = a.body, bb = b.body;
         float wa = a.pushable ? 1.0f : 0.0f, wb = b.pushable ? 1.0f : 0.0f;
         if (wa > 0 && wb > 0) {
             const float da = s.depth[ba], db = s.depth[bb];
             if (std::fabs(da - db) > 1e-4f * std::max(da, db)) (da < db ? wa : wb) = kInnerShare;
         }
         const float shareA = wa / (wa + wb);
-        if (!a.foot.isBox && !b.foot.isBox) {
+        if (!a.isBox && !b.isBox) {
             // The footprints' offsets from their bodies' points, as the step found them.
-            const float ox = (b.foot.cx - s.qx[bb]) - (a.foot.cx - s.qx[ba]);
-            const float oz = (b.foot.cz - s.qz[bb]) - (a.foot.cz - s.qz[ba]);
-            s.rounds.push_back({ba, bb, ox, oz, a.foot.r + b.foot.r, shareA});
+            s.rounds.push_back({ba, bb, b.ox - a.ox, b.oz - a.oz, a.footR + b.footR, shareA});
         } else {
             s.boxPairs.push_back({ia, ib, shareA});
         }
@@ -279,13 +283,15 @@ void PhysicsWorld::Relax(long long& budget) {
         ++pass;
         float deepest = 0;
         for (const Scratch::RoundPair& c : s.rounds) {
+            // Without a branch on whether the pair overlaps (about half do, in no order a predictor
+            // learns): a pair apart moves each body by exactly zero.
             const float dx = px[c.b] - px[c.a] + c.ox, dz = pz[c.b] - pz[c.a] + c.oz;
             const float d2 = dx * dx + dz * dz;
-            if (d2 >= c.rs * c.rs) continue;
+            const bool overlaps = d2 < c.rs * c.rs;
             const float d = std::sqrt(d2);
-            const float depth = c.rs - d;
+            const float depth = overlaps ? c.rs - d : 0.0f;
             float nx, nz;
-            if (d > 1e-7f) {
+            if (d > 1e-7f) [[likely]] {
                 nx = dx / d;
                 nz = dz / d;
             } else {
@@ -342,7 +348,7 @@ void PhysicsWorld::Settle() {
         // A body is held by a neighbour that touches it on its side toward the middle; one touched only
         // from outside (a chain closing in) still has room.
         auto heldBy = [&](std::uint32_t i, float nx, float nz) -> std::uint8_t {
-            const auto r = static_cast<std::size_t>(s.Root(static_cast<int>(i)));
+            const auto r = static_cast<std::size_t>(s.root[i]);
             const float mx = s.gx[r] / s.gn[r] - s.px[i], mz = s.gz[r] / s.gn[r] - s.pz[i];
             const float m = std::sqrt(mx * mx + mz * mz);
             const float along = nx * mx + nz * mz;
@@ -373,7 +379,7 @@ void PhysicsWorld::Settle() {
         b.settled_ = t.position();
         b.settledStep_ = stepCount_;
         b.settledTouch_ = s.touch[i];
-        b.settledGroup_ = grouped && s.free[i] ? s.Root(static_cast<int>(i)) : -1;
+        b.settledGroup_ = grouped && s.free[i] ? s.root[i] : -1;
     }
     lastBodies_ = nb;
     for (Proxy& p : s.proxies) {

@@ -45,6 +45,7 @@ struct PhysicsWorld::Scratch {
     std::vector<std::uint8_t> free;    // placed and not kinematic
     std::vector<std::uint8_t> touch;   // touches another free body at the end of the step
     std::vector<int> parent;           // groups of free bodies within reach of each other
+    std::vector<int> root;             // each body's group, as the last ordering found it
     std::vector<float> gx, gz, gn;     // group sums: middle
     std::vector<float> depth;          // squared distance from its group's middle
 
@@ -65,6 +66,8 @@ struct PhysicsWorld::Scratch {
     };
     struct Solid {
         float x, z, r;  // footprint centre now; radius with reach
+        float ox, oz;   // the footprint's centre from its body's point, as the step found them
+        float footR;    // radius
         std::uint32_t body;
         const GameObject* go;
         bool pushable, isBox;
