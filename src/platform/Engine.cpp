@@ -38,6 +38,7 @@ Engine::~Engine() {
     while (!systemsMade_.empty()) {
         EngineSystem* sys = systemsMade_.back();
         systemsMade_.pop_back();
+        std::replace(knownSystems_.begin(), knownSystems_.end(), sys, static_cast<EngineSystem*>(nullptr));
         for (auto it = systems_.begin(); it != systems_.end(); ++it) {
             if (it->second.get() == sys) {
                 systems_.erase(it);
@@ -46,6 +47,16 @@ Engine::~Engine() {
         }
     }
     g_current = previous_;
+}
+
+std::size_t Engine::NextSystemSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
+void Engine::Know(std::size_t slot, EngineSystem* sys) {
+    if (slot >= knownSystems_.size()) knownSystems_.resize(slot + 1, nullptr);
+    knownSystems_[slot] = sys;
 }
 
 void Engine::AddSystem(EngineSystem& sys, SystemOrder order) {

@@ -147,16 +147,19 @@ class Engine {
 
     template <typename T>
     T& GetSystem() {
+        if (T* known = KnownSystem<T>()) return *known;
         auto it = systems_.find(std::type_index(typeid(T)));
         if (it != systems_.end()) return static_cast<T&>(*it->second);
         auto sys = std::make_unique<T>(*this);
         T& ref = *sys;
         systems_.emplace(std::type_index(typeid(T)), std::move(sys));
         AddSystem(ref, T::kOrder);
+        Know(SystemSlot<T>(), &ref);
         return ref;
     }
     template <typename T>
     T* FindSystem() {
+        if (T* known = KnownSystem<T>()) return known;
         auto it = systems_.find(std::type_index(typeid(T)));
         return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
@@ -181,6 +184,20 @@ class Engine {
     friend class Component;
     friend class Transform;
 
+    // Systems are reached many times a frame (the screen size, the cameras): each type gets a place in
+    // a short list, so reaching one is an index rather than hashing the type's name.
+    static std::size_t NextSystemSlot();
+    template <typename T>
+    static std::size_t SystemSlot() {
+        static const std::size_t slot = NextSystemSlot();
+        return slot;
+    }
+    template <typename T>
+    T* KnownSystem() const {
+        const std::size_t slot = SystemSlot<T>();
+        return slot < knownSystems_.size() ? static_cast<T*>(knownSystems_[slot]) : nullptr;
+    }
+    void Know(std::size_t slot, EngineSystem* sys);
     // Places `sys` among the running systems by its declared order.
     void AddSystem(EngineSystem& sys, SystemOrder order);
     // Calls `hook` on every system in the declared order. A system made during the pass runs from the
@@ -233,9 +250,10 @@ class Engine {
         SystemOrder order;
         EngineSystem* system;
     };
-    std::vector<RunningSystem> systemOrder_;  // by declared order
-    std::vector<EngineSystem*> systemsMade_;  // in the order they were made; they go in reverse
-    std::vector<EngineSystem*> systemPass_;   // the systems of the pass that runs now
+    std::vector<RunningSystem> systemOrder_;   // by declared order
+    std::vector<EngineSystem*> systemsMade_;   // in the order they were made; they go in reverse
+    std::vector<EngineSystem*> systemPass_;    // the systems of the pass that runs now
+    std::vector<EngineSystem*> knownSystems_;  // by type slot; null: not made (or gone)
     std::unique_ptr<RoutineScheduler> routines_;
 
     std::unordered_map<int, std::vector<Transform*>> roots_;

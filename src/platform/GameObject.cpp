@@ -101,6 +101,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         owner_->SetSceneRecursive(newParent->owner_->sceneHandle());
     }
     SiblingList().push_back(this);
+    owner_->RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
@@ -153,10 +154,12 @@ GameObject::GameObject(Engine& e, std::string n, int sceneHandle)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent_)
-        if (!t->owner_->active_) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* p = transform_.parent_;
+    const bool now = active_ && (!p || p->owner_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // what is below follows this one: unchanged too
+    activeInHierarchy_ = now;
+    for (Transform* c : transform_.children_) c->owner_->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetSceneRecursive(int handle) {
@@ -168,6 +171,7 @@ void GameObject::SetActive(bool value) {
     if (active_ == value) return;
     const bool parentActive = !transform_.parent_ || transform_.parent_->owner_->activeInHierarchy();
     active_ = value;
+    RefreshActiveInHierarchy();  // before any hook runs: the hooks see the whole subtree's new state
     if (parentActive && !IsPendingDestroy()) PropagateActivation(value, true);
 }
 

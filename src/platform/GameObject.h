@@ -168,7 +168,8 @@ class GameObject final : public Object {
     const std::shared_ptr<const Template>& sourceTemplate() const { return template_; }
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    // Its own flag and every ancestor's on: kept as a flag, set as flags and parents change.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
     bool CompareTag(std::string_view t) const { return tag == t; }
 
@@ -257,11 +258,14 @@ class GameObject final : public Object {
     // Forget the remembered lookups: a component joined, is being destroyed or left.
     void ComponentsChanged() { lookups_.clear(); }
     void PropagateActivation(bool becameActive, bool isOrigin);
+    // Re-derive activeInHierarchy here and below (after its flag or its parent changed).
+    void RefreshActiveInHierarchy();
     void SetSceneRecursive(int handle);
 
     Engine* engine_;
     int sceneHandle_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;
     std::shared_ptr<const Template> template_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -87,7 +87,8 @@ void RoutineScheduler::ResumeWhere(Pred&& ready) {
     // Routines started while resuming wait for the next pass.
     const std::size_t n = running_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        std::shared_ptr<RoutineState> s = running_[i];
+        // The list holds the state until the sweep below, however the resumed routine changes it.
+        RoutineState* s = running_[i].get();
         if (s->done) continue;
         if (s->hasOwner) {
             Component* c = s->owner.get();

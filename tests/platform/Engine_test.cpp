@@ -125,6 +125,44 @@ TEST_F(EngineLifecycle, DeactivatingParentDisablesChildrenAndFindSkipsThem) {
     EXPECT_EQ(FindFirstObjectOfType<Recorder>(), nullptr);
 }
 
+// Whether an object is active in the hierarchy follows its ancestors' flags as they change and as it
+// moves between parents, for the whole subtree, and the hooks of a toggle already see the new state.
+struct SeesBelow : Component {
+    GameObject* below = nullptr;
+    int seenOnDisable = -1;
+    void OnDisable() override { seenOnDisable = below->activeInHierarchy(); }
+};
+
+TEST_F(EngineLifecycle, ActiveInHierarchyFollowsFlagsAndParents) {
+    Engine e;
+    GameObject& a = CreateGameObject("a");
+    GameObject& b = CreateGameObject("b");
+    GameObject& child = CreateGameObject("child");
+    GameObject& grandchild = CreateGameObject("grandchild");
+    child.transform().SetParent(&a.transform());
+    grandchild.transform().SetParent(&child.transform());
+    auto& hook = a.AddComponent<SeesBelow>();
+    hook.below = &grandchild;
+    b.SetActive(false);
+    EXPECT_TRUE(grandchild.activeInHierarchy());
+    child.transform().SetParent(&b.transform());  // under an inactive parent
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_FALSE(grandchild.activeInHierarchy());
+    b.SetActive(true);
+    EXPECT_TRUE(grandchild.activeInHierarchy());
+    grandchild.SetActive(false);
+    child.transform().SetParent(&a.transform());
+    EXPECT_TRUE(child.activeInHierarchy());
+    EXPECT_FALSE(grandchild.activeInHierarchy());  // its own flag is off
+    grandchild.SetActive(true);
+    a.SetActive(false);
+    EXPECT_EQ(hook.seenOnDisable, 0);
+    EXPECT_FALSE(grandchild.activeInHierarchy());
+    EXPECT_TRUE(grandchild.activeSelf());
+    child.transform().SetParent(nullptr);  // a root again
+    EXPECT_TRUE(grandchild.activeInHierarchy());
+}
+
 TEST_F(EngineLifecycle, DestroyIsDeferredAndHandlesReadNullAfterward) {
     Engine e;
     GameObject& parent = CreateGameObject("p");
