@@ -43,6 +43,30 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Looking up a component on an object carrying N others: a type it does not have (the miss every
+// "has it got one?" test pays) and a final type it has as its last component. Time per lookup; the
+// miss is remembered per object, so it should not grow with N, the final type's search grows with it.
+struct Filler : engine::Component {};
+struct Absent : engine::Component {};
+struct Last final : engine::Component {};
+
+void BM_GetComponent(benchmark::State& state) {
+    const int others = static_cast<int>(state.range(0));
+    engine::Engine e;
+    engine::GameObject& go = engine::CreateGameObject("carrier");
+    for (int i = 0; i < others; ++i) go.AddComponent<Filler>();
+    go.AddComponent<Last>();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found += go.GetComponent<Absent>() != nullptr;
+        found += go.GetComponent<Last>() != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["per_lookup"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GetComponent)->Arg(2)->Arg(8)->Arg(32);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 #include "platform/Debug.h"
@@ -500,10 +501,22 @@ void Engine::RunSeconds(float seconds, float fps) {
 
 void Engine::DeliverTriggerEnter(GameObject& target, Collider& other) {
     if (target.IsPendingDestroy() || !target.activeInHierarchy()) return;
-    std::vector<Ref<Component>> live;
-    for (auto& c : target.components_) live.emplace_back(c.get());
-    for (auto& r : live)
-        if (Component* c = r.get(); c && c->enabledCalled_ && !c->pendingDestroy_) c->OnTriggerEnter(other);
+    // Handles, taken before any hook runs (a hook may add components); most objects carry only a few,
+    // which are held on the stack, since every trigger contact of a frame comes through here.
+    constexpr std::size_t kFew = 8;
+    const std::size_t n = target.components_.size();
+    std::array<Ref<Component>, kFew> few;
+    std::vector<Ref<Component>> many;
+    if (n > kFew) many.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (n > kFew)
+            many.emplace_back(target.components_[i].get());
+        else
+            few[i] = Ref<Component>(target.components_[i].get());
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = (n > kFew ? many[i] : few[i]).get(); c && c->enabledCalled_ && !c->pendingDestroy_)
+            c->OnTriggerEnter(other);
 }
 
 void Engine::SendApplicationPause(bool paused) {
