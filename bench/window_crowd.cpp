@@ -86,9 +86,9 @@ int main(int argc, char** argv) {
     }
     std::printf("window %dx%d, %s; %d settling frames, then %d measured frames at 1/60 s\n", width, height,
                 frontEnd.rendererName().c_str(), kSettleFrames, frames);
-    std::printf("%7s %7s | %8s %8s | %8s %8s | %8s %8s | %8s | %9s %6s %6s | %12s\n", "members", "reached", "upd mean",
-                "upd p99", "draw mn", "draw p99", "frame mn", "frm p99", "present", "instances", "calls", "calls*",
-                "draw us/memb");
+    std::printf("%7s %7s | %8s %8s | %8s %8s | %8s %8s | %8s | %9s %9s %6s %6s | %12s\n", "members", "reached",
+                "upd mean", "upd p99", "draw mn", "draw p99", "frame mn", "frm p99", "present", "instances",
+                "triangles", "calls", "calls*", "draw us/memb");
     for (int members : sizes) {
         engine::Engine e;
         bench::LoadUncappedLevel(e, Level(members), kFrame);
@@ -100,13 +100,13 @@ int main(int argc, char** argv) {
         for (int f = 0; f < frames; ++f) engine::gl::RunFrame(e, frontEnd, stats, kFrame);
         const int reached = Spawner::I().GetCount();
         const engine::gl::FrameSummary s = stats.Summary();
-        std::printf("%7d %7d | %8.3f %8.3f | %8.3f %8.3f | %8.3f %8.3f | %8.3f | %9d %6d %6.1f | %12.2f\n", members,
-                    reached, s.updateMeanMs, s.updateP99Ms, s.drawMeanMs, s.drawP99Ms, s.frameMeanMs, s.frameP99Ms,
-                    s.presentMeanMs, s.maxMeshInstances, s.maxDrawCalls, s.meanDrawCalls,
+        std::printf("%7d %7d | %8.3f %8.3f | %8.3f %8.3f | %8.3f %8.3f | %8.3f | %9d %9ld %6d %6.1f | %12.2f\n",
+                    members, reached, s.updateMeanMs, s.updateP99Ms, s.drawMeanMs, s.drawP99Ms, s.frameMeanMs,
+                    s.frameP99Ms, s.presentMeanMs, s.maxMeshInstances, s.maxTriangles, s.maxDrawCalls, s.meanDrawCalls,
                     reached > 0 ? s.drawMeanMs * 1000.0 / reached : 0.0);
         std::fflush(stdout);
         frontEnd.Detach(e);
     }
-    std::printf("(times in ms; instances and calls: the most in one frame, calls*: the mean a frame)\n");
+    std::printf("(times in ms; instances, triangles and calls: the most in one frame, calls*: the mean a frame)\n");
     return 0;
 }

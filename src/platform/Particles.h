@@ -69,7 +69,7 @@ class ParticleSystem : public Component {
     bool playing_ = false;
     bool paused_ = false;
     TickEntry tick_;
-    SceneEntry listed_;  // with the window's drawn particle systems while switched on
+    SceneListEntry listed_;  // with the window's drawn particle systems while switched on
     friend class DrawnLists;
 };
 

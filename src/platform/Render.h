@@ -66,7 +66,7 @@ class Renderer : public Component {
     friend class DrawnLists;
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> owned_;  // slot holds this renderer's own copy
-    SceneEntry listed_;
+    SceneListEntry listed_;
 };
 
 class MeshRenderer : public Renderer {

@@ -2,11 +2,11 @@
 // The switched-on components of one kind, in the scene's order, kept as they are switched on and off
 // instead of searched for in the whole scene every frame. The scene's order is the order a search
 // gives: objects as they were created, then each object's components as they were added. A component
-// holds a SceneEntry and hands itself to its list in OnEnable and OnDisable, which the engine calls
+// holds a SceneListEntry and hands itself to its list in OnEnable and OnDisable, which the engine calls
 // when the component is switched on or off, its object (or a parent) is activated or deactivated, and
 // before it is destroyed:
 //
-//   class Lamp : public Component { ... friend class LampLists; SceneEntry listed_; };
+//   class Lamp : public Component { ... friend class LampLists; SceneListEntry listed_; };
 //   SceneList<Lamp, &Lamp::listed_> lamps;               // in an engine system
 //   lamps.Add(*this);                                    // Lamp::OnEnable
 //   decltype(lamps)::Remove(*this);                      // Lamp::OnDisable
@@ -23,17 +23,17 @@
 namespace engine {
 
 // Whether a component is switched on, and whether its list holds it (or will at its next refresh).
-struct SceneEntry {
+struct SceneListEntry {
     bool on = false;
     bool listed = false;
 };
 
-template <typename T, SceneEntry T::*Entry>
+template <typename T, SceneListEntry T::*Entry>
 class SceneList {
   public:
     // `c` is switched on; it is listed once, however often it is switched on.
     void Add(T& c) {
-        SceneEntry& e = c.*Entry;
+        SceneListEntry& e = c.*Entry;
         e.on = true;
         if (e.listed) return;
         e.listed = true;

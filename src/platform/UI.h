@@ -109,7 +109,7 @@ class Canvas : public Component {
     friend class DrawnLists;
     friend class RectTransform;
     friend class UISystem;
-    SceneEntry listed_;  // with the drawn canvases while switched on
+    SceneListEntry listed_;  // with the drawn canvases while switched on
     // Fit a screen-space root canvas to the screen; its tree is laid out again only when its
     // rectangle changes (the rectangles below keep their places until something moves them).
     void FitToScreen(int screenW, int screenH);
@@ -174,7 +174,7 @@ class Text : public Graphic {
 
   private:
     friend class DrawnLists;
-    SceneEntry listed_;
+    SceneListEntry listed_;
 };
 
 // Tags a rich-text label understands are dropped; anything else in angle brackets is kept as text.

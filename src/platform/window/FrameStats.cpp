@@ -40,6 +40,7 @@ void FrameStats::Add(double updateSeconds, double drawSeconds, double presentSec
     frame_.push_back((updateSeconds + drawSeconds + presentSeconds) * 1000.0);
     maxInstances_ = std::max(maxInstances_, drawn.meshInstances);
     maxDrawCalls_ = std::max(maxDrawCalls_, drawn.drawCalls);
+    maxTriangles_ = std::max(maxTriangles_, drawn.triangles);
     drawCalls_ += drawn.drawCalls;
 }
 
@@ -55,6 +56,7 @@ FrameSummary FrameStats::Summary() const {
     s.frameP99Ms = P99(frame_);
     s.maxMeshInstances = maxInstances_;
     s.maxDrawCalls = maxDrawCalls_;
+    s.maxTriangles = maxTriangles_;
     s.meanDrawCalls = s.frames > 0 ? static_cast<double>(drawCalls_) / s.frames : 0.0;
     return s;
 }
@@ -75,6 +77,7 @@ std::string FrameStats::Json(double wallSeconds) const {
     j["maxMeshInstances"] = s.maxMeshInstances;
     j["maxDrawCalls"] = s.maxDrawCalls;
     j["meanDrawCalls"] = Round(s.meanDrawCalls);
+    j["maxTriangles"] = s.maxTriangles;
     nlohmann::ordered_json out;
     out["stats"] = j;
     return out.dump();

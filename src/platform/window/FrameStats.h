@@ -22,6 +22,7 @@ struct FrameSummary {
     double presentMeanMs = 0;
     double frameMeanMs = 0, frameP99Ms = 0;
     int maxMeshInstances = 0, maxDrawCalls = 0;
+    long maxTriangles = 0;
     double meanDrawCalls = 0;
 };
 
@@ -36,6 +37,7 @@ class FrameStats {
   private:
     std::vector<double> update_, draw_, present_, frame_;
     int maxInstances_ = 0, maxDrawCalls_ = 0;
+    long maxTriangles_ = 0;
     long long drawCalls_ = 0;
 };
 

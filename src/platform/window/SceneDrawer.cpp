@@ -482,6 +482,7 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
     renderer_.FlushMeshes();
     stats_.meshInstances += renderer_.lastInstanceCount();
     stats_.drawCalls += renderer_.lastDrawCalls();
+    stats_.triangles += renderer_.lastTriangles();
 }
 
 void SceneDrawer::DrawParticles(const Camera& cam) {

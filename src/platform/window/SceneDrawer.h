@@ -38,6 +38,7 @@ namespace engine::gl {
 struct DrawStats {
     int meshInstances = 0;
     int drawCalls = 0;
+    long triangles = 0;
     int uiItems = 0;
 };
 
