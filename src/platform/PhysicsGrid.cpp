@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine::physics {
 
@@ -21,8 +22,17 @@ void CellGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std::u
     // Counting sort by bucket: two passes over the items, each placed once.
     start_.assign(buckets + 1, 0);
     fill_.resize(ids.size());
+    // Their joint bounds; bounds that are not finite meet nothing and are left out.
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    all_ = {kInf, kInf, kInf, -kInf, -kInf, -kInf};
     for (std::size_t k = 0; k < ids.size(); ++k) {
         const GridBox& b = boxes[ids[k]];
+        if (b.x0 < all_.x0) all_.x0 = b.x0;
+        if (b.y0 < all_.y0) all_.y0 = b.y0;
+        if (b.z0 < all_.z0) all_.z0 = b.z0;
+        if (b.x1 > all_.x1) all_.x1 = b.x1;
+        if (b.y1 > all_.y1) all_.y1 = b.y1;
+        if (b.z1 > all_.z1) all_.z1 = b.z1;
         fill_[k] = Bucket(CellX(0.5f * (b.x0 + b.x1)), CellZ(0.5f * (b.z0 + b.z1)));
         ++start_[fill_[k] + 1];
     }

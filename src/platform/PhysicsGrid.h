@@ -56,20 +56,21 @@ class CellGrid {
     // Every item whose bounds meet `q`, once; `q` may be of any size.
     template <typename F>
     void ForEachNear(const GridBox& q, F&& f) const {
-        if (entries_.empty()) return;
+        if (entries_.empty() || !q.Overlaps(all_)) return;
         const float hx = 0.5f * cellX_, hz = 0.5f * cellZ_;
-        const float fx0 = std::floor((q.x0 - hx) * invX_), fx1 = std::floor((q.x1 + hx) * invX_);
-        const float fz0 = std::floor((q.z0 - hz) * invZ_), fz1 = std::floor((q.z1 + hz) * invZ_);
-        // Wider than the items are many, or out of range (every comparison with NaN fails): read them all.
-        const float cellsWide = (fx1 - fx0 + 1) * (fz1 - fz0 + 1);
-        if (!(cellsWide <= static_cast<float>(entries_.size()) && fx0 >= -kRange && fx1 <= kRange && fz0 >= -kRange &&
-              fz1 <= kRange)) {
+        const float vx0 = (q.x0 - hx) * invX_, vx1 = (q.x1 + hx) * invX_;
+        const float vz0 = (q.z0 - hz) * invZ_, vz1 = (q.z1 + hz) * invZ_;
+        auto readAll = [&] {
             for (const Entry& e : entries_)
                 if (q.Overlaps(e.box)) f(e.id);
-            return;
-        }
-        const int cx0 = static_cast<int>(fx0), cx1 = static_cast<int>(fx1);
-        const int cz0 = static_cast<int>(fz0), cz1 = static_cast<int>(fz1);
+        };
+        // Out of range (every comparison with NaN fails), or wider than the items are many: read them all.
+        if (!(vx0 >= -kRange && vx1 <= kRange && vz0 >= -kRange && vz1 <= kRange)) return readAll();
+        const int cx0 = FloorToInt(vx0), cx1 = FloorToInt(vx1);
+        const int cz0 = FloorToInt(vz0), cz1 = FloorToInt(vz1);
+        if (!(static_cast<float>(cx1 - cx0 + 1) * static_cast<float>(cz1 - cz0 + 1) <=
+              static_cast<float>(entries_.size())))
+            return readAll();
         for (int x = cx0; x <= cx1; ++x)
             for (int z = cz0; z <= cz1; ++z) {
                 const std::uint32_t k = Bucket(x, z);
@@ -91,8 +92,13 @@ class CellGrid {
         std::uint32_t id;
         GridBox box;
     };
-    int CellX(float v) const { return static_cast<int>(std::floor(v * invX_)); }
-    int CellZ(float v) const { return static_cast<int>(std::floor(v * invZ_)); }
+    // std::floor for values well inside the range of int, without a library call.
+    static int FloorToInt(float v) {
+        const int i = static_cast<int>(v);
+        return i - (static_cast<float>(i) > v ? 1 : 0);
+    }
+    int CellX(float v) const { return FloorToInt(v * invX_); }
+    int CellZ(float v) const { return FloorToInt(v * invZ_); }
     std::uint32_t Bucket(int x, int z) const {
         std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(z) * 0x85EBCA77u;
         h ^= h >> 15;
@@ -100,6 +106,7 @@ class CellGrid {
         return (h ^ (h >> 13)) & mask_;
     }
     float cellX_ = 1, cellZ_ = 1, invX_ = 1, invZ_ = 1;
+    GridBox all_{};  // the bounds of every item
     std::uint32_t mask_ = 0;
     std::vector<std::uint32_t> start_, fill_;
     std::vector<Entry> entries_;
