@@ -283,15 +283,13 @@ void PhysicsWorld::Relax(long long& budget) {
         ++pass;
         float deepest = 0;
         for (const Scratch::RoundPair& c : s.rounds) {
-            // Without a branch on whether the pair overlaps (about half do, in no order a predictor
-            // learns): a pair apart moves each body by exactly zero.
             const float dx = px[c.b] - px[c.a] + c.ox, dz = pz[c.b] - pz[c.a] + c.oz;
             const float d2 = dx * dx + dz * dz;
-            const bool overlaps = d2 < c.rs * c.rs;
+            if (d2 >= c.rs * c.rs) continue;
             const float d = std::sqrt(d2);
-            const float depth = overlaps ? c.rs - d : 0.0f;
+            const float depth = c.rs - d;
             float nx, nz;
-            if (d > 1e-7f) [[likely]] {
+            if (d > 1e-7f) {
                 nx = dx / d;
                 nz = dz / d;
             } else {
