@@ -52,8 +52,8 @@ class ParticleSystem : public Component {
     void Tick(float dt);
 
   protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnable() final;
+    void OnDisable() final;
 
   private:
     friend class ParticleSimulation;

@@ -58,9 +58,10 @@ class Renderer : public Component {
     virtual const MeshShape* shape() const { return nullptr; }
 
   protected:
-    // Listed with the window's drawn renderers while switched on.
-    void OnEnable() override;
-    void OnDisable() override;
+    // Listed with the window's drawn renderers while switched on (final: a kind of renderer that
+    // hooked these itself would drop out of the list).
+    void OnEnable() final;
+    void OnDisable() final;
 
   private:
     friend class DrawnLists;

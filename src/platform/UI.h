@@ -102,8 +102,8 @@ class Canvas : public Component {
 
   protected:
     void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnable() final;
+    void OnDisable() final;
 
   private:
     friend class DrawnLists;
@@ -169,8 +169,8 @@ class Text : public Graphic {
 
   protected:
     // Listed with the drawn texts while switched on.
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnable() final;
+    void OnDisable() final;
 
   private:
     friend class DrawnLists;
