@@ -264,6 +264,27 @@ TEST_F(FrontEndTest, DrawsMeshesInTheirColourAndImagesByTheirFill) {
     EXPECT_LT(right[1], 180) << "past the fill amount the sky shows";
 }
 
+// Closed shapes are drawn without their backs: a mirrored cube (a negative scale turns its sides'
+// winding round) must still show its front face, lit as the plain cube's, not its inside.
+TEST_F(FrontEndTest, AMirroredShapeShowsItsFrontAsThePlainOneDoes) {
+    for (float x : {-1.0f, 1.0f}) {
+        GameObject& cube = CreateGameObject(x < 0 ? "Plain" : "Mirrored");
+        cube.transform().SetPosition({x, 0, 6});
+        if (x > 0) cube.transform().localScale = {-1, 1, 1};
+        auto& mr = cube.AddComponent<MeshRenderer>();
+        mr.SetSharedMaterial(Material::Create("Red", {0.9f, 0.1f, 0.1f}));
+    }
+    Step();
+    const windowtest::Image img = Shot();
+    ASSERT_EQ(img.width, kW);
+    // The two cubes stand mirrored about the middle of the view, so their faces show at mirrored pixels.
+    const unsigned char* plain = img.At(kW / 2 - 138, kH / 2);
+    const unsigned char* mirrored = img.At(kW / 2 + 138, kH / 2);
+    EXPECT_GT(plain[0], 150) << "the plain cube shows";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(plain[k], mirrored[k], 12) << "channel " << k << ": the mirrored cube shows another side";
+}
+
 // A full-screen panel covers the world; an overlay camera still shows its model in its own viewport,
 // and the main camera leaves out the model's layer.
 TEST_F(FrontEndTest, AnOverlayCameraDrawsItsLayerOverTheScreenUIInItsViewport) {
