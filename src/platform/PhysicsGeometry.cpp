@@ -207,8 +207,16 @@ bool Overlap(const WorldShape& s, const WorldShape& t) {
                     return BoxBoxOverlap(s, t);
                 case ShapeKind::Sphere:
                     return BoxPointDistanceSq(s, t.center) < t.radius * t.radius;
-                case ShapeKind::Capsule:
-                    return BoxSegmentDistanceSq(s, t.a, t.b) < t.radius * t.radius;
+                case ShapeKind::Capsule: {
+                    // The search below takes the nearer end into account, so an end within the radius
+                    // settles it the same way; so does a segment far beyond the box's bounding sphere.
+                    const float r2 = t.radius * t.radius;
+                    if (BoxPointDistanceSq(s, t.a) < r2 || BoxPointDistanceSq(s, t.b) < r2) return true;
+                    const float beyond = (s.half.magnitude() + t.radius) * 1.001f + 1e-4f;
+                    if ((ClosestPointOnSegment(s.center, t.a, t.b) - s.center).sqrMagnitude() > beyond * beyond)
+                        return false;
+                    return BoxSegmentDistanceSq(s, t.a, t.b) < r2;
+                }
             }
             break;
         case ShapeKind::Sphere:
