@@ -87,14 +87,20 @@ std::vector<Transform*>& Transform::SiblingList() {
     return owner_->engine().SceneRoots(owner_->sceneHandle());
 }
 
+void Transform::EraseFrom(std::vector<Transform*>& list) {
+    // From the back: a new object is made a root and then moved under its parent at once, so it is
+    // nearly always last in a root list that can hold thousands.
+    const auto it = std::find(list.rbegin(), list.rend(), this);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     if (newParent && (newParent == this || newParent->IsChildOf(*this))) return;  // no cycles
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
-    auto& oldList = SiblingList();
-    oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
+    EraseFrom(SiblingList());
     parent_ = newParent;
     if (newParent) {
         // A child lives in its parent's scene.
@@ -125,7 +131,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     auto& list = SiblingList();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    EraseFrom(list);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
 }

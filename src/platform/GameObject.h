@@ -83,6 +83,7 @@ class Transform final : public Object {
     friend class GameObject;
     friend class Engine;
     std::vector<Transform*>& SiblingList();
+    void EraseFrom(std::vector<Transform*>& list);  // this transform, once
     GameObject* owner_ = nullptr;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

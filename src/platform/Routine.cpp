@@ -70,6 +70,9 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& s) {
 }
 
 void RoutineScheduler::StopAllOf(const Component* owner) {
+    // Most components (a pooled shot on its respawn, every component of a destroyed object) hold none;
+    // walking every running routine for each of them made a volley of thousands quadratic.
+    if (owner && owner->routines_ == 0) return;
     for (auto& s : running_)
         if (s->hasOwner && s->owner.get() == owner) s->done = true;
 }
