@@ -44,11 +44,11 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Component
     s->id = nextId_++;
     s->owner = owner;
     s->hasOwner = owner != nullptr;
-    if (owner) ++owner->routines_;
     if (!routine.handle) {
         s->done = true;
         return s;
     }
+    if (owner) ++owner->routines_;  // counts what running_ holds for it, no more
     s->root = std::exchange(routine.handle, {});
     Routine::Handle::from_address(s->root.address()).promise().state = s.get();
     s->resumePoint = s->root;
@@ -72,9 +72,16 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& s) {
 void RoutineScheduler::StopAllOf(const Component* owner) {
     // Most components (a pooled shot on its respawn, every component of a destroyed object) hold none;
     // walking every running routine for each of them made a volley of thousands quadratic.
-    if (owner && owner->routines_ == 0) return;
-    for (auto& s : running_)
-        if (s->hasOwner && s->owner.get() == owner) s->done = true;
+    // The rest stop at their last one, searched from the back, where the newest routines are.
+    if (!owner || owner->routines_ == 0) return;
+    int left = owner->routines_;
+    for (auto it = running_.rbegin(); it != running_.rend() && left > 0; ++it) {
+        RoutineState& s = **it;
+        if (s.hasOwner && s.owner.get() == owner) {
+            s.done = true;
+            --left;
+        }
+    }
 }
 
 void RoutineScheduler::StopInactive() {

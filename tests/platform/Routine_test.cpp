@@ -77,6 +77,30 @@ TEST(Routines, EndWithTheirObjectAndStopByHandle) {
     EXPECT_EQ(e.routines().RunningCount(), 0u);
 }
 
+TEST(Routines, StopAllEndsEveryOneOfItsOwnAndNoOneElses) {
+    // Interleaved with another component's, one started and finished at once, and a second stop in
+    // the same frame: stopping counts what the component holds, so none of these may throw it off.
+    Engine e;
+    Host& a = CreateGameObject().AddComponent<Host>();
+    Host& b = CreateGameObject().AddComponent<Host>();
+    int na1 = 0, na2 = 0, nb = 0;
+    auto instant = []() -> Routine { co_return; };
+    a.StartCoroutine(Tick(na1, 0.1f));
+    b.StartCoroutine(Tick(nb, 0.1f));
+    a.StartCoroutine(instant());
+    a.StartCoroutine(Tick(na2, 0.1f));
+    b.StartCoroutine(instant());
+    a.StopAllCoroutines();
+    a.StopAllCoroutines();
+    e.RunSeconds(0.35f);
+    EXPECT_EQ(na1 + na2, 0);
+    EXPECT_EQ(nb, 3);
+    a.StartCoroutine(Tick(na1, 0.1f));  // a fresh start after the stop runs
+    e.RunSeconds(0.25f);
+    EXPECT_EQ(na1, 2);
+    EXPECT_EQ(e.routines().RunningCount(), 2u);
+}
+
 TEST(Routines, NestedRoutinesConditionsAndPhaseWaits) {
     Engine e;
     Host& h = CreateGameObject().AddComponent<Host>();
