@@ -247,8 +247,9 @@ void PhysicsWorld::FindTriggerCandidates() {
         s.boxes[i] = physics::MakeBox(p.shape.bounds, 0);
         if (p.last >= 0 && static_cast<std::size_t>(p.last) < s.lastProxies.size()) {
             const Proxy& q = s.lastProxies[static_cast<std::size_t>(p.last)];
-            s.still[i] = q.collider == p.collider && q.id == p.id && q.trigger == p.trigger && q.body == p.body &&
-                         SameShape(q.shape, p.shape);
+            // The centre first: it sits beside the collider in the record, and most movers differ there.
+            s.still[i] = q.collider == p.collider && q.shape.center == p.shape.center && q.id == p.id &&
+                         q.trigger == p.trigger && q.body == p.body && SameShape(q.shape, p.shape);
         }
         if (!s.still[i]) s.moving.push_back(i);
         (p.trigger ? (s.still[i] ? s.stillTriggers : s.movingTriggers) : (s.still[i] ? s.stillOthers : s.movingOthers))
