@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/Debug.h"
 #include "platform/Engine.h"
@@ -142,6 +143,7 @@ void Animator::Rebind() {
         fresh.push_back(Param{old.name, old.type, 0, 0, false, old.setCount});
     }
     params_ = std::move(fresh);
+    ++paramsVersion_;
     state_ = (c && !c->states.empty()) ? c->states.front().name : std::string();
     stateIndexFor_ = nullptr;
     stateTime_ = 0;
@@ -168,26 +170,27 @@ Animator::Param* Animator::Lookup(std::string_view param, AnimatorParameterType 
         return &p;
     }
     params_.push_back(Param{std::string(param), type, 0, 0, false, 0});
+    ++paramsVersion_;
     return &params_.back();
 }
 
 void Animator::SetBool(std::string_view param, bool value) {
-    if (Param* p = Lookup(param, AnimatorParameterType::Bool)) p->b = value;
+    if (Param* p = Lookup(param, AnimatorParameterType::Bool)) Change(p->b, value);
 }
 void Animator::SetFloat(std::string_view param, float value) {
-    if (Param* p = Lookup(param, AnimatorParameterType::Float)) p->f = value;
+    if (Param* p = Lookup(param, AnimatorParameterType::Float)) Change(p->f, value);
 }
 void Animator::SetInteger(std::string_view param, int value) {
-    if (Param* p = Lookup(param, AnimatorParameterType::Int)) p->i = value;
+    if (Param* p = Lookup(param, AnimatorParameterType::Int)) Change(p->i, value);
 }
 void Animator::SetTrigger(std::string_view param) {
     if (Param* p = Lookup(param, AnimatorParameterType::Trigger)) {
-        p->b = true;
+        Change(p->b, true);
         ++p->setCount;
     }
 }
 void Animator::ResetTrigger(std::string_view param) {
-    if (Param* p = Lookup(param, AnimatorParameterType::Trigger)) p->b = false;
+    if (Param* p = Lookup(param, AnimatorParameterType::Trigger)) Change(p->b, false);
 }
 
 bool Animator::GetBool(std::string_view param) const {
@@ -318,7 +321,7 @@ bool Animator::TryTransitions() {
     auto fire = [&](const AnimatorTransition& t, const AnimatorState* to) {
         for (const auto& cond : t.conditions)
             for (auto& p : params_)
-                if (p.name == cond.parameter && p.type == AnimatorParameterType::Trigger) p.b = false;
+                if (p.name == cond.parameter && p.type == AnimatorParameterType::Trigger) Change(p.b, false);
         Enter(to, to->name, 0.0f);
     };
     if (current < 0) {
@@ -338,6 +341,11 @@ bool Animator::TryTransitions() {
             if (!t.from.empty() && t.from == state_ && tryOne(t)) return true;
         return false;
     }
+    // Nothing that decides has changed since a pass found nothing to fire (the state, the values,
+    // the controller's transitions), and no transition's exit time has come: none fires now either.
+    if (quietFor_ == c && quietState_ == current && quietVersion_ == paramsVersion_ &&
+        quietTransitions_ == c->transitions.size() && nt < quietUntil_)
+        return false;
     // By place: the first parameter of a name is at its place in the controller.
     auto tryOne = [&](std::size_t i) {
         const AnimatorTransition& t = c->transitions[i];
@@ -357,6 +365,18 @@ bool Animator::TryTransitions() {
         if (r.from[i] == AnimatorController::kAny && r.to[i] != current && tryOne(i)) return true;
     for (std::size_t i = 0; i < r.transitions; ++i)
         if (r.from[i] == current && tryOne(i)) return true;
+    // Quiet until a value or the state changes, or the earliest exit time among those that could fire.
+    float until = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < r.transitions; ++i) {
+        const AnimatorTransition& t = c->transitions[i];
+        const bool candidate = (r.from[i] == AnimatorController::kAny && r.to[i] != current) || r.from[i] == current;
+        if (candidate && t.hasExitTime) until = std::min(until, t.exitTime);
+    }
+    quietFor_ = c;
+    quietState_ = current;
+    quietVersion_ = paramsVersion_;
+    quietTransitions_ = c->transitions.size();
+    quietUntil_ = until;
     return false;
 }
 

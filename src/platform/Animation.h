@@ -166,6 +166,12 @@ class Animator : public Component {
     void Enter(const AnimatorState* state, std::string_view stateName, float normalizedTime);
     void EnsureBound();
     const AnimatorState* CurrentStateData() const;
+    // A value set to what it already holds changes nothing a transition reads.
+    template <typename V>
+    void Change(V& slot, V value) {
+        if (!(slot == value)) ++paramsVersion_;
+        slot = value;
+    }
 
     std::vector<Param> params_;
     std::string state_;
@@ -178,6 +184,14 @@ class Animator : public Component {
     mutable const AnimatorController* stateIndexFor_ = nullptr;  // null: to be looked up again
     mutable std::size_t stateIndexStates_ = 0;
     mutable int stateIndex_ = -1;
+    // Counts the changes of the values; a pass that fired nothing notes what it saw, and the next
+    // pass that would see the same is skipped.
+    std::uint64_t paramsVersion_ = 0;
+    const AnimatorController* quietFor_ = nullptr;
+    int quietState_ = -1;
+    std::uint64_t quietVersion_ = 0;
+    std::size_t quietTransitions_ = 0;
+    float quietUntil_ = 0;
 };
 
 }  // namespace engine

@@ -77,7 +77,10 @@ TEST_F(AnimatorFixture, ConditionsAndSpeedDriveTheStateAndTime) {
 // condition on a value the controller does not declare still finds the animator's own value.
 TEST_F(AnimatorFixture, AControllerThatGrowsAfterUseAndUndeclaredValuesStillDriveTransitions) {
     auto c = std::const_pointer_cast<AnimatorController>(anim.runtimeAnimatorController);
+    e.RunFrames(3, 0.1f);        // nothing to fire for a while: a later change must still be seen
+    anim.SetBool("Run", false);  // the value it already has
     e.Step(0.1f);
+    EXPECT_EQ(anim.currentState(), "Idle");
     c->AddParameter("Fly", AnimatorParameterType::Bool)
         .AddState({"Fly", 1.0f, true, 1.0f, {}, "ThrowSpeed", {}})
         .AddTransition({"Idle", "Fly", {{"Fly", Mode::If, 0}, {"Wings", Mode::Greater, 1}}, false, 1});
@@ -93,6 +96,9 @@ TEST_F(AnimatorFixture, AControllerThatGrowsAfterUseAndUndeclaredValuesStillDriv
     const float t = anim.stateTime();
     e.Step(0.1f);
     EXPECT_NEAR(anim.stateTime(), t + 0.3f, 1e-5f);
+    anim.SetTrigger("TakeHit");  // from any state, after several quiet frames in this one
+    e.Step(0.1f);
+    EXPECT_EQ(anim.currentState(), "Hit");
 }
 
 TEST_F(AnimatorFixture, DisablingResetsParametersAndStateUnlessKept) {
