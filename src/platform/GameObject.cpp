@@ -1,6 +1,7 @@
 #include "platform/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/Routine.h"
@@ -17,19 +18,20 @@ namespace {
 // The chain from a transform up to its root, root last: world values are folded down it from the root.
 // Deep trees (rare) fold through the first kInline ancestors and recurse for the rest.
 constexpr int kInline = 32;
+
+bool SameBits(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
 }  // namespace
 
 Quaternion Transform::rotation() const {
     if (!parent_) return localRotation;
-    const Transform* chain[kInline];
-    int n = 0;
-    const Transform* t = this;
-    for (; t && n < kInline; t = t->parent_) chain[n++] = t;
-    // Folded from the root down, each step normalized, exactly as parent rotation x local.
-    Quaternion r = t ? t->rotation() * chain[n - 1]->localRotation : chain[n - 1]->localRotation;
-    if (t) r = r.normalized();
-    for (int i = n - 2; i >= 0; --i) r = (r * chain[i]->localRotation).normalized();
-    return r;
+    const Quaternion parentRotation = parent_->rotation();
+    if (rotationKept_ && SameBits(rotationLocal_, localRotation) && SameBits(rotationParent_, parentRotation))
+        return rotation_;
+    rotation_ = (parentRotation * localRotation).normalized();
+    rotationKept_ = true;
+    rotationLocal_ = localRotation;
+    rotationParent_ = parentRotation;
+    return rotation_;
 }
 
 void Transform::SetRotation(Quaternion world) {

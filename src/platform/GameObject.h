@@ -87,6 +87,12 @@ class Transform final : public Object {
     GameObject* owner_ = nullptr;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // The last world rotation under a parent and what it was made from (the parent's world rotation
+    // and the local one, to the bit): asked again with the same, it is given back, not worked out again.
+    mutable bool rotationKept_ = false;
+    mutable Quaternion rotationLocal_;
+    mutable Quaternion rotationParent_;
+    mutable Quaternion rotation_;
 };
 
 // Behaviour attached to a GameObject. The engine calls the hooks; inactive objects get none.

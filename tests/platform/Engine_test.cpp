@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,36 @@ TEST(EngineTransforms, ParentingKeepsWorldPoseAndYawTurnsRight) {
     // The child sits at local (-5, 0, 0), which the parent's yaw puts at world +Z.
     EXPECT_NEAR(child.transform().position().x, 0, 1e-4);
     EXPECT_NEAR(child.transform().position().z, 5, 1e-4);
+}
+
+// A world rotation once asked for follows every later change of the chain above it (the grandparent
+// turned, the child's own turn, a move to another parent), to the bit of working it out afresh.
+TEST(EngineTransforms, WorldRotationFollowsEveryChangeAboveIt) {
+    Engine e;
+    GameObject& top = CreateGameObject("top");
+    GameObject& mid = CreateGameObject("mid");
+    GameObject& leaf = CreateGameObject("leaf");
+    GameObject& other = CreateGameObject("other");
+    mid.transform().SetParent(&top.transform());
+    leaf.transform().SetParent(&mid.transform());
+    mid.transform().localRotation = Quaternion::Euler(0, 30, 0);
+    leaf.transform().localRotation = Quaternion::Euler(10, 0, 0);
+    other.transform().localRotation = Quaternion::Euler(0, 0, 45);
+    auto fresh = [](const Transform& t) {
+        std::vector<const Transform*> chain;
+        for (const Transform* at = &t; at; at = at->parent()) chain.push_back(at);
+        Quaternion r = chain.back()->localRotation;
+        for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) r = (r * (*it)->localRotation).normalized();
+        return r;
+    };
+    EXPECT_EQ(leaf.transform().rotation(), fresh(leaf.transform()));
+    top.transform().localRotation = Quaternion::Euler(0, 90, 0);
+    EXPECT_EQ(leaf.transform().rotation(), fresh(leaf.transform()));
+    leaf.transform().localRotation = Quaternion::Euler(0, 0, 20);
+    EXPECT_EQ(leaf.transform().rotation(), fresh(leaf.transform()));
+    leaf.transform().SetParent(&other.transform(), false);
+    EXPECT_EQ(leaf.transform().rotation(), fresh(leaf.transform()));
+    EXPECT_NEAR(leaf.transform().up().x, -std::sin(65.0f * Mathf::Deg2Rad), 1e-5f);  // 45 + 20 degrees about Z
 }
 
 TEST(EngineMath, EulerAnglesRoundTrip) {
