@@ -118,6 +118,10 @@ class Component : public Object {
     void StopCoroutine(const std::shared_ptr<RoutineState>& handle);
     void StopAllCoroutines();
 
+    // When it was attached, counted by its engine: the same from run to run of one script, unlike
+    // its address, so a look seeded from it (a figure's stride, a burst's sparks) repeats.
+    std::uint64_t attachOrder() const { return attachSeq_; }
+
   protected:
     Component() = default;
 

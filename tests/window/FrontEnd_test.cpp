@@ -21,6 +21,7 @@
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/Particles.h"
 #include "platform/RemoteConfig.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
@@ -262,6 +263,42 @@ TEST_F(FrontEndTest, DrawsMeshesInTheirColourAndImagesByTheirFill) {
     EXPECT_GT(left[1], 180);
     EXPECT_LT(left[0], 80);
     EXPECT_LT(right[1], 180) << "past the fill amount the sky shows";
+}
+
+// A burst's sparks are seeded by the system, not by where it happens to sit in memory: the same scene
+// in a second engine, with the heap shifted in between, draws the same pixels.
+TEST_F(FrontEndTest, TheSameBurstDrawsTheSameSparksInAnotherRun) {
+    std::vector<std::unique_ptr<char[]>> shift;
+    auto burstShot = [&](int heapShift) {
+        frontEnd->Detach(*engine);
+        engine.reset();
+        for (int i = 0; i < heapShift; ++i) shift.push_back(std::make_unique<char[]>(4096 + 64 * i));
+        engine = std::make_unique<Engine>();
+        frontEnd->Attach(*engine);
+        CreateGameObject("Main Camera").AddComponent<Camera>();
+        GameObject& go = CreateGameObject("Burst");
+        go.transform().SetPosition({0, 0, 5});
+        auto& ps = go.AddComponent<ParticleSystem>();
+        ps.main().startColor = {1.0f, 0.8f, 0.1f};
+        ps.main().startSpeed = 6.0f;
+        ps.main().startLifetime = 2.0f;
+        ps.main().startSize = 3.0f;
+        ps.Play();
+        for (int i = 0; i < 20; ++i) Step();
+        return Shot();
+    };
+    const windowtest::Image first = burstShot(0);
+    const windowtest::Image second = burstShot(64);
+    ASSERT_EQ(first.width, second.width);
+    ASSERT_EQ(first.rgba.size(), second.rgba.size());
+    long differing = 0, lit = 0;
+    for (std::size_t k = 0; k + 3 < first.rgba.size(); k += 4) {
+        differing += first.rgba[k] != second.rgba[k] || first.rgba[k + 1] != second.rgba[k + 1] ||
+                     first.rgba[k + 2] != second.rgba[k + 2];
+        lit += first.rgba[k] > 200 && first.rgba[k + 2] < 100;
+    }
+    EXPECT_GT(lit, 50) << "the sparks show";
+    EXPECT_EQ(differing, 0);
 }
 
 // Closed shapes are drawn without their backs: a mirrored cube (a negative scale turns its sides'

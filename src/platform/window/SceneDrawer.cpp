@@ -419,7 +419,7 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
         const Mat4 object = Mat4::TRS(t.position(), t.rotation(), t.lossyScale());
         if (dynamic_cast<SkinnedMeshRenderer*>(r)) {
             const Animator* anim = r->gameObject().GetComponentInParent<Animator>();
-            const float seed = Unit(reinterpret_cast<std::uintptr_t>(&r->gameObject()));
+            const float seed = Unit(r->attachOrder());
             const Vector3 centre = t.TransformPoint(shape->center);
             Track& track = tracks_[&r->gameObject()];
             if (track.frame != 0 && clock > track.time)
@@ -492,7 +492,7 @@ void SceneDrawer::DrawParticles(const Camera& cam) {
         Transform& t = ps->transform();
         const float life = std::max(0.05f, m.startLifetime);
         const float duration = std::max(0.05f, m.duration);
-        const std::uint64_t id = reinterpret_cast<std::uintptr_t>(ps) * 31u;
+        const std::uint64_t id = ps->attachOrder() * 31u;
         const Vector3 box = t.lossyScale();
         const float thinnest = std::min({std::fabs(box.x), std::fabs(box.y), std::fabs(box.z)});
         const float widest = std::max({std::fabs(box.x), std::fabs(box.y), std::fabs(box.z)});
