@@ -3,7 +3,8 @@
 # end in src/platform/window) talks to SDL, OpenGL and SQLite; the game, the app, the benchmarks and
 # the samples never include them. The platform's own include root (CMakeLists.txt) already stops it
 # from including a game header by name; this also catches one reached by a relative path, and a game
-# file that includes the window front end (only the app drives it).
+# file that includes the window front end (only the app, and the window benchmarks that time it the
+# way the app runs it, drive it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,10 +30,11 @@ while IFS= read -r hit; do
 done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]((SDL2?/)?SDL[^>"]*|GL/[^>"]*|GLES[^>"]*|EGL/[^>"]*|epoxy/[^>"]*|sqlite3[^>"]*|stb[/_][^>"]*)[>"]' \
   "${game[@]}" || true)
 
-# The window front end is the app's: game code does not include it.
+# The window front end is the app's (and its benchmarks'): game code does not include it.
 while IFS= read -r hit; do
-  violation "$hit: only src/app drives the window front end"
-done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/window/' "${game[@]}" | grep -v '^src/app/' || true)
+  violation "$hit: only src/app and bench/window_* drive the window front end"
+done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/window/' "${game[@]}" |
+  grep -vE '^(src/app/|bench/window_)' || true)
 
 if [ "$fail" -ne 0 ]; then
   echo "layers: see docs/engine.md (Layers)" >&2
