@@ -24,28 +24,6 @@ constexpr float kFrame = 1.0f / 60;
 constexpr float kSpeed = 8;
 constexpr int kSeconds = 60;
 
-content::LevelData Level(int members) {
-    content::LevelData level;
-    level.forwardSpeed = kSpeed;
-    level.startingYear = 700;  // the musketeers: a straight shot every 0.8 s each
-    content::RoadDef road;
-    road.width = 14;
-    road.pieces = {RoadPiece::Straight(600)};
-    content::CourseDef& course = level.course;
-    course.measure = RoadMeasure::Of(road.pieces, road.width, kSpeed);
-    course.road = road;
-    content::GateDef grow;
-    grow.type = Gate::GateType::Math;
-    grow.value = members - 1;
-    course.gates.push_back(content::GateRowDef{8, {grow}});
-    // A row of seven every 12 units, tough enough that a big crowd's volleys keep landing on them.
-    for (float at = 30; at < 560; at += 12)
-        level.fighters.enemies.push_back(content::EnemyRowDef{at, "Armored", 0, 7, 1.6f});
-    course.stopShootingAt = course.measure.length - 8;
-    course.finishAt = course.measure.length - 4;
-    return level;
-}
-
 void BM_CrowdFiresAtEnemies(benchmark::State& state) {
     const int members = static_cast<int>(state.range(0));
     static const auto catalogue = content::LoadCatalogue([](const std::string& relative) {
@@ -57,7 +35,7 @@ void BM_CrowdFiresAtEnemies(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         engine::Engine e;
-        const content::LevelData level = Level(members);
+        const content::LevelData level = bench::FiringCrowdLevel(members, kSpeed);
         bench::LoadUncappedLevel(e, level, kFrame);
         long long shots = 0;
         int key = 0;

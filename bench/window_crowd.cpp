@@ -31,27 +31,6 @@ constexpr float kFrame = 1.0f / 60;
 constexpr float kSpeed = 8;
 constexpr int kSettleFrames = 150;  // the gate at 8 units is passed and the newcomers spread out
 
-content::LevelData Level(int members) {
-    content::LevelData level;
-    level.forwardSpeed = kSpeed;
-    level.startingYear = 700;  // the musketeers: a straight shot every 0.8 s each
-    content::RoadDef road;
-    road.width = 14;
-    road.pieces = {RoadPiece::Straight(600)};
-    content::CourseDef& course = level.course;
-    course.measure = RoadMeasure::Of(road.pieces, road.width, kSpeed);
-    course.road = road;
-    content::GateDef grow;
-    grow.type = Gate::GateType::Math;
-    grow.value = members - 1;
-    course.gates.push_back(content::GateRowDef{8, {grow}});
-    for (float at = 30; at < 560; at += 12)
-        level.fighters.enemies.push_back(content::EnemyRowDef{at, "Armored", 0, 7, 1.6f});
-    course.stopShootingAt = course.measure.length - 8;
-    course.finishAt = course.measure.length - 4;
-    return level;
-}
-
 int EnvInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::atoi(v) : fallback;
@@ -91,7 +70,7 @@ int main(int argc, char** argv) {
                 "triangles", "calls", "calls*", "draw us/memb");
     for (int members : sizes) {
         engine::Engine e;
-        bench::LoadUncappedLevel(e, Level(members), kFrame);
+        bench::LoadUncappedLevel(e, bench::FiringCrowdLevel(members, kSpeed), kFrame);
         frontEnd.Attach(e);
         GameControl::I().BeforeStartButton();
         engine::gl::FrameStats stats;
