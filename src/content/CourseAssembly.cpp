@@ -30,19 +30,6 @@ constexpr Color kPost{0.95f, 0.95f, 0.95f, 1};
 constexpr Color kPit{0.04f, 0.04f, 0.07f, 1};
 constexpr Color kPlank{0.55f, 0.36f, 0.2f, 1};
 
-// An object standing on the road at `distance`, `lateral` to the right of the centre line, facing
-// along the road.
-GameObject& OnRoad(const std::string& name, engine::Transform& root, const RoadLayout& road, float distance,
-                   float lateral = 0) {
-    const RoadPoint p = road.At(distance);
-    const engine::Quaternion facing = engine::Quaternion::Euler(0, p.yaw, 0);
-    GameObject& go = engine::CreateGameObject(name);
-    go.transform().SetParent(&root, false);
-    go.transform().SetPosition(p.position + facing * Vector3{lateral, 0, 0});
-    go.transform().SetRotation(facing);
-    return go;
-}
-
 void Block(const std::string& name, GameObject& parent, Vector3 localPos, Vector3 size, Color colour,
            engine::PrimitiveType shape = engine::PrimitiveType::Cube) {
     auto& mr = Child(name, parent, localPos).AddComponent<engine::MeshRenderer>();

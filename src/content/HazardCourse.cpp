@@ -290,17 +290,6 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vector3;
 
-GameObject& OnRoad(const std::string& name, engine::Transform& root, const RoadLayout& road, float distance,
-                   float lateral) {
-    const RoadPoint p = road.At(distance);
-    const engine::Quaternion facing = engine::Quaternion::Euler(0, p.yaw, 0);
-    GameObject& go = engine::CreateGameObject(name);
-    go.transform().SetParent(&root, false);
-    go.transform().SetPosition(p.position + facing * Vector3{lateral, 0, 0});
-    go.transform().SetRotation(facing);
-    return go;
-}
-
 void Block(GameObject& go, Vector3 size, Vector3 centre, Color colour, const std::string& material,
            engine::PrimitiveType shape = engine::PrimitiveType::Cube) {
     auto& mr = go.AddComponent<engine::MeshRenderer>();

@@ -2,6 +2,7 @@
 // Small pieces every content builder puts scene objects together with.
 #include <string>
 
+#include "crowd/RoadBuilder.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 
@@ -22,6 +23,19 @@ inline engine::BoxCollider& Trigger(engine::GameObject& go, engine::Vector3 size
     box.size = size;
     box.center = centre;
     return box;
+}
+
+// An object standing on the road at `distance`, `lateral` to the right of the centre line, facing
+// along the road.
+inline engine::GameObject& OnRoad(const std::string& name, engine::Transform& root, const RoadLayout& road,
+                                  float distance, float lateral = 0) {
+    const RoadPoint p = road.At(distance);
+    const engine::Quaternion facing = engine::Quaternion::Euler(0, p.yaw, 0);
+    engine::GameObject& go = engine::CreateGameObject(name);
+    go.transform().SetParent(&root, false);
+    go.transform().SetPosition(p.position + facing * engine::Vector3{lateral, 0, 0});
+    go.transform().SetRotation(facing);
+    return go;
 }
 
 }  // namespace content
