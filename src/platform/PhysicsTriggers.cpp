@@ -1,0 +1,189 @@
+// The trigger search of the physics world: which pairs with a trigger overlap after the step, which of
+// them are new, and their delivery.
+#include <algorithm>
+#include <cstdint>
+#include <cstddef>
+
+#include "platform/PhysicsStep.h"
+
+namespace engine {
+
+using physics::GridBox;
+using physics::IndexPair;
+using physics::PairKey;
+
+namespace {
+
+bool SameShape(const geometry::WorldShape& a, const geometry::WorldShape& b) {
+    if (a.kind != b.kind || a.radius != b.radius || !(a.center == b.center)) return false;
+    switch (a.kind) {
+        case geometry::ShapeKind::Sphere:
+            return true;
+        case geometry::ShapeKind::Capsule:
+            return a.a == b.a && a.b == b.b;
+        case geometry::ShapeKind::Box:
+            return a.half == b.half && a.axis[0] == b.axis[0] && a.axis[1] == b.axis[1] && a.axis[2] == b.axis[2];
+    }
+    return false;
+}
+
+// The finest cell of one of the trigger search's grids: the widest of its items that is no wider than
+// `limit`, and no finer than a quarter of it.
+float FitCell(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float limit) {
+    float cell = 0.25f * limit;
+    for (const std::uint32_t i : ids) {
+        const float w = boxes[i].width();
+        if (w <= limit) cell = std::max(cell, w);
+    }
+    return cell;
+}
+
+}  // namespace
+
+void PhysicsWorld::FindTriggerCandidates() {
+    // On the final positions. A collider that stands exactly as it stood last step (same shape, same
+    // body, still a trigger or not) is still; a pair of still colliders overlaps as it did then, and
+    // FindTriggers carries it over. The search looks only for pairs with a collider that moved, came or
+    // changed: each kind (moving or still, trigger or not) has its own grid, and moving colliders ask
+    // the grids of what they may pair with. Colliders too wide for a grid are read against the rest.
+    Scratch& s = *s_;
+    const auto n = static_cast<std::uint32_t>(s.proxies.size());
+    s.boxes.resize(n);
+    s.still.assign(n, 0);
+    s.moving.clear();
+    s.movingTriggers.clear();
+    s.stillTriggers.clear();
+    s.movingOthers.clear();
+    s.stillOthers.clear();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Proxy& p = s.proxies[i];
+        s.boxes[i] = physics::MakeBox(p.shape.bounds, 0);
+        if (p.last >= 0 && static_cast<std::size_t>(p.last) < s.lastProxies.size()) {
+            const Proxy& q = s.lastProxies[static_cast<std::size_t>(p.last)];
+            // The centre first: it sits beside the collider in the record, and most movers differ there.
+            s.still[i] = q.collider == p.collider && q.shape.center == p.shape.center && q.id == p.id &&
+                         q.trigger == p.trigger && q.body == p.body && SameShape(q.shape, p.shape);
+        }
+        if (!s.still[i]) s.moving.push_back(i);
+        (p.trigger ? (s.still[i] ? s.stillTriggers : s.movingTriggers) : (s.still[i] ? s.stillOthers : s.movingOthers))
+            .push_back(i);
+    }
+    s.candidates.clear();
+    if (s.moving.empty()) return;
+    // What the pair rule reads, packed.
+    s.owners.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) s.owners[i] = {s.proxies[i].go, s.proxies[i].body};
+    auto consider = [&](std::uint32_t i, std::uint32_t j) {
+        const Scratch::Owner& a = s.owners[i];
+        const Scratch::Owner& b = s.owners[j];
+        if (a.go != b.go && !(a.body && a.body == b.body)) s.candidates.push_back(IndexPair(i, j));
+    };
+    auto build = [&](physics::TieredGrid& grid, const std::vector<std::uint32_t>& ids) {
+        grid.Build(s.boxes, ids, FitCell(s.boxes, ids, cellSize));
+    };
+    build(s.movingTriggerGrid, s.movingTriggers);
+    build(s.stillTriggerGrid, s.stillTriggers);
+    build(s.movingOtherGrid, s.movingOthers);
+    build(s.stillOtherGrid, s.stillOthers);
+    s.wideFlag.assign(n, 0);
+    for (const physics::TieredGrid* g :
+         {&s.movingTriggerGrid, &s.stillTriggerGrid, &s.movingOtherGrid, &s.stillOtherGrid})
+        for (const std::uint32_t i : g->wide()) s.wideFlag[i] = 1;
+
+    // Moving triggers: with each other, with still triggers and with the rest.
+    // Moving triggers and moving others: the fewer ask; moving others also ask the still triggers.
+    const bool triggersAsk = s.movingTriggers.size() <= s.movingOthers.size();
+    s.movingTriggerGrid.ForEachPair(consider);
+    for (const std::uint32_t t : s.movingTriggers) {
+        if (s.wideFlag[t]) continue;
+        const GridBox& q = s.boxes[t];
+        s.stillTriggerGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
+        s.stillOtherGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
+        if (triggersAsk) s.movingOtherGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
+    }
+    for (const std::uint32_t o : s.movingOthers) {
+        if (s.wideFlag[o]) continue;
+        const GridBox& q = s.boxes[o];
+        s.stillTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
+        if (!triggersAsk) s.movingTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
+    }
+    // Wide colliders against everything they may pair with (moving ones against all, still ones against
+    // the moving); a pair of two wide ones is read by the first.
+    for (std::uint32_t w = 0; w < n; ++w) {
+        if (!s.wideFlag[w]) continue;
+        const bool wTrigger = s.proxies[w].trigger;
+        const GridBox& q = s.boxes[w];
+        auto test = [&](std::uint32_t j) {
+            if (j == w || (s.wideFlag[j] && j < w) || (!wTrigger && !s.proxies[j].trigger)) return;
+            if (q.Overlaps(s.boxes[j])) consider(w, j);
+        };
+        if (s.still[w]) {
+            for (const std::uint32_t j : s.moving) test(j);
+        } else {
+            for (std::uint32_t j = 0; j < n; ++j) test(j);
+        }
+    }
+}
+
+void PhysicsWorld::FindTriggers() {
+    Scratch& s = *s_;
+    s.events.clear();
+    // Pairs with a moving collider: tested now.
+    s.tested.clear();
+    for (const std::uint64_t key : s.candidates) {
+        const auto i = static_cast<std::uint32_t>(key >> 32), j = static_cast<std::uint32_t>(key & 0xffffffffu);
+        const Proxy& a = s.proxies[i];
+        const Proxy& b = s.proxies[j];
+        if (!geometry::Overlap(a.shape, b.shape)) continue;
+        if (a.id < b.id)
+            s.tested.push_back({PairKey(a.id, b.id), i, j});
+        else
+            s.tested.push_back({PairKey(a.id, b.id), j, i});
+    }
+    // Pairs of still colliders: as they were.
+    s.fromLast.assign(s.lastProxies.size(), -1);
+    for (std::uint32_t i = 0; i < s.proxies.size(); ++i)
+        if (s.still[i]) s.fromLast[static_cast<std::size_t>(s.proxies[i].last)] = static_cast<int>(i);
+    s.touching.clear();
+    for (const Scratch::Touching& t : s.lastTouching) {
+        const int a = s.fromLast[t.a], b = s.fromLast[t.b];
+        if (a >= 0 && b >= 0)
+            s.touching.push_back({t.key, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)});
+    }
+    // New pairs, in the order of their ids: tested pairs that did not overlap last step.
+    const std::size_t fresh = s.touching.size();
+    for (const Scratch::Touching& t : s.tested)
+        if (!s.lastKeys.Contains(t.key)) s.touching.push_back(t);
+    std::sort(s.touching.begin() + static_cast<std::ptrdiff_t>(fresh), s.touching.end());
+    for (std::size_t k = fresh; k < s.touching.size(); ++k) {
+        const Proxy& a = s.proxies[s.touching[k].a];
+        const Proxy& b = s.proxies[s.touching[k].b];
+        s.events.push_back(Event{Ref<Collider>(a.collider), Ref<Collider>(b.collider), a.id, b.id});
+    }
+    for (const Scratch::Touching& t : s.tested)
+        if (s.lastKeys.Contains(t.key)) s.touching.push_back(t);
+    s.lastKeys.Reset(s.touching.size());
+    for (const Scratch::Touching& t : s.touching) s.lastKeys.Insert(t.key);
+    s.lastTouching.swap(s.touching);
+    stats_.triggerPairs = static_cast<int>(s.lastTouching.size());
+    stats_.entered = static_cast<int>(s.events.size());
+}
+
+void PhysicsWorld::Dispatch() {
+    auto live = [this](const Ref<Collider>& r, std::uint32_t id) {
+        const Collider* c = r.get();
+        return c && c->world_ == this && c->id_ == id && !c->IsPendingDestroy() && !c->gameObject().IsPendingDestroy();
+    };
+    // Handlers may destroy, hide or spawn anything. A pair is one contact, so both of its objects hear it
+    // (the engine skips an object that has meanwhile gone inactive or been destroyed); but a collider
+    // that an earlier pair's handler switched off takes part in no later pair.
+    const std::vector<Event> events = std::move(s_->events);
+    s_->events.clear();
+    for (const Event& e : events) {
+        if (!live(e.a, e.idA) || !live(e.b, e.idB)) continue;
+        engine_.DeliverTriggerEnter(e.a->gameObject(), *e.b);
+        if (Collider* a = e.a.get(); a && e.b) engine_.DeliverTriggerEnter(e.b->gameObject(), *a);
+    }
+}
+
+}  // namespace engine
