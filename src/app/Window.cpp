@@ -1,9 +1,12 @@
 #include "app/Window.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -15,8 +18,7 @@
 #include "app/Script.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
-#include "platform/window/FrameStats.h"
-#include "platform/window/FrontEnd.h"
+#include "platform/window/Module.h"
 
 namespace app {
 namespace {
@@ -41,6 +43,36 @@ bool ParseSize(const std::string& text, int& w, int& h) {
         return false;
     }
     return w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
+}
+
+// Opens the window front end's module from beside the executable. It stays loaded for the rest of
+// the process: the display driver's threads and exit handlers run its code until the end.
+std::unique_ptr<engine::gl::WindowSession> OpenWindowModule(std::string& error) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path file =
+        (ec ? std::filesystem::current_path() : exe.parent_path()) / engine::gl::kWindowModuleFile;
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        // The loader's message starts with the file's name again.
+        std::string why = dlerror();
+        if (why.rfind(file.string() + ": ", 0) == 0) why.erase(0, file.string().size() + 2);
+        error = fmt::format("cannot load the window front end {}: {}", file.string(), why);
+        return nullptr;
+    }
+    const auto entry = reinterpret_cast<engine::gl::WindowModuleEntry>(dlsym(handle, engine::gl::kWindowModuleEntry));
+    const engine::gl::WindowModule* module = entry ? entry() : nullptr;
+    if (!module) {
+        error =
+            fmt::format("{} is not the window front end: it has no {}", file.string(), engine::gl::kWindowModuleEntry);
+        return nullptr;
+    }
+    if (module->version != engine::gl::kWindowModuleVersion) {
+        error = fmt::format("{} is from another build of the game (version {}, this one needs {})", file.string(),
+                            module->version, engine::gl::kWindowModuleVersion);
+        return nullptr;
+    }
+    return module->newSession();
 }
 
 }  // namespace
@@ -92,7 +124,13 @@ int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream
         return 1;
     }
 
-    engine::gl::FrontEnd frontEnd;
+    std::string moduleError;
+    const std::unique_ptr<engine::gl::WindowSession> session = OpenWindowModule(moduleError);
+    if (!session) {
+        err << "eracrowd: " << moduleError << '\n';
+        return 1;
+    }
+    engine::gl::WindowSession& frontEnd = *session;
     engine::gl::FrontEndOptions fo;
     fo.width = window.width;
     fo.height = window.height;
@@ -113,7 +151,6 @@ int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream
         return 1;
     }
     frontEnd.Attach(*engine);
-    engine::gl::FrameStats stats;
     const double started = Now();
     int status = 0;
     bool quit = false;
@@ -126,7 +163,7 @@ int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream
                     e.Quit();
                     return;
                 }
-                engine::gl::RunFrame(e, frontEnd, stats, dt);
+                frontEnd.RunFrame(e, dt);
             });
             quit = RunScript(commands, *target, out, *play.script);
             quit = quit || engine->quitRequested();
@@ -147,7 +184,7 @@ int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream
             const double now = Now();
             const double dt = std::min(now - last, kMaxFrameSeconds);
             last = now;
-            engine::gl::RunFrame(*engine, frontEnd, stats, static_cast<float>(dt));
+            frontEnd.RunFrame(*engine, static_cast<float>(dt));
             // A frame rate the game asked for holds even where the display does not wait for vsync.
             if (const int fps = engine->time().targetFrameRate; fps > 0) {
                 const double spare = 1.0 / fps - (Now() - now);
@@ -166,7 +203,7 @@ int RunWindow(const PlayOptions& play, const WindowOptions& window, std::ostream
             if (status == 0) status = 1;
         }
     }
-    if (window.stats) out << stats.Json(Now() - started) << '\n';
+    if (window.stats) out << frontEnd.StatsJson(Now() - started) << '\n';
     out.flush();
     frontEnd.Detach(*engine);
     if (!quit) {

@@ -45,7 +45,8 @@ bool WindowOpens() {
     return opens;
 }
 
-Run RunBinary(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env) {
+Run RunBinary(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env,
+              const std::string& binary) {
     TempDir capture;
     const auto outPath = capture.path() / "out", errPath = capture.path() / "err";
     std::map<std::string, std::optional<std::string>> vars = {
@@ -63,7 +64,7 @@ Run RunBinary(const std::vector<std::string>& args, const std::map<std::string, 
     }
     for (const auto& [k, v] : vars)
         if (v) envStrings.push_back(k + "=" + *v);
-    std::vector<std::string> argStrings = {ERACROWD_BINARY};
+    std::vector<std::string> argStrings = {binary};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
 
     std::vector<char*> argv, envp;

@@ -18,9 +18,10 @@ struct Run {
     std::string err;
 };
 
-// Runs ERACROWD_BINARY with `args`. `env` entries set variables; an entry with no value removes one.
-// Software OpenGL and a silent audio device are the defaults, so runs repeat on any machine.
-Run RunBinary(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env = {});
+// Runs ERACROWD_BINARY (or `binary`) with `args`. `env` entries set variables; an entry with no value
+// removes one. Software OpenGL and a silent audio device are the defaults, so runs repeat on any machine.
+Run RunBinary(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env = {},
+              const std::string& binary = ERACROWD_BINARY);
 
 // Whether this process can reach an X11 or Wayland display.
 bool HaveDisplay();

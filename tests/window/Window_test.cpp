@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 
 #include "WindowRun.h"
@@ -72,5 +73,40 @@ TEST(WindowCommandLine, NoDisplayIsAClearErrorAndBadOptionsNameWhatIsWrong) {
         const windowtest::Run r = RunBinary(c.args);
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// The window front end is a module beside the executable, loaded only for a window. A copy of the
+// executable alone in a folder plays headless and runs the store tools without loading any window
+// library; asked for a window, it names the module it could not load.
+TEST(WindowModule, OnlyAWindowLoadsTheFrontEndAndAMissingOneIsNamed) {
+    TempDir dir;
+    const std::filesystem::path binary = dir.path() / "eracrowd";
+    std::filesystem::copy_file(ERACROWD_BINARY, binary);
+    const auto script = dir.Write("script.txt", "wait 0.5\ndump\nquit\n");
+    const std::string data = (dir.path() / "data").string();
+
+    const struct {
+        std::vector<std::string> args;
+        const char* expected;  // on standard output
+    } alone[] = {{{"play", "--headless", "--script", script.string(), "--data-dir", data}, "\"scene\""},
+                 {{"save", "list", "--data-dir", data}, "{"},
+                 {{"--help"}, "usage"}};
+    for (const auto& c : alone) {
+        // The loader lists every library it opens.
+        const windowtest::Run r = RunBinary(c.args, {{"LD_DEBUG", "libs"}}, binary.string());
+        EXPECT_EQ(r.status, 0) << c.args[0] << r.err;
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.args[0] << r.out;
+        EXPECT_NE(r.err.find("libstdc++"), std::string::npos) << "no loader trace: " << r.err;
+        for (const char* windowOnly : {"libSDL2", "libepoxy", "libGL", "libX11", "eracrowd-window"})
+            EXPECT_EQ(r.err.find(windowOnly), std::string::npos) << c.args[0] << " loads " << windowOnly;
+    }
+
+    const std::string module = (dir.path() / "eracrowd-window.so").string();
+    for (const char* contents : {static_cast<const char*>(nullptr), "not a library"}) {
+        if (contents) dir.Write("eracrowd-window.so", contents);
+        const windowtest::Run r = RunBinary({"--script", script.string(), "--data-dir", data}, {}, binary.string());
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("cannot load the window front end " + module + ": "), std::string::npos) << r.err;
     }
 }
