@@ -7,7 +7,8 @@
 // mesh instances and draw calls, and the draw per member (how the draw grows with the crowd).
 //
 //   bench_window_crowd [members...]      (default 150 500; needs a display: run under xvfb-run)
-//   environment: ERACROWD_BENCH_FRAMES (measured frames, default 600), ERACROWD_BENCH_SIZE (540x960)
+//   environment: ERACROWD_BENCH_FRAMES (measured frames, default 600), ERACROWD_BENCH_SIZE (540x960),
+//   ERACROWD_BENCH_SHOT (a path prefix: the last measured frame of each size is kept as PREFIX-N.png)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -77,6 +78,11 @@ int main(int argc, char** argv) {
         for (int f = 0; f < kSettleFrames; ++f) engine::gl::RunFrame(e, frontEnd, stats, kFrame);
         stats.Clear();
         for (int f = 0; f < frames; ++f) engine::gl::RunFrame(e, frontEnd, stats, kFrame);
+        if (const char* shot = std::getenv("ERACROWD_BENCH_SHOT"); shot && *shot) {
+            std::string error;
+            if (!frontEnd.Screenshot(std::string(shot) + "-" + std::to_string(members) + ".png", error))
+                std::fprintf(stderr, "bench_window_crowd: %s\n", error.c_str());
+        }
         const int reached = Spawner::I().GetCount();
         const engine::gl::FrameSummary s = stats.Summary();
         std::printf("%7d %7d | %8.3f %8.3f | %8.3f %8.3f | %8.3f %8.3f | %8.3f | %9d %9ld %6d %6.1f | %12.2f\n",

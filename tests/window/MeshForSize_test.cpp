@@ -1,5 +1,6 @@
 // The window's meshes: every side of a closed shape faces outward (its back is left out of drawing,
-// so a side turned inward would vanish), and which mesh a round shape is drawn with by its width on
+// so a side turned inward would vanish) and every triangle has an area (a sliver where a round shape
+// closes in a point costs the rasteriser and draws nothing), and which mesh a round shape is drawn with by its width on
 // screen: the cheaper version only when it is a few pixels across, in a perspective and an
 // orthographic view; shapes with no cheaper version and shapes at or behind the eye are left as they are.
 #ifdef ERACROWD_WINDOW_LINKED
@@ -18,20 +19,24 @@ using engine::gl::Mesh;
 TEST(Meshes, EverySideOfAClosedShapeFacesOutward) {
     for (int k = 0; k < static_cast<int>(Mesh::Count); ++k) {
         const Mesh mesh = static_cast<Mesh>(k);
-        if (!engine::gl::IsClosed(mesh)) continue;
+        const bool closed = engine::gl::IsClosed(mesh);
         const engine::gl::MeshGeometry g = engine::gl::BuildGeometry(mesh);
         auto at = [&g](unsigned i) { return Vector3{g.vertices[i * 6], g.vertices[i * 6 + 1], g.vertices[i * 6 + 2]}; };
-        int inward = 0, sides = 0;
+        int inward = 0, sides = 0, points = 0;
         for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3) {
             const Vector3 a = at(g.indices[t]), b = at(g.indices[t + 1]), c = at(g.indices[t + 2]);
             const Vector3 face = Vector3::Cross(b - a, c - a);
-            if (face.magnitude() < 1e-7f) continue;  // the points where a round shape closes
+            if (face.magnitude() < 1e-7f) {
+                ++points;
+                continue;
+            }
             ++sides;
             // Counter-clockwise seen from outside: the face's normal points away from the middle.
-            if (Vector3::Dot(face, (a + b + c) / 3.0f) <= 0) ++inward;
+            if (closed && Vector3::Dot(face, (a + b + c) / 3.0f) <= 0) ++inward;
         }
         EXPECT_GT(sides, 0) << "mesh " << k;
         EXPECT_EQ(inward, 0) << "mesh " << k << ": of " << sides << " sides";
+        EXPECT_EQ(points, 0) << "mesh " << k << ": triangles with no area";
     }
 }
 

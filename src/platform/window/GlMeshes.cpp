@@ -78,6 +78,20 @@ void OrientOutward(MeshGeometry& g) {
     }
 }
 
+// Leaves out the triangles that have no area: where a revolved surface closes in a point (a sphere's
+// poles, a cone's tip) every other triangle of the last ring is a sliver of zero width. They draw no
+// pixel, but the rasteriser still shades and sets up each of them.
+void DropPointTriangles(MeshGeometry& g) {
+    auto at = [&g](unsigned i) { return Vector3{g.vertices[i * 6], g.vertices[i * 6 + 1], g.vertices[i * 6 + 2]}; };
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3) {
+        const Vector3 a = at(g.indices[t]), b = at(g.indices[t + 1]), c = at(g.indices[t + 2]);
+        if (Vector3::Cross(b - a, c - a).magnitude() < 1e-7f) continue;
+        for (int k = 0; k < 3; ++k) g.indices[kept++] = g.indices[t + k];
+    }
+    g.indices.resize(kept);
+}
+
 }  // namespace
 
 MeshGeometry BuildGeometry(Mesh mesh) {
@@ -186,6 +200,7 @@ MeshGeometry BuildGeometry(Mesh mesh) {
         case Mesh::Count:
             break;
     }
+    DropPointTriangles(g);
     OrientOutward(g);
     return g;
 }
