@@ -3,9 +3,12 @@
 // closes in a point costs the rasteriser and draws nothing), and which mesh a round shape is drawn with by its width on
 // screen: the cheaper version only when it is a few pixels across, in a perspective and an
 // orthographic view; shapes with no cheaper version and shapes at or behind the eye are left as they are.
+// A shape is left out of the view only when none of its points can show.
 #ifdef ERACROWD_WINDOW_LINKED
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "platform/window/GlMeshes.h"
 
@@ -75,6 +78,60 @@ TEST(MeshForSize, SmallRoundShapesTakeTheirCheaperVersion) {
         EXPECT_EQ(drawn, c.drawn) << "mesh " << static_cast<int>(c.mesh) << " " << c.across << " across at "
                                   << c.distance;
     }
+}
+
+TEST(OutsideView, LeavesOutOnlyWhatCannotShow) {
+    const Mat4 view = Mat4::TRS({0, 4, -6}, Quaternion::Euler(30, 0, 0), Vector3::one()).InverseRigid();
+    const Mat4 perspective = Mat4::Perspective(60, 540.0f / 960.0f, 0.3f, 120) * view;
+    const Mat4 ortho = Mat4::OrthoView(5 * 540.0f / 960.0f, 5, 0.3f, 120) * view;
+    // Every vertex of the mesh as placed outside one side of clip space: nothing of it is drawn.
+    auto unseen = [](const Mat4& viewProjection, Mesh mesh, const Mat4& model) {
+        const engine::gl::MeshGeometry g = engine::gl::BuildGeometry(mesh);
+        for (int axis = 0; axis < 3; ++axis)
+            for (float sign : {-1.0f, 1.0f}) {
+                bool allOut = true;
+                for (std::size_t i = 0; allOut && i < g.vertices.size(); i += 6) {
+                    const Vector3 p = model.MultiplyPoint({g.vertices[i], g.vertices[i + 1], g.vertices[i + 2]});
+                    const float* m = viewProjection.m;
+                    const float c = m[axis] * p.x + m[4 + axis] * p.y + m[8 + axis] * p.z + m[12 + axis];
+                    const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+                    allOut = sign * c > w;
+                }
+                if (allOut) return true;
+            }
+        return false;
+    };
+    // Shapes scattered in and around the view, turned, stretched and (nested in a stretched parent)
+    // sheared: whatever is left out must be unseen, and the far-off ones must be left out.
+    std::mt19937 random(11);
+    auto between = [&random](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    int leftOut = 0, farOffKept = 0;
+    for (int n = 0; n < 4000; ++n) {
+        const Mesh mesh = static_cast<Mesh>(n % static_cast<int>(Mesh::Count));
+        const Vector3 at{between(-40, 40), between(-30, 40), between(-20, 140)};
+        const Mat4 parent = Mat4::TRS(at, Quaternion::Euler(between(0, 360), between(0, 360), 0),
+                                      {between(0.2f, 3), between(0.2f, 3), between(0.2f, 3)});
+        const Mat4 model = parent * Mat4::TRS({}, Quaternion::Euler(0, between(0, 360), between(0, 360)),
+                                              {between(0.1f, 2), between(0.1f, 4), between(0.1f, 2)});
+        const Mat4& viewProjection = n % 2 ? ortho : perspective;
+        const engine::gl::ViewVolume volume = engine::gl::ViewVolume::Of(viewProjection);
+        const bool out = engine::gl::OutsideView(volume, mesh, model);
+        if (out) {
+            ++leftOut;
+            EXPECT_TRUE(unseen(viewProjection, mesh, model))
+                << "mesh " << static_cast<int>(mesh) << " at " << at.x << " " << at.y << " " << at.z;
+        }
+        // Far beyond the road's sides (more than 20 units past what is seen) is always left out.
+        const Vector3 far{at.x + (at.x < 0 ? -200.0f : 200.0f), at.y, at.z};
+        Mat4 moved = model;
+        moved.m[12] = far.x;
+        if (!engine::gl::OutsideView(volume, mesh, moved)) ++farOffKept;
+    }
+    EXPECT_GT(leftOut, 1000);
+    EXPECT_EQ(farOffKept, 0);
+    // No camera yet: nothing is left out.
+    EXPECT_FALSE(
+        engine::gl::OutsideView({}, Mesh::Cube, Mat4::TRS({0, 0, -1000}, Quaternion::identity(), Vector3::one())));
 }
 
 }  // namespace

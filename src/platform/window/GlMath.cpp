@@ -79,4 +79,27 @@ Vector3 Mat4::MultiplyPoint(Vector3 p) const {
     return {x, y, z};
 }
 
+ViewVolume ViewVolume::Of(const Mat4& viewProjection) {
+    // A point is seen when -w <= x, y, z <= w in clip space: each side is the last row of the matrix
+    // plus or minus one of the others.
+    const float* m = viewProjection.m;
+    ViewVolume v;
+    for (int side = 0; side < 6; ++side) {
+        const int axis = side / 2;
+        const float sign = side % 2 == 0 ? 1.0f : -1.0f;
+        float* p = v.planes[side];
+        for (int k = 0; k < 4; ++k) p[k] = m[4 * k + 3] + sign * m[4 * k + axis];
+        const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (len > 0)
+            for (int k = 0; k < 4; ++k) p[k] /= len;
+    }
+    return v;
+}
+
+bool ViewVolume::Excludes(Vector3 c, float radius) const {
+    for (const auto& p : planes)
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return true;
+    return false;
+}
+
 }  // namespace engine::gl

@@ -19,4 +19,14 @@ struct Mat4 {
     Vector3 MultiplyPoint(Vector3 p) const;
 };
 
+// The six sides of what a camera sees (left, right, bottom, top, near, far), each a plane whose
+// positive side is inside.
+struct ViewVolume {
+    float planes[6][4] = {};  // all zero: nothing is outside
+
+    static ViewVolume Of(const Mat4& viewProjection);
+    // True when the ball lies wholly outside one of the sides.
+    bool Excludes(Vector3 centre, float radius) const;
+};
+
 }  // namespace engine::gl

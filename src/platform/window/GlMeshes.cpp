@@ -240,4 +240,39 @@ Mesh MeshForSize(Mesh mesh, const Mat4& model, const Mat4& viewProjection, float
     return across < below ? low : mesh;
 }
 
+namespace {
+
+// How far the farthest point of each unit mesh lies from its origin.
+float UnitRadius(Mesh mesh) {
+    switch (mesh) {
+        case Mesh::Cube:
+            return 0.8661f;
+        case Mesh::Capsule:
+        case Mesh::LowCapsule:
+        case Mesh::TinyCapsule:
+            return 1.0f;
+        case Mesh::Cylinder:
+        case Mesh::LowCylinder:
+            return 1.1181f;
+        case Mesh::Plane:
+            return 7.0711f;
+        case Mesh::Quad:
+        case Mesh::Cone:
+        case Mesh::LowCone:
+            return 0.7072f;
+        default:  // spheres, the disc
+            return 0.5f;
+    }
+}
+
+}  // namespace
+
+bool OutsideView(const ViewVolume& view, Mesh mesh, const Mat4& model) {
+    const float* m = model.m;
+    // The sum of the squared columns bounds how far the model stretches any direction, shear included.
+    const float stretch2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[4] * m[4] + m[5] * m[5] + m[6] * m[6] +
+                           m[8] * m[8] + m[9] * m[9] + m[10] * m[10];
+    return view.Excludes({m[12], m[13], m[14]}, UnitRadius(mesh) * std::sqrt(stretch2));
+}
+
 }  // namespace engine::gl

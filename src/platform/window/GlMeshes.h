@@ -25,4 +25,7 @@ bool IsClosed(Mesh mesh);
 // pixels for one unit at distance 1 (the projection's vertical scale times half the view's height).
 Mesh MeshForSize(Mesh mesh, const Mat4& model, const Mat4& viewProjection, float pixelsPerUnit);
 
+// True only when every point of `mesh` placed by `model` lies outside `view`: nothing of it can show.
+bool OutsideView(const ViewVolume& view, Mesh mesh, const Mat4& model);
+
 }  // namespace engine::gl

@@ -125,6 +125,7 @@ void GlRenderer::SetCamera(const Mat4& view, const Mat4& projection, Vector3 cam
     view_ = view;
     projection_ = projection;
     viewProjection_ = projection * view;
+    viewVolume_ = ViewVolume::Of(viewProjection_);
     eye_ = cameraPosition;
 }
 
@@ -135,6 +136,8 @@ void GlRenderer::SetFog(Color color, float start, float end) {
 }
 
 void GlRenderer::DrawMesh(Mesh mesh, const Mat4& model, Color color) {
+    // Wholly outside the view: the rasteriser would shade and clip every vertex of it for nothing.
+    if (OutsideView(viewVolume_, mesh, model)) return;
     Queued q;
     q.mesh = MeshForSize(mesh, model, viewProjection_, projection_.m[5] * 0.5f * static_cast<float>(viewportHeight_));
     std::copy(std::begin(model.m), std::end(model.m), q.instance.model);

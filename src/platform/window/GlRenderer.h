@@ -78,7 +78,8 @@ class GlRenderer {
     // Fog fades far things into the sky colour; 0 end switches it off.
     void SetFog(Color color, float start, float end);
     // Queued; drawn by FlushMeshes, opaque ones batched by mesh, see-through ones back to front. A round
-    // shape whose width on screen is under a few pixels is queued as its cheaper version.
+    // shape whose width on screen is under a few pixels is queued as its cheaper version; one wholly
+    // outside the view is left out.
     void DrawMesh(Mesh mesh, const Mat4& model, Color color);
     void DrawLine(Vector3 a, Vector3 b, Color color, float width);
     void FlushMeshes();
@@ -143,6 +144,7 @@ class GlRenderer {
     unsigned uiVao_ = 0, uiVbo_ = 0;
     MeshData meshes_[static_cast<int>(Mesh::Count)];
     Mat4 view_, projection_, viewProjection_, screenProjection_;
+    ViewVolume viewVolume_;
     const Mat4* uiMvp_ = &screenProjection_;
     Vector3 eye_;
     Vector3 light_{-0.35f, -1.0f, 0.55f};
