@@ -90,7 +90,14 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 GameObject& Engine::CreateGameObject(std::string name) {
     auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), activeScene_.handle));
     GameObject& ref = *go;
-    owned_.emplace(&ref, std::move(go));
+    if (freeOwnSlots_.empty()) {
+        ref.ownSlot_ = static_cast<int>(owned_.size());
+        owned_.push_back(std::move(go));
+    } else {
+        ref.ownSlot_ = freeOwnSlots_.back();
+        freeOwnSlots_.pop_back();
+        owned_[static_cast<std::size_t>(ref.ownSlot_)] = std::move(go);
+    }
     RegisterObject(&ref);
     return ref;
 }
@@ -266,7 +273,11 @@ void Engine::DestroyNow(GameObject& go) {
             g->listSlot_ = -1;
             listsHoleFree_ = false;
         }
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) owned_.erase(*it);
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        const int slot = (*it)->ownSlot_;
+        owned_[static_cast<std::size_t>(slot)].reset();
+        freeOwnSlots_.push_back(slot);
+    }
 }
 
 void Engine::Unlist(Component& c) {
@@ -371,10 +382,11 @@ void Engine::DoLoadScene(int buildIndex) {
                                     buildIndex, buildList_.size()));
         return;
     }
-    std::vector<GameObject*> roots;
-    for (Transform* t : roots_[activeScene_.handle]) roots.push_back(&t->gameObject());
-    for (GameObject* g : roots)
-        if (owned_.count(g)) DestroyNow(*g);
+    // Handles: a root's destruction hooks may take another root with it.
+    std::vector<Ref<GameObject>> roots;
+    for (Transform* t : roots_[activeScene_.handle]) roots.emplace_back(&t->gameObject());
+    for (const Ref<GameObject>& g : roots)
+        if (GameObject* alive = g.get()) DestroyNow(*alive);
     roots_.erase(activeScene_.handle);
     CompactLists();
 

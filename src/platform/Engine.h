@@ -228,7 +228,10 @@ class Engine {
     std::mt19937_64 rng_;
     std::uint64_t generation_;
 
-    std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned_;
+    // Every object made, at its own place (GameObject::ownSlot_); places freed by destruction are
+    // reused. A map keyed by address rehashed as a gate's thousands of new objects came in.
+    std::vector<std::unique_ptr<GameObject>> owned_;
+    std::vector<int> freeOwnSlots_;
     std::vector<GameObject*> objectList_;
     std::vector<Component*> components_;  // every component in attach order; null once gone
     // The components each per-frame hook is called on (fixed, update, late): the started ones, in

@@ -281,6 +281,7 @@ class GameObject final : public Object {
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     int listSlot_ = -1;  // its place in the engine's list of objects
+    int ownSlot_ = -1;   // its place among the objects the engine owns
     // GetComponent answers by type (null included), kept until the components change.
     struct Lookup {
         ComponentType type;
