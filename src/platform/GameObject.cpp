@@ -199,7 +199,7 @@ void GameObject::PropagateActivation(bool becameActive, bool isOrigin) {
         }
         // Only an object whose components run routines has routines to end (the scheduler's list is
         // long in a big crowd, and most objects going inactive run none).
-        for (const auto& c : components_) routines = routines || c->routines_ > 0;
+        for (const auto& c : components_) routines = routines || !c->routines_.empty();
         if (routines) engine_->routines().StopInactive();
     }
     auto kids = transform_.children_;

@@ -150,7 +150,9 @@ class Component : public Object {
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool startQueued_ = false;    // waits in the engine's list of starts to run
-    int routines_ = 0;            // routines it started that the scheduler still holds
+    // The routines it started that the scheduler still holds (each knows its place here), so
+    // stopping them all is a walk of its own few, not of every routine running.
+    std::vector<RoutineState*> routines_;
     // Which per-frame hooks it turned out not to have, and its places in the engine's lists (every
     // component; the started ones the fixed step, the update and the late update call).
     static constexpr std::uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;

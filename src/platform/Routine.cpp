@@ -48,7 +48,10 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Component
         s->done = true;
         return s;
     }
-    if (owner) ++owner->routines_;  // counts what running_ holds for it, no more
+    if (owner) {
+        s->ownerSlot = owner->routines_.size();
+        owner->routines_.push_back(s.get());  // what running_ holds for it, no more
+    }
     s->root = std::exchange(routine.handle, {});
     Routine::Handle::from_address(s->root.address()).promise().state = s.get();
     s->resumePoint = s->root;
@@ -70,18 +73,20 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& s) {
 }
 
 void RoutineScheduler::StopAllOf(const Component* owner) {
-    // Most components (a pooled shot on its respawn, every component of a destroyed object) hold none;
-    // walking every running routine for each of them made a volley of thousands quadratic.
-    // The rest stop at their last one, searched from the back, where the newest routines are.
-    if (!owner || owner->routines_ == 0) return;
-    int left = owner->routines_;
-    for (auto it = running_.rbegin(); it != running_.rend() && left > 0; ++it) {
-        RoutineState& s = **it;
-        if (s.hasOwner && s.owner.get() == owner) {
-            s.done = true;
-            --left;
-        }
-    }
+    // Its own list: a volley of thousands of pooled shots each stopping its last life's timer
+    // walked every running routine once per shot.
+    if (!owner) return;
+    for (RoutineState* s : owner->routines_) s->done = true;
+}
+
+void RoutineScheduler::Release(RoutineState& s) {
+    Component* c = s.hasOwner ? s.owner.get() : nullptr;
+    if (!c) return;
+    std::vector<RoutineState*>& list = c->routines_;
+    RoutineState* last = list.back();
+    list[s.ownerSlot] = last;
+    last->ownerSlot = s.ownerSlot;
+    list.pop_back();
 }
 
 void RoutineScheduler::StopInactive() {
@@ -112,7 +117,7 @@ void RoutineScheduler::ResumeWhere(Pred&& ready) {
     running_.erase(std::remove_if(running_.begin(), running_.end(),
                                   [](const std::shared_ptr<RoutineState>& s) {
                                       if (!s->done) return false;
-                                      if (Component* c = s->hasOwner ? s->owner.get() : nullptr) --c->routines_;
+                                      Release(*s);
                                       if (s->root) {
                                           s->root.destroy();
                                           s->root = {};
@@ -151,7 +156,7 @@ void RoutineScheduler::ResumeEndOfFrame() {
 void RoutineScheduler::StopAll() {
     for (auto& s : running_) {
         s->done = true;
-        if (Component* c = s->hasOwner ? s->owner.get() : nullptr) --c->routines_;
+        Release(*s);
         if (s->root) {
             s->root.destroy();
             s->root = {};

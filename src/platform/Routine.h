@@ -36,6 +36,7 @@ struct RoutineState {
     std::function<bool()> condition;
     bool done = false;
     std::uint64_t id = 0;
+    std::size_t ownerSlot = 0;  // its place in its owner's list of routines
     ~RoutineState();
     bool IsRunning() const { return !done; }
 };
@@ -192,6 +193,8 @@ class RoutineScheduler {
 
   private:
     void Resume(RoutineState& s);
+    // The scheduler lets go of `s`: its owner, if still there, no longer lists it.
+    static void Release(RoutineState& s);
     template <typename Pred>
     void ResumeWhere(Pred&& ready);
     std::vector<std::shared_ptr<RoutineState>> running_;

@@ -101,6 +101,30 @@ TEST(Routines, StopAllEndsEveryOneOfItsOwnAndNoOneElses) {
     EXPECT_EQ(e.routines().RunningCount(), 2u);
 }
 
+TEST(Routines, StopAllStillReachesTheRestAfterSomeEndedOnTheirOwn) {
+    // A component's routines end in any order (here its second, then its third); stopping all
+    // afterwards must still find the first and one started since.
+    Engine e;
+    Host& a = CreateGameObject().AddComponent<Host>();
+    int forever = 0, later = 0, ended = 0;
+    auto after = [](float seconds, int& done) -> Routine {
+        co_await WaitForSeconds{seconds};
+        ++done;
+    };
+    a.StartCoroutine(Tick(forever, 0.1f));
+    a.StartCoroutine(after(0.15f, ended));
+    a.StartCoroutine(after(0.35f, ended));
+    e.RunSeconds(0.45f);
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(forever, 4);
+    a.StartCoroutine(Tick(later, 0.1f));
+    a.StopAllCoroutines();
+    e.RunSeconds(0.3f);
+    EXPECT_EQ(forever, 4);
+    EXPECT_EQ(later, 0);
+    EXPECT_EQ(e.routines().RunningCount(), 0u);
+}
+
 TEST(Routines, NestedRoutinesConditionsAndPhaseWaits) {
     Engine e;
     Host& h = CreateGameObject().AddComponent<Host>();
