@@ -10,7 +10,10 @@
 //     first one's handler hid or destroyed its own collider (an object no longer active hears nothing);
 //   - two colliders on one object, or on one rigid body, never report each other;
 //   - a collider disabled, deactivated or destroyed by a handler takes part in no later pair that step;
-//     enabling it again (or reusing its object from a pool) makes its overlaps new entries again.
+//     enabling it again (or reusing its object from a pool) makes its overlaps new entries again;
+//   - colliders on two layers the world ignores between each other (IgnoreLayerCollision) never pair:
+//     no entry and no push. Moving a collider to another layer, or changing which layers meet, makes
+//     the overlaps that now meet new entries.
 // Pushing apart acts between solid (non-trigger) colliders of two different rigid bodies, at least one
 // of them non-kinematic; kinematic bodies hold their place, colliders without a body are scenery and
 // push nothing. The push is positional: pairs are pushed apart from each group's middle outward until
@@ -145,6 +148,11 @@ class PhysicsWorld final : public EngineSystem {
     long long separationBudget = 300000;
     float separationTolerance = 0.005f;  // overlap left in place, world units
 
+    // Whether colliders on layers `a` and `b` (0 to 31, as GameObject::layer) meet; all pairs do until
+    // told otherwise. Throws std::invalid_argument for a layer out of range.
+    void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+
     // Results stay valid until the end of the frame (destruction is deferred until then).
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
                  float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = kAllLayers,
@@ -199,8 +207,11 @@ class PhysicsWorld final : public EngineSystem {
     std::uint32_t nextId_ = 1;
     std::uint64_t bodyEpoch_ = 1;
     std::uint64_t stepCount_ = 0;
-    std::size_t lastBodies_ = 0;  // bodies in the last step's push
-    float reachScale_ = 1;        // grows while steps need more than one contact search
+    std::size_t lastBodies_ = 0;    // bodies in the last step's push
+    float reachScale_ = 1;          // grows while steps need more than one contact search
+    std::uint32_t layerMeets_[32];  // bit b of [a]: layers a and b meet
+    bool layersFiltered_ = false;   // some pair of layers is ignored
+    bool layersChanged_ = false;    // since the last trigger search
     std::unique_ptr<Scratch> s_;
     StepStats stats_;
 };
@@ -215,6 +226,7 @@ class Physics {
                         int layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
     static std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask = kAllLayers,
                                                 QueryTriggers triggers = QueryTriggers::Collide);
+    static void IgnoreLayerCollision(int a, int b, bool ignore = true);
 };
 
 }  // namespace engine

@@ -69,4 +69,8 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, in
     return Engine::Current().GetSystem<PhysicsWorld>().OverlapSphere(position, radius, layerMask, triggers);
 }
 
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    Engine::Current().GetSystem<PhysicsWorld>().IgnoreLayerCollision(a, b, ignore);
+}
+
 }  // namespace engine

@@ -157,6 +157,7 @@ void PhysicsWorld::FindContacts() {
         const Scratch::Solid& a = s.solids[i];
         const Scratch::Solid& b = s.solids[j];
         if (!(a.pushable || b.pushable) || a.go == b.go || a.body == b.body) return;
+        if (layersFiltered_ && !(layerMeets_[s.proxies[i].layer] >> s.proxies[j].layer & 1u)) return;
         if (!a.isBox && !b.isBox) {
             // Round footprints: within reach means within the sum of radii and reaches.
             const float dx = a.x - b.x, dz = a.z - b.z;

@@ -16,8 +16,9 @@ struct PhysicsWorld::Proxy {
     geometry::WorldShape shape;
     geometry::Footprint foot;  // solid colliders of bodies
     std::uint32_t id = 0;
-    int bodyIndex = -1;  // slot in the step's body list
-    int last = -1;       // its place among the last step's colliders, when it took part
+    std::uint32_t layer = 0;  // 0 to 31
+    int bodyIndex = -1;       // slot in the step's body list
+    int last = -1;            // its place among the last step's colliders, when it took part
     bool trigger = false;
     bool pushable = false;  // solid, on a non-kinematic body
     float reach = 0;        // how far its contact search looks beyond its bounds
@@ -86,11 +87,13 @@ struct PhysicsWorld::Scratch {
     std::vector<int> fromLast;          // a still collider's proxy index, by its last step's one
     std::vector<std::uint32_t> moving;  // proxy indices that are not still
     std::vector<std::uint32_t> movingTriggers, stillTriggers, movingOthers, stillOthers;
-    physics::TieredGrid movingTriggerGrid, stillTriggerGrid, movingOtherGrid, stillOtherGrid;
+    std::vector<std::uint32_t> movingLoneTriggers;  // on a layer that ignores itself
+    physics::TieredGrid movingTriggerGrid, movingLoneTriggerGrid, stillTriggerGrid, movingOtherGrid, stillOtherGrid;
     std::vector<std::uint8_t> wideFlag;
     struct Owner {
         const GameObject* go;
         const Rigidbody* body;
+        std::uint32_t bit, meets;  // its layer's bit, the layers it meets
     };
     std::vector<Owner> owners;              // by proxy index
     std::vector<std::uint64_t> candidates;  // pairs with a trigger whose bounds meet (proxy indices)

@@ -1,8 +1,8 @@
 // The trigger search of the physics world: which pairs with a trigger overlap after the step, which of
 // them are new, and their delivery.
 #include <algorithm>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/PhysicsStep.h"
 
@@ -42,7 +42,7 @@ float FitCell(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t
 
 void PhysicsWorld::FindTriggerCandidates() {
     // On the final positions. A collider that stands exactly as it stood last step (same shape, same
-    // body, still a trigger or not) is still; a pair of still colliders overlaps as it did then, and
+    // body, still a trigger or not, same layer) is still; a pair of still colliders overlaps as it did then, and
     // FindTriggers carries it over. The search looks only for pairs with a collider that moved, came or
     // changed: each kind (moving or still, trigger or not) has its own grid, and moving colliders ask
     // the grids of what they may pair with. Colliders too wide for a grid are read against the rest.
@@ -55,57 +55,93 @@ void PhysicsWorld::FindTriggerCandidates() {
     s.stillTriggers.clear();
     s.movingOthers.clear();
     s.stillOthers.clear();
+    // Which layers meet changed: every pair is looked at again.
+    const bool anyStill = !layersChanged_;
+    layersChanged_ = false;
     for (std::uint32_t i = 0; i < n; ++i) {
         const Proxy& p = s.proxies[i];
         s.boxes[i] = physics::MakeBox(p.shape.bounds, 0);
-        if (p.last >= 0 && static_cast<std::size_t>(p.last) < s.lastProxies.size()) {
+        if (anyStill && p.last >= 0 && static_cast<std::size_t>(p.last) < s.lastProxies.size()) {
             const Proxy& q = s.lastProxies[static_cast<std::size_t>(p.last)];
             // The centre first: it sits beside the collider in the record, and most movers differ there.
             s.still[i] = q.collider == p.collider && q.shape.center == p.shape.center && q.id == p.id &&
-                         q.trigger == p.trigger && q.body == p.body && SameShape(q.shape, p.shape);
+                         q.trigger == p.trigger && q.body == p.body && q.layer == p.layer &&
+                         SameShape(q.shape, p.shape);
         }
         if (!s.still[i]) s.moving.push_back(i);
         (p.trigger ? (s.still[i] ? s.stillTriggers : s.movingTriggers) : (s.still[i] ? s.stillOthers : s.movingOthers))
             .push_back(i);
     }
+    // Moving triggers on a layer that ignores itself (the shots) never pair with each other while they
+    // share one layer: they stand apart, so those pairs are never enumerated.
+    s.movingLoneTriggers.clear();
+    std::uint32_t loneLayers = 0;
+    if (layersFiltered_) {
+        auto lone = [&](std::uint32_t i) {
+            const std::uint32_t layer = s.proxies[i].layer;
+            return !(layerMeets_[layer] >> layer & 1u);
+        };
+        for (const std::uint32_t i : s.movingTriggers)
+            if (lone(i)) {
+                s.movingLoneTriggers.push_back(i);
+                loneLayers |= 1u << s.proxies[i].layer;
+            }
+        std::erase_if(s.movingTriggers, lone);
+    }
     s.candidates.clear();
     if (s.moving.empty()) return;
     // What the pair rule reads, packed.
     s.owners.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) s.owners[i] = {s.proxies[i].go, s.proxies[i].body};
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Proxy& p = s.proxies[i];
+        s.owners[i] = {p.go, p.body, 1u << p.layer, layerMeets_[p.layer]};
+    }
     auto consider = [&](std::uint32_t i, std::uint32_t j) {
         const Scratch::Owner& a = s.owners[i];
         const Scratch::Owner& b = s.owners[j];
-        if (a.go != b.go && !(a.body && a.body == b.body)) s.candidates.push_back(IndexPair(i, j));
+        if (a.go != b.go && !(a.body && a.body == b.body) && (a.meets & b.bit)) s.candidates.push_back(IndexPair(i, j));
     };
     auto build = [&](physics::TieredGrid& grid, const std::vector<std::uint32_t>& ids) {
         grid.Build(s.boxes, ids, FitCell(s.boxes, ids, cellSize));
     };
     build(s.movingTriggerGrid, s.movingTriggers);
+    build(s.movingLoneTriggerGrid, s.movingLoneTriggers);
     build(s.stillTriggerGrid, s.stillTriggers);
     build(s.movingOtherGrid, s.movingOthers);
     build(s.stillOtherGrid, s.stillOthers);
     s.wideFlag.assign(n, 0);
     for (const physics::TieredGrid* g :
-         {&s.movingTriggerGrid, &s.stillTriggerGrid, &s.movingOtherGrid, &s.stillOtherGrid})
+         {&s.movingTriggerGrid, &s.movingLoneTriggerGrid, &s.stillTriggerGrid, &s.movingOtherGrid, &s.stillOtherGrid})
         for (const std::uint32_t i : g->wide()) s.wideFlag[i] = 1;
 
     // Moving triggers: with each other, with still triggers and with the rest.
     // Moving triggers and moving others: the fewer ask; moving others also ask the still triggers.
-    const bool triggersAsk = s.movingTriggers.size() <= s.movingOthers.size();
     s.movingTriggerGrid.ForEachPair(consider);
-    for (const std::uint32_t t : s.movingTriggers) {
+    // Lone triggers of two layers that meet each other still pair.
+    if ((loneLayers & (loneLayers - 1)) != 0) s.movingLoneTriggerGrid.ForEachPair(consider);
+    const bool lonesAsk = s.movingLoneTriggers.size() <= s.movingTriggers.size();
+    for (const std::uint32_t t : lonesAsk ? s.movingLoneTriggers : s.movingTriggers) {
         if (s.wideFlag[t]) continue;
-        const GridBox& q = s.boxes[t];
-        s.stillTriggerGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
-        s.stillOtherGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
-        if (triggersAsk) s.movingOtherGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
+        (lonesAsk ? s.movingTriggerGrid : s.movingLoneTriggerGrid).ForEachNear(s.boxes[t], t, [&](std::uint32_t j) {
+            consider(t, j);
+        });
     }
+    const bool triggersAsk = s.movingTriggers.size() + s.movingLoneTriggers.size() <= s.movingOthers.size();
+    for (const std::vector<std::uint32_t>* list : {&s.movingTriggers, &s.movingLoneTriggers})
+        for (const std::uint32_t t : *list) {
+            if (s.wideFlag[t]) continue;
+            const GridBox& q = s.boxes[t];
+            s.stillTriggerGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
+            s.stillOtherGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
+            if (triggersAsk) s.movingOtherGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
+        }
     for (const std::uint32_t o : s.movingOthers) {
         if (s.wideFlag[o]) continue;
         const GridBox& q = s.boxes[o];
         s.stillTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
-        if (!triggersAsk) s.movingTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
+        if (triggersAsk) continue;
+        s.movingTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
+        s.movingLoneTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
     }
     // Wide colliders against everything they may pair with (moving ones against all, still ones against
     // the moving); a pair of two wide ones is read by the first.

@@ -1,6 +1,9 @@
 // The physics world of one Engine: who takes part, the step in order, and what each step gathers.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <stdexcept>
+#include <string>
 
 #include "platform/PhysicsStep.h"
 
@@ -15,7 +18,9 @@ constexpr float kMaxReachScale = 2.0f;
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), s_(std::make_unique<Scratch>()) {}
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), s_(std::make_unique<Scratch>()) {
+    std::fill(std::begin(layerMeets_), std::end(layerMeets_), ~std::uint32_t{0});
+}
 
 PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : colliders_) {
@@ -64,6 +69,32 @@ void PhysicsWorld::Remove(Rigidbody& b) {
     b.world_ = nullptr;
     b.slot_ = -1;
     ++bodyEpoch_;
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    for (const int layer : {a, b})
+        if (layer < 0 || layer > 31)
+            throw std::invalid_argument("layer " + std::to_string(layer) + " is out of range (0 to 31)");
+    const auto ua = static_cast<unsigned>(a), ub = static_cast<unsigned>(b);
+    const std::uint32_t before = layerMeets_[ua];
+    if (ignore) {
+        layerMeets_[ua] &= ~(1u << ub);
+        layerMeets_[ub] &= ~(1u << ua);
+    } else {
+        layerMeets_[ua] |= 1u << ub;
+        layerMeets_[ub] |= 1u << ua;
+    }
+    if (layerMeets_[ua] == before) return;
+    layersChanged_ = true;
+    layersFiltered_ = std::any_of(std::begin(layerMeets_), std::end(layerMeets_),
+                                  [](std::uint32_t m) { return m != ~std::uint32_t{0}; });
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    for (const int layer : {a, b})
+        if (layer < 0 || layer > 31)
+            throw std::invalid_argument("layer " + std::to_string(layer) + " is out of range (0 to 31)");
+    return (layerMeets_[a] >> b & 1u) == 0;
 }
 
 Rigidbody* PhysicsWorld::FindBody(const Collider& c) const {
@@ -142,6 +173,7 @@ void PhysicsWorld::Gather() {
         p.go = &go;
         p.id = c->id_;
         p.trigger = c->isTrigger;
+        p.layer = static_cast<std::uint32_t>(go.layer) & 31u;
         p.shape = c->ComputeShape(c->transform());
         p.body = FindBody(*c);
         if (c->gatherStep_ != 0 && c->gatherStep_ + 1 == stepCount_) p.last = static_cast<int>(c->gatherIndex_);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,84 @@ TEST_F(Triggers, StillPairsEnterAgainOnlyWhenSomethingAboutThemChanged) {
     Step();
     EXPECT_EQ(Heard(zone), (Names{"a", "b", "a", "b", "a", "b", "c"}));
     EXPECT_EQ(Heard(b), (Names{"zone", "zone", "zone"}));
+}
+
+// Layers the world ignores between each other never pair; everything else meets as before.
+TEST_F(Triggers, IgnoredLayersNeverPairAndOthersStillDo) {
+    constexpr int kShots = 8, kBolts = 9;
+    PhysicsWorld& world = engine.GetSystem<PhysicsWorld>();
+    world.IgnoreLayerCollision(kShots, kShots);
+    world.IgnoreLayerCollision(kBolts, kBolts);
+    EXPECT_TRUE(world.GetIgnoreLayerCollision(kShots, kShots));
+    EXPECT_FALSE(world.GetIgnoreLayerCollision(kShots, kBolts));
+    EXPECT_FALSE(world.GetIgnoreLayerCollision(0, kShots));
+
+    // Three shots and two bolts on one spot, flying through an enemy: each hears the enemy and the
+    // other kind, never its own kind.
+    GameObject& enemy = Box("enemy", {0, 1, 0}, {2, 2, 2}, false);
+    std::vector<GameObject*> shots, bolts;
+    for (int i = 0; i < 3; ++i) shots.push_back(&Sphere("shot" + std::to_string(i), {0.1f * i, 1, 0}, 0.3f, true));
+    for (int i = 0; i < 2; ++i) bolts.push_back(&Sphere("bolt" + std::to_string(i), {0, 1, 0.1f * i}, 0.3f, true));
+    for (GameObject* s : shots) s->layer = kShots;
+    for (GameObject* b : bolts) b->layer = kBolts;
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        // Moving every step, as shots do, so none of them is taken for still.
+        for (GameObject* go : shots) go->transform().Translate({0, 0, 0.01f});
+        for (GameObject* go : bolts) go->transform().Translate({0, 0, 0.01f});
+    }
+    EXPECT_EQ(Heard(enemy), (Names{"shot0", "shot1", "shot2", "bolt0", "bolt1"}));
+    EXPECT_EQ(Heard(*shots[1]), (Names{"enemy", "bolt0", "bolt1"}));
+    EXPECT_EQ(Heard(*bolts[0]), (Names{"enemy", "shot0", "shot1", "shot2"}));
+
+    // The filter is both ways round and also keeps solid bodies from pushing each other.
+    world.IgnoreLayerCollision(0, kShots);
+    EXPECT_TRUE(world.GetIgnoreLayerCollision(kShots, 0));
+    GameObject& a = Sphere("a", {20, 0, 0}, 0.5f, false);
+    GameObject& b = Sphere("b", {20.2f, 0, 0}, 0.5f, false);
+    a.AddComponent<Rigidbody>();
+    b.AddComponent<Rigidbody>();
+    b.layer = kShots;
+    Step();
+    EXPECT_EQ(a.transform().position(), (Vector3{20, 0, 0}));
+    EXPECT_EQ(b.transform().position(), (Vector3{20.2f, 0, 0}));
+
+    EXPECT_THROW(world.IgnoreLayerCollision(32, 0), std::invalid_argument);
+    EXPECT_THROW(world.IgnoreLayerCollision(0, -1), std::invalid_argument);
+}
+
+// A pair standing still keeps last step's answer; a change of layer or of which layers meet must still
+// end it or make it enter anew.
+TEST_F(Triggers, LayerChangesEndAndRenewStillPairs) {
+    PhysicsWorld& world = engine.GetSystem<PhysicsWorld>();
+    GameObject& zone = Box("zone", {0, 1, 0}, {6, 2, 6}, true);
+    GameObject& a = Sphere("a", {-1, 1, 0}, 0.5f, false);
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(Heard(zone), Names{"a"});
+
+    // Onto an ignored layer and back: one new entry, after it is back.
+    world.IgnoreLayerCollision(0, 3);
+    a.layer = 3;
+    Step();
+    Step();
+    EXPECT_EQ(Heard(zone), Names{"a"});
+    a.layer = 0;
+    Step();
+    EXPECT_EQ(Heard(zone), (Names{"a", "a"}));
+
+    // The layers stay put and the world changes its mind about them.
+    world.IgnoreLayerCollision(0, 3, false);
+    a.layer = 3;
+    Step();  // still touching: onto a layer that meets the zone's, the contact goes on
+    EXPECT_EQ(Heard(zone), (Names{"a", "a"}));
+    world.IgnoreLayerCollision(0, 3, true);
+    Step();
+    Step();
+    world.IgnoreLayerCollision(0, 3, false);
+    Step();
+    Step();
+    EXPECT_EQ(Heard(zone), (Names{"a", "a", "a"}));
+    EXPECT_EQ(Heard(a), (Names{"zone", "zone", "zone"}));
 }
 
 }  // namespace
