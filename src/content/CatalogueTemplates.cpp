@@ -128,6 +128,7 @@ Projectile& AddProjectile(GameObject& go, const ProjectileDef& def, const engine
 
 engine::TemplateRef ProjectileTemplate(const ProjectileDef& def, const engine::TemplateRef& hit) {
     return engine::MakeTemplate(def.name, [def, hit](GameObject& go) {
+        go.layer = kShotLayer;
         const bool rocket = def.kind == "RocketProjectile" || def.kind == "UpgradedRocketProjectile";
         // The rocket's box grows into its blast; every other shot meets things with a small ball.
         if (rocket) {

@@ -1,8 +1,11 @@
 // Shots meeting enemies, enemy health and money, and the enemies' own moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CombatScene.h"
 #include "combat/EnemyTriggers.h"
+#include "platform/Camera.h"
 #include "platform/RemoteConfig.h"
 #include "presentation/SoundManager.h"
 
@@ -46,6 +49,11 @@ TEST(Projectiles, AStraightShotHurtsTheFirstEnemyAndIsGoneAndALaserKillsTheWhole
     EXPECT_TRUE(first.isDead());
     EXPECT_TRUE(second.isDead());
     EXPECT_TRUE(laser.gameObject().activeSelf()) << "the laser flies on";
+    // Shots fly on a layer of their own, which the main camera still draws.
+    EXPECT_EQ(laser.gameObject().layer, kShotLayer);
+    ASSERT_NE(engine::Camera::main(), nullptr);
+    const auto shown = engine::Camera::main()->VisibleObjects();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), &laser.gameObject()), shown.end());
 }
 
 TEST(Projectiles, ARocketsBlastKillsEveryEnemyInItsBoxAndAReusedRocketFliesAgain) {
