@@ -165,6 +165,7 @@ class PhysicsWorld final : public EngineSystem {
         int triggerPairs = 0;     // overlapping pairs with a trigger
         int contactPairs = 0;     // solid pairs close enough to be pushed
         int contactSearches = 0;  // broad-phase searches for them (more when pushes carry bodies far)
+        int contactRebuilds = 0;  // searches that could not reuse the kept pairs
         int separationPasses = 0;
         float residualOverlap = 0;  // deepest overlap the last push pass met
         int entered = 0;            // trigger entries reported
@@ -192,6 +193,8 @@ class PhysicsWorld final : public EngineSystem {
     void Gather();
     void Spread();
     void FindContacts();
+    bool KeptContactsHold() const;
+    void KeepContacts();
     void PackSolid(std::uint32_t proxy);
     void Order();
     void Relax(long long& budget);

@@ -16,6 +16,10 @@ struct GridBox {
     bool Overlaps(const GridBox& o) const {
         return x0 <= o.x1 && o.x0 <= x1 && z0 <= o.z1 && o.z0 <= z1 && y0 <= o.y1 && o.y0 <= y1;
     }
+    // The same answer, without branches (for tests whose outcome follows no pattern).
+    bool OverlapsFlat(const GridBox& o) const {
+        return (x0 <= o.x1) & (o.x0 <= x1) & (z0 <= o.z1) & (o.z0 <= z1) & (y0 <= o.y1) & (o.y0 <= y1);
+    }
     float width() const { return std::fmax(x1 - x0, z1 - z0); }
 };
 

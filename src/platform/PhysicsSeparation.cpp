@@ -35,6 +35,10 @@ constexpr std::uint8_t kLoose = 0, kLeaning = 1, kHeld = 2;
 constexpr float kRingWidth = 0.25f;
 constexpr std::uint32_t kMaxRings = 1u << 16;
 
+// How far beyond its reach a collider's kept contacts look: it may move this far before they are
+// searched again.
+constexpr float kContactSkin = 0.2f;
+
 // Passes a step always allows, whatever the budget.
 constexpr int kMinPasses = 8;
 
@@ -131,7 +135,6 @@ void PhysicsWorld::FindContacts() {
     s.boxes.resize(n);
     s.small.clear();
     s.big.clear();
-    float cell = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         const Proxy& p = s.proxies[i];
         if (p.trigger || !p.body) continue;
@@ -141,43 +144,98 @@ void PhysicsWorld::FindContacts() {
         bounds.min += d;
         bounds.max += d;
         s.boxes[i] = physics::MakeBox(bounds, p.reach);
-        if (s.boxes[i].width() > cellSize) {
-            s.big.push_back(i);
-        } else {
-            s.small.push_back(i);
-            cell = std::max(cell, s.boxes[i].width());
-        }
+        (s.boxes[i].width() > cellSize ? s.big : s.small).push_back(i);
     }
-    s.contacts.clear();
     // What the pair test reads, packed: the footprint where the push has put it, radius and reach.
     s.solids.resize(n);
     for (const std::uint32_t i : s.small) PackSolid(i);
     for (const std::uint32_t i : s.big) PackSolid(i);
-    auto consider = [&](std::uint32_t i, std::uint32_t j) {
+    if (!KeptContactsHold()) KeepContacts();
+    // Without branches: about a third of the kept pairs are within reach, in no pattern.
+    s.contacts.resize(s.kept.size());
+    std::size_t count = 0;
+    for (const std::uint64_t key : s.kept) {
+        const auto i = static_cast<std::uint32_t>(key >> 32), j = static_cast<std::uint32_t>(key & 0xffffffffu);
         const Scratch::Solid& a = s.solids[i];
         const Scratch::Solid& b = s.solids[j];
-        if (!(a.pushable || b.pushable) || a.go == b.go || a.body == b.body) return;
-        if (layersFiltered_ && !(layerMeets_[s.proxies[i].layer] >> s.proxies[j].layer & 1u)) return;
-        if (!a.isBox && !b.isBox) {
-            // Round footprints: within reach means within the sum of radii and reaches.
-            const float dx = a.x - b.x, dz = a.z - b.z;
-            const float limit = a.r + b.r;
-            if (dx * dx + dz * dz >= limit * limit) return;
-        }
-        s.contacts.push_back(IndexPair(i, j));
-    };
-    s.grid.Build(s.boxes, s.small, cell);
-    s.grid.ForEachPair(consider);
-    for (std::size_t k = 0; k < s.big.size(); ++k) {
-        const std::uint32_t i = s.big[k];
-        s.grid.ForEachNear(s.boxes[i], [&](std::uint32_t j) { consider(i, j); });
-        for (std::size_t m = k + 1; m < s.big.size(); ++m)
-            if (s.boxes[i].Overlaps(s.boxes[s.big[m]])) consider(i, s.big[m]);
+        // Round footprints: within reach means within the sum of radii and reaches.
+        const float dx = a.x - b.x, dz = a.z - b.z;
+        const float limit = a.r + b.r;
+        const bool near = (a.isBox | b.isBox) | (dx * dx + dz * dz < limit * limit);
+        s.contacts[count] = key;
+        count += static_cast<std::size_t>(near & s.boxes[i].OverlapsFlat(s.boxes[j]));
     }
+    s.contacts.resize(count);
     stats_.contactPairs = static_cast<int>(s.contacts.size());
     ++stats_.contactSearches;
     s.sx = s.px;
     s.sz = s.pz;
+}
+
+bool PhysicsWorld::KeptContactsHold() const {
+    const Scratch& s = *s_;
+    // Which layers meet changed since the last step's trigger search (which comes after the push).
+    if (!s.keptValid || layersChanged_ || s.keptProxies.size() != s.proxies.size()) return false;
+    for (std::size_t i = 0; i < s.proxies.size(); ++i) {
+        const Proxy& p = s.proxies[i];
+        const Scratch::KeptProxy& k = s.keptProxies[i];
+        if (k.collider != p.collider || k.id != p.id || k.body != p.body || k.bodyIndex != p.bodyIndex ||
+            k.layer != p.layer || k.trigger != p.trigger || k.pushable != p.pushable)
+            return false;
+        if (p.trigger || !p.body) continue;
+        const physics::GridBox& b = s.boxes[i];
+        const physics::GridBox& w = s.keptBoxes[i];
+        // Also false for bounds that are not finite.
+        if (!(b.x0 >= w.x0 && b.y0 >= w.y0 && b.z0 >= w.z0 && b.x1 <= w.x1 && b.y1 <= w.y1 && b.z1 <= w.z1))
+            return false;
+    }
+    return true;
+}
+
+void PhysicsWorld::KeepContacts() {
+    // Every pair of solid colliders that may push each other and whose widened bounds meet.
+    Scratch& s = *s_;
+    const auto n = static_cast<std::uint32_t>(s.proxies.size());
+    s.keptProxies.resize(n);
+    s.keptBoxes.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Proxy& p = s.proxies[i];
+        s.keptProxies[i] = {p.collider, p.body, p.id, p.layer, p.bodyIndex, p.trigger, p.pushable};
+    }
+    auto widen = [&](std::uint32_t i) {
+        physics::GridBox b = s.boxes[i];
+        b.x0 -= kContactSkin;
+        b.y0 -= kContactSkin;
+        b.z0 -= kContactSkin;
+        b.x1 += kContactSkin;
+        b.y1 += kContactSkin;
+        b.z1 += kContactSkin;
+        s.keptBoxes[i] = b;
+    };
+    float cell = 0;
+    for (const std::uint32_t i : s.small) {
+        widen(i);
+        cell = std::max(cell, s.keptBoxes[i].width());
+    }
+    for (const std::uint32_t i : s.big) widen(i);
+    s.kept.clear();
+    auto keep = [&](std::uint32_t i, std::uint32_t j) {
+        const Scratch::Solid& a = s.solids[i];
+        const Scratch::Solid& b = s.solids[j];
+        if (!(a.pushable || b.pushable) || a.go == b.go || a.body == b.body) return;
+        if (layersFiltered_ && !(layerMeets_[s.proxies[i].layer] >> s.proxies[j].layer & 1u)) return;
+        s.kept.push_back(IndexPair(i, j));
+    };
+    s.grid.Build(s.keptBoxes, s.small, cell);
+    s.grid.ForEachPair(keep);
+    for (std::size_t k = 0; k < s.big.size(); ++k) {
+        const std::uint32_t i = s.big[k];
+        s.grid.ForEachNear(s.keptBoxes[i], [&](std::uint32_t j) { keep(i, j); });
+        for (std::size_t m = k + 1; m < s.big.size(); ++m)
+            if (s.keptBoxes[i].Overlaps(s.keptBoxes[s.big[m]])) keep(i, s.big[m]);
+    }
+    s.keptValid = true;
+    ++stats_.contactRebuilds;
 }
 
 void PhysicsWorld::Order() {
@@ -262,15 +320,26 @@ void PhysicsWorld::Relax(long long& budget) {
     Scratch& s = *s_;
     const auto size = static_cast<long long>(s.rounds.size() + s.boxPairs.size());
     const long long passes = std::max<long long>(kMinPasses, size > 0 ? budget / size : 0);
-    float* px = s.px.data();
-    float* pz = s.pz.data();
+    // The points side by side while the passes run: a pair reads each of its bodies from one place.
+    const std::size_t nb = s.bodies.size();
+    s.points.resize(nb);
+    for (std::size_t i = 0; i < nb; ++i) s.points[i] = {s.px[i], s.pz[i]};
+    Scratch::Point* at = s.points.data();
     auto footAt = [&](std::uint32_t proxy) {
         const Proxy& p = s.proxies[proxy];
         const auto b = static_cast<std::size_t>(p.bodyIndex);
         Footprint f = p.foot;
-        f.cx += px[b] - s.qx[b];
-        f.cz += pz[b] - s.qz[b];
+        f.cx += at[b].x - s.qx[b];
+        f.cz += at[b].z - s.qz[b];
         return f;
+    };
+    auto beyondReach = [&] {
+        for (std::size_t i = 0; i < nb; ++i) {
+            if (!s.free[i]) continue;
+            const float dx = at[i].x - s.sx[i], dz = at[i].z - s.sz[i];
+            if (dx * dx + dz * dz > s.reach[i] * s.reach[i]) return true;
+        }
+        return false;
     };
     // Two bodies on the very same spot split along a direction fixed by who they are.
     auto split = [](std::uint32_t a, std::uint32_t b, float& nx, float& nz) {
@@ -284,7 +353,9 @@ void PhysicsWorld::Relax(long long& budget) {
         ++pass;
         float deepest = 0;
         for (const Scratch::RoundPair& c : s.rounds) {
-            const float dx = px[c.b] - px[c.a] + c.ox, dz = pz[c.b] - pz[c.a] + c.oz;
+            Scratch::Point& pa = at[c.a];
+            Scratch::Point& pb = at[c.b];
+            const float dx = pb.x - pa.x + c.ox, dz = pb.z - pa.z + c.oz;
             const float d2 = dx * dx + dz * dz;
             if (d2 >= c.rs * c.rs) continue;
             const float d = std::sqrt(d2);
@@ -298,10 +369,10 @@ void PhysicsWorld::Relax(long long& budget) {
             }
             deepest = std::max(deepest, depth);
             const float ma = depth * c.shareA, mb = depth - ma;
-            px[c.a] -= nx * ma;
-            pz[c.a] -= nz * ma;
-            px[c.b] += nx * mb;
-            pz[c.b] += nz * mb;
+            pa.x -= nx * ma;
+            pa.z -= nz * ma;
+            pb.x += nx * mb;
+            pb.z += nz * mb;
         }
         for (const Scratch::BoxPair& c : s.boxPairs) {
             float nx, nz, depth;
@@ -311,15 +382,19 @@ void PhysicsWorld::Relax(long long& budget) {
             const auto ba = static_cast<std::size_t>(s.proxies[c.pa].bodyIndex);
             const auto bb = static_cast<std::size_t>(s.proxies[c.pb].bodyIndex);
             const float ma = depth * c.shareA, mb = depth - ma;
-            px[ba] -= nx * ma;
-            pz[ba] -= nz * ma;
-            px[bb] += nx * mb;
-            pz[bb] += nz * mb;
+            at[ba].x -= nx * ma;
+            at[ba].z -= nz * ma;
+            at[bb].x += nx * mb;
+            at[bb].z += nz * mb;
         }
         last = deepest;
         if (deepest <= separationTolerance) break;
         // Bodies pushed beyond what the search saw may be pushing through neighbours it did not list.
-        if (pass % 2 == 0 && MovedBeyondReach()) break;
+        if (pass % 2 == 0 && beyondReach()) break;
+    }
+    for (std::size_t i = 0; i < nb; ++i) {
+        s.px[i] = at[i].x;
+        s.pz[i] = at[i].z;
     }
     budget -= static_cast<long long>(pass) * size;
     stats_.separationPasses += pass;

@@ -73,8 +73,27 @@ struct PhysicsWorld::Scratch {
         const GameObject* go;
         bool pushable, isBox;
     };
+    struct Point {
+        float x, z;
+    };
+    std::vector<Point> points;            // the bodies' points while the push runs
     std::vector<Solid> solids;            // by proxy index
-    std::vector<std::uint64_t> contacts;  // proxy index pairs within reach
+    std::vector<std::uint64_t> contacts;  // proxy index pairs within reach, in the kept pairs' order
+
+    // Pairs of solid colliders whose bounds, widened by a skin, met when they were last searched, in the
+    // search's order. While the same colliders take part and each one's bounds stay inside its widened
+    // ones, every pair within reach is among them, so a step only filters them.
+    struct KeptProxy {
+        const Collider* collider;
+        const Rigidbody* body;
+        std::uint32_t id, layer;
+        int bodyIndex;
+        bool trigger, pushable;
+    };
+    std::vector<KeptProxy> keptProxies;       // by proxy index
+    std::vector<physics::GridBox> keptBoxes;  // widened bounds, by proxy index
+    std::vector<std::uint64_t> kept;
+    bool keptValid = false;
     std::vector<RoundPair> rounds;
     std::vector<BoxPair> boxPairs;
     std::vector<std::uint32_t> start, rank;

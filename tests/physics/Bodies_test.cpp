@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/Engine.h"
 #include "platform/Physics.h"
@@ -111,5 +112,150 @@ TEST_F(Bodies, ColliderOnAChildMovesItsParentsBody) {
     ASSERT_EQ(part.GetComponent<SphereCollider>()->attachedRigidbody(), body.GetComponent<Rigidbody>());
     EXPECT_EQ(post.GetComponent<CapsuleCollider>()->attachedRigidbody(), post.GetComponent<Rigidbody>());
 }
+
+// The push keeps the pairs it found near each other for later steps while nothing has moved far. Whatever
+// changed since (a move by code, a slow creep, a newcomer, a change of layers, a trigger made solid, a
+// body let go, a turn that swings a wall round), a pair that overlaps after it is pushed apart in that
+// very step.
+struct LaterChange {
+    const char* what;
+    std::function<void(Bodies&)> build;   // the scene, stepped a few times before the change
+    std::function<void(Bodies&)> change;  // done before each of `steps` steps, each checked
+    int steps;
+};
+
+void PrintTo(const LaterChange& c, std::ostream* os) { *os << c.what; }
+
+class ChangeAfterPairsWereKept : public Bodies, public ::testing::WithParamInterface<LaterChange> {};
+
+TEST_P(ChangeAfterPairsWereKept, StillPushesOverlapsApartThatStep) {
+    const LaterChange& c = GetParam();
+    c.build(*this);
+    Step(3);
+    for (int i = 0; i < c.steps; ++i) {
+        c.change(*this);
+        Step();
+        // Every pair of solid bodies stands apart (within the push's tolerance).
+        std::vector<Collider*> solids;
+        for (Collider* col : engine.FindObjectsOfType<Collider>())
+            if (!col->isTrigger) solids.push_back(col);
+        ASSERT_GE(solids.size(), 2u) << c.what;
+        for (std::size_t a = 0; a < solids.size(); ++a)
+            for (std::size_t b = a + 1; b < solids.size(); ++b) {
+                const Vector3 pa = solids[a]->transform().position(), pb = solids[b]->transform().position();
+                const bool boxA = dynamic_cast<BoxCollider*>(solids[a]) != nullptr;
+                const bool boxB = dynamic_cast<BoxCollider*>(solids[b]) != nullptr;
+                if (!boxA && !boxB) {
+                    EXPECT_GE(std::hypot(pa.x - pb.x, pa.z - pb.z), 0.99f) << c.what << ", step " << i;
+                } else {
+                    // A capsule against the wall lying along x (its far side at z 0.5).
+                    const Vector3 round = boxA ? pb : pa;
+                    EXPECT_GE(round.z, 0.99f) << c.what << ", step " << i;
+                }
+            }
+    }
+}
+
+// Bodies made kinematic stay where code puts them, even moved a little into each other.
+TEST_F(Bodies, BodiesMadeKinematicAfterTouchingAreNoLongerPushed) {
+    GameObject& a = Make(Kind::Free, {0, 0, 0});
+    GameObject& b = Make(Kind::Free, {1, 0, 0});
+    Step(3);
+    a.GetComponent<Rigidbody>()->isKinematic = true;
+    b.GetComponent<Rigidbody>()->isKinematic = true;
+    const Vector3 at = a.transform().position();
+    b.transform().SetPosition(at + Vector3{0.9f, 0, 0});
+    Step();
+    EXPECT_EQ(a.transform().position(), at);
+    EXPECT_EQ(b.transform().position(), (at + Vector3{0.9f, 0, 0}));
+}
+
+// The k-th object made.
+GameObject& Nth(Bodies& t, std::size_t k) { return *t.engine.objects()[k]; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeAfterPairsWereKept,
+    ::testing::Values(
+        LaterChange{"moved onto it by code",
+                    [](Bodies& w) {
+                        w.Make(Kind::Free, {0, 0, 0});
+                        w.Make(Kind::Free, {5, 0, 0});
+                    },
+                    [](Bodies& w) {
+                        Transform& b = Nth(w, 1).transform();
+                        if (b.position().x > 4) b.SetPosition(Nth(w, 0).transform().position() + Vector3{0.4f, 0, 0});
+                    },
+                    1},
+        // Each step a little, too little to look again by itself; together far.
+        LaterChange{"crept up on it",
+                    [](Bodies& w) {
+                        w.Make(Kind::Kinematic, {0, 0, 0});
+                        w.Make(Kind::Free, {4, 0, 0});
+                    },
+                    [](Bodies& w) {
+                        Transform& b = Nth(w, 1).transform();
+                        b.SetPosition(b.position() - Vector3{0.04f, 0, 0});
+                    },
+                    90},
+        LaterChange{"came onto it",
+                    [](Bodies& w) {
+                        w.Make(Kind::Free, {0, 0, 0});
+                        w.Make(Kind::Free, {-5, 0, 0});
+                    },
+                    [](Bodies& w) {
+                        if (w.engine.objects().size() < 3) w.Make(Kind::Free, {0.4f, 0, 0});
+                    },
+                    2},
+        // The newcomer stands where the collider it replaced stood, on the other body.
+        LaterChange{"a part of its own body replaced by another body",
+                    [](Bodies& w) {
+                        GameObject& a = w.Make(Kind::Free, {0, 0, 0});
+                        GameObject& part = w.engine.CreateGameObject("part");
+                        part.transform().SetParent(&a.transform(), false);
+                        part.transform().localPosition = {0.4f, 0, 0};
+                        auto& c = part.AddComponent<CapsuleCollider>();
+                        c.radius = 0.5f;
+                        c.height = 2;
+                    },
+                    [](Bodies& w) {
+                        w.engine.Destroy(Nth(w, 1));
+                        w.Make(Kind::Free, {0.4f, 0, 0});
+                    },
+                    1},
+        LaterChange{"moved to a layer that meets it",
+                    [](Bodies& w) {
+                        w.engine.GetSystem<PhysicsWorld>().IgnoreLayerCollision(0, 5);
+                        w.Make(Kind::Free, {0, 0, 0});
+                        w.Make(Kind::Free, {0.4f, 0, 0}).layer = 5;
+                    },
+                    [](Bodies& w) { Nth(w, 1).layer = 6; }, 1},
+        LaterChange{"its layer made to meet the other's again",
+                    [](Bodies& w) {
+                        w.engine.GetSystem<PhysicsWorld>().IgnoreLayerCollision(0, 5);
+                        w.Make(Kind::Free, {0, 0, 0});
+                        w.Make(Kind::Free, {0.4f, 0, 0}).layer = 5;
+                    },
+                    [](Bodies& w) { w.engine.GetSystem<PhysicsWorld>().IgnoreLayerCollision(0, 5, false); }, 1},
+        LaterChange{"a trigger on it made solid",
+                    [](Bodies& w) {
+                        w.Make(Kind::Free, {0, 0, 0});
+                        w.Make(Kind::TriggerBody, {0.4f, 0, 0});
+                    },
+                    [](Bodies& w) { Nth(w, 1).GetComponent<Collider>()->isTrigger = false; }, 1},
+        LaterChange{"one of two kinematic bodies let go",
+                    [](Bodies& w) {
+                        w.Make(Kind::Kinematic, {0, 0, 0});
+                        w.Make(Kind::Kinematic, {0.4f, 0, 0});
+                    },
+                    [](Bodies& w) { Nth(w, 1).GetComponent<Rigidbody>()->isKinematic = false; }, 1},
+        LaterChange{"a wall turned round onto it",
+                    [](Bodies& w) {
+                        GameObject& wall = w.engine.CreateGameObject("body");
+                        wall.AddComponent<BoxCollider>().size = {10, 2, 1};
+                        wall.AddComponent<Rigidbody>().isKinematic = true;
+                        wall.transform().localRotation = Quaternion::Euler(0, 90, 0);
+                        w.Make(Kind::Free, {2.5f, 0, 0.7f}, 0.5f);
+                    },
+                    [](Bodies& w) { Nth(w, 0).transform().localRotation = Quaternion::Euler(0, 0, 0); }, 1}));
 
 }  // namespace
