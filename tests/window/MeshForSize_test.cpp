@@ -1,7 +1,7 @@
 // The window's meshes: every side of a closed shape faces outward (its back is left out of drawing,
 // so a side turned inward would vanish) and every triangle has an area (a sliver where a round shape
 // closes in a point costs the rasteriser and draws nothing), and which mesh a round shape is drawn with by its width on
-// screen: the cheaper version only when it is a few pixels across, in a perspective and an
+// screen: a cheaper version, and a cheaper one still, only as it gets small, in a perspective and an
 // orthographic view; shapes with no cheaper version and shapes at or behind the eye are left as they are.
 // A shape is left out of the view only when none of its points can show.
 #ifdef ERACROWD_WINDOW_LINKED
@@ -62,7 +62,9 @@ TEST(MeshForSize, SmallRoundShapesTakeTheirCheaperVersion) {
         {Mesh::Capsule, 0.2f, 20, false, Mesh::LowCapsule},
         {Mesh::Cylinder, 0.2f, 20, false, Mesh::LowCylinder},
         {Mesh::Cone, 0.2f, 20, false, Mesh::LowCone},
-        {Mesh::Cone, 0.5f, 20, false, Mesh::Cone},  // about 21
+        {Mesh::Cone, 0.5f, 20, false, Mesh::MidCone},  // about 21
+        {Mesh::Cylinder, 0.5f, 20, false, Mesh::MidCylinder},
+        {Mesh::Cylinder, 1.0f, 20, false, Mesh::Cylinder},  // about 42
         {Mesh::LowCapsule, 0.1f, 20, false, Mesh::TinyCapsule},
         {Mesh::LowCapsule, 0.2f, 20, false, Mesh::LowCapsule},  // about 8
         {Mesh::Cube, 0.01f, 20, false, Mesh::Cube},

@@ -62,6 +62,28 @@ void Capsule(std::vector<float>& v, std::vector<unsigned>& idx, int ringsPerHalf
     half(0.5f, 0.5f);
 }
 
+// Radius 0.5, 2 tall, closed at both ends.
+void Cylinder(std::vector<float>& v, std::vector<unsigned>& idx, int segments) {
+    Revolve(
+        v, idx, 1, segments, [](float) { return 0.5f; }, [](float t) { return -1.0f + 2.0f * t; },
+        [](float, float a) {
+            return Vector3{std::cos(a), 0, std::sin(a)};
+        });
+    Cap(v, idx, -1.0f, 0.5f, segments);
+    Cap(v, idx, 1.0f, 0.5f, segments);
+}
+
+// Base radius 0.5 at y -0.5, tip at y 0.5.
+void Cone(std::vector<float>& v, std::vector<unsigned>& idx, int segments) {
+    const float slope = 0.5f / std::sqrt(1.25f);
+    Revolve(
+        v, idx, 1, segments, [](float t) { return 0.5f * (1.0f - t); }, [](float t) { return -0.5f + t; },
+        [slope](float, float a) {
+            return Vector3{std::cos(a) * (1 - slope), slope, std::sin(a) * (1 - slope)};
+        });
+    Cap(v, idx, -0.5f, 0.5f, segments);
+}
+
 // Turns every triangle to wind counter-clockwise seen from the side its vertex normals face, so the
 // back of a closed shape can be left out of drawing.
 void OrientOutward(MeshGeometry& g) {
@@ -139,16 +161,9 @@ MeshGeometry BuildGeometry(Mesh mesh) {
             for (std::size_t i = 4; i < v.size(); i += 6) v[i] = 1.0f;  // faces up
             break;
         }
-        case Mesh::Cylinder: {
-            Revolve(
-                v, idx, 1, 20, [](float) { return 0.5f; }, [](float t) { return -1.0f + 2.0f * t; },
-                [](float, float a) {
-                    return Vector3{std::cos(a), 0, std::sin(a)};
-                });
-            Cap(v, idx, -1.0f, 0.5f, 20);
-            Cap(v, idx, 1.0f, 0.5f, 20);
+        case Mesh::Cylinder:
+            Cylinder(v, idx, 20);
             break;
-        }
         case Mesh::Plane: {
             idx = {0, 2, 1, 0, 3, 2};
             for (Vector3 p : {Vector3{-5, 0, -5}, Vector3{5, 0, -5}, Vector3{5, 0, 5}, Vector3{-5, 0, 5}})
@@ -162,37 +177,21 @@ MeshGeometry BuildGeometry(Mesh mesh) {
                 PushVertex(v, p, {0, 0, -1});
             break;
         }
-        case Mesh::Cone: {
-            // Base radius 0.5 at y -0.5, tip at y 0.5.
-            const float slope = 0.5f / std::sqrt(1.25f);
-            Revolve(
-                v, idx, 1, 20, [](float t) { return 0.5f * (1.0f - t); }, [](float t) { return -0.5f + t; },
-                [slope](float, float a) {
-                    return Vector3{std::cos(a) * (1 - slope), slope, std::sin(a) * (1 - slope)};
-                });
-            Cap(v, idx, -0.5f, 0.5f, 20);
+        case Mesh::Cone:
+            Cone(v, idx, 20);
             break;
-        }
-        case Mesh::LowCylinder: {
-            Revolve(
-                v, idx, 1, 8, [](float) { return 0.5f; }, [](float t) { return -1.0f + 2.0f * t; },
-                [](float, float a) {
-                    return Vector3{std::cos(a), 0, std::sin(a)};
-                });
-            Cap(v, idx, -1.0f, 0.5f, 8);
-            Cap(v, idx, 1.0f, 0.5f, 8);
+        case Mesh::LowCylinder:
+            Cylinder(v, idx, 8);
             break;
-        }
-        case Mesh::LowCone: {
-            const float slope = 0.5f / std::sqrt(1.25f);
-            Revolve(
-                v, idx, 1, 8, [](float t) { return 0.5f * (1.0f - t); }, [](float t) { return -0.5f + t; },
-                [slope](float, float a) {
-                    return Vector3{std::cos(a) * (1 - slope), slope, std::sin(a) * (1 - slope)};
-                });
-            Cap(v, idx, -0.5f, 0.5f, 8);
+        case Mesh::MidCylinder:
+            Cylinder(v, idx, 12);
             break;
-        }
+        case Mesh::LowCone:
+            Cone(v, idx, 8);
+            break;
+        case Mesh::MidCone:
+            Cone(v, idx, 12);
+            break;
         case Mesh::TinyCapsule: {
             Capsule(v, idx, 1, 5);
             break;
@@ -208,8 +207,8 @@ MeshGeometry BuildGeometry(Mesh mesh) {
 bool IsClosed(Mesh mesh) { return mesh != Mesh::Plane && mesh != Mesh::Quad && mesh != Mesh::Disc; }
 
 Mesh MeshForSize(Mesh mesh, const Mat4& model, const Mat4& viewProjection, float pixelsPerUnit) {
-    Mesh low = mesh;
-    float below = 0;  // pixels across
+    Mesh low = mesh, mid = mesh;
+    float below = 0, midBelow = 0;  // pixels across
     switch (mesh) {
         case Mesh::Sphere:
             low = Mesh::LowSphere, below = 10;
@@ -217,11 +216,12 @@ Mesh MeshForSize(Mesh mesh, const Mat4& model, const Mat4& viewProjection, float
         case Mesh::Capsule:
             low = Mesh::LowCapsule, below = 12;
             break;
+        // Twelve sides stray from the true circle by under half a pixel up to about 30 pixels across.
         case Mesh::Cylinder:
-            low = Mesh::LowCylinder, below = 12;
+            low = Mesh::LowCylinder, below = 12, mid = Mesh::MidCylinder, midBelow = 30;
             break;
         case Mesh::Cone:
-            low = Mesh::LowCone, below = 12;
+            low = Mesh::LowCone, below = 12, mid = Mesh::MidCone, midBelow = 30;
             break;
         case Mesh::LowCapsule:
             low = Mesh::TinyCapsule, below = 5;
@@ -237,7 +237,7 @@ Mesh MeshForSize(Mesh mesh, const Mat4& model, const Mat4& viewProjection, float
     const float x2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
     const float z2 = m[8] * m[8] + m[9] * m[9] + m[10] * m[10];
     const float across = std::sqrt(std::max(x2, z2)) * pixelsPerUnit / w;
-    return across < below ? low : mesh;
+    return across < below ? low : across < midBelow ? mid : mesh;
 }
 
 namespace {
@@ -253,12 +253,14 @@ float UnitRadius(Mesh mesh) {
             return 1.0f;
         case Mesh::Cylinder:
         case Mesh::LowCylinder:
+        case Mesh::MidCylinder:
             return 1.1181f;
         case Mesh::Plane:
             return 7.0711f;
         case Mesh::Quad:
         case Mesh::Cone:
         case Mesh::LowCone:
+        case Mesh::MidCone:
             return 0.7072f;
         default:  // spheres, the disc
             return 0.5f;

@@ -19,10 +19,10 @@ MeshGeometry BuildGeometry(Mesh mesh);
 // mesh wind counter-clockwise seen from outside.
 bool IsClosed(Mesh mesh);
 
-// The mesh to draw for `mesh` placed by `model`: a round shape only a few pixels across is drawn with
-// a cheaper version of itself (the software rasteriser's work on the main thread grows with the
-// triangles, and at that size the two cover the same pixels). `pixelsPerUnit` is the 3D view's
-// pixels for one unit at distance 1 (the projection's vertical scale times half the view's height).
+// The mesh to draw for `mesh` placed by `model`: a round shape small on screen is drawn with a cheaper
+// version of itself, with fewer sides the smaller it is (the software rasteriser's work on the main
+// thread grows with the triangles, and at those sizes the two outlines differ by under a pixel). `pixelsPerUnit` is the
+// 3D view's pixels for one unit at distance 1 (the projection's vertical scale times half the view's height).
 Mesh MeshForSize(Mesh mesh, const Mat4& model, const Mat4& viewProjection, float pixelsPerUnit);
 
 // True only when every point of `mesh` placed by `model` lies outside `view`: nothing of it can show.
