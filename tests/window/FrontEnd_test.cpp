@@ -322,6 +322,38 @@ TEST_F(FrontEndTest, AMirroredShapeShowsItsFrontAsThePlainOneDoes) {
         EXPECT_NEAR(plain[k], mirrored[k], 12) << "channel " << k << ": the mirrored cube shows another side";
 }
 
+// A figure standing well outside the view is passed over whole, but not when the staff in its hand
+// is long enough to reach into the view: the staff still shows.
+TEST_F(FrontEndTest, AFigureOutOfViewStillShowsTheWeaponReachingIn) {
+    GameObject& figure = CreateGameObject("Figure");
+    // 13.5 to the left at depth 10: about 10 units beyond the view's left side, facing right.
+    figure.transform().SetPosition({-13.5f, 0, 10});
+    figure.transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    auto& body = figure.AddComponent<SkinnedMeshRenderer>();
+    body.mesh.meshName = "figure:none:plain";
+    body.mesh.size = {0.5f, 1.8f, 0.5f};
+    body.SetSharedMaterial(Material::Create("Body", {0.5f, 0.5f, 0.5f}));
+    GameObject& slots = CreateGameObject("WeaponSlots");
+    slots.transform().SetParent(&figure.transform(), false);
+    GameObject& staff = CreateGameObject("Staff");
+    staff.transform().SetParent(&slots.transform(), false);
+    auto& held = staff.AddComponent<MeshRenderer>();
+    held.mesh.meshName = "held:staff";
+    held.mesh.size = {0.1f, 0.1f, 24};  // 12 each way from the hand, along the way the figure faces
+    held.SetSharedMaterial(Material::Create("Staff", {0.1f, 0.9f, 0.1f}));
+    Step();
+    Step();
+    const windowtest::Image img = Shot();
+    ASSERT_EQ(img.width, kW);
+    int green = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW / 2; ++x) {
+            const unsigned char* p = img.At(x, y);
+            green += p[1] > 120 && p[0] < 90 && p[2] < 90;
+        }
+    EXPECT_GT(green, 200) << "the staff shows at the left of the view";
+}
+
 // A full-screen panel covers the world; an overlay camera still shows its model in its own viewport,
 // and the main camera leaves out the model's layer.
 TEST_F(FrontEndTest, AnOverlayCameraDrawsItsLayerOverTheScreenUIInItsViewport) {

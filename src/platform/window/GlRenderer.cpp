@@ -137,7 +137,7 @@ void GlRenderer::SetFog(Color color, float start, float end) {
 
 void GlRenderer::DrawMesh(Mesh mesh, const Mat4& model, Color color) {
     // Wholly outside the view: the rasteriser would shade and clip every vertex of it for nothing.
-    if (OutsideView(viewVolume_, mesh, model)) return;
+    if (gl::OutsideView(viewVolume_, mesh, model)) return;
     Queued q;
     q.mesh = MeshForSize(mesh, model, viewProjection_, projection_.m[5] * 0.5f * static_cast<float>(viewportHeight_));
     std::copy(std::begin(model.m), std::end(model.m), q.instance.model);

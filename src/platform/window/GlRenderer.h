@@ -83,6 +83,8 @@ class GlRenderer {
     // shape whose width on screen is under a few pixels is queued as its cheaper version; one wholly
     // outside the view is left out.
     void DrawMesh(Mesh mesh, const Mat4& model, Color color);
+    // Whether a ball lies wholly outside the camera's view (nothing inside it could show).
+    bool OutsideView(Vector3 centre, float radius) const { return viewVolume_.Excludes(centre, radius); }
     void DrawLine(Vector3 a, Vector3 b, Color color, float width);
     void FlushMeshes();
     int lastInstanceCount() const { return lastInstances_; }

@@ -437,6 +437,17 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
             const float tall = cam.orthographic ? shape->size.y * height / (2 * cam.orthographicSize)
                                                 : shape->size.y * std::fabs(t.lossyScale().y) * proj.m[5] * 0.5f *
                                                       height / std::max(0.1f, depth);
+            // Every part of a figure lies within 2.5 of its heights of the box's centre (the head-gear's
+            // tip, an arm raised, the whole figure fallen over at its feet), a held weapon's parts
+            // within twice its longest side beyond that; a figure whose ball is out of view is
+            // passed over whole.
+            const HeldWeapon held = HeldBy(r->gameObject());
+            const Vector3 s = t.lossyScale();
+            const float heldLongest = held.has ? std::max({held.size.x, held.size.y, held.size.z}) : 0.0f;
+            const float reach = 3.0f * std::max({shape->size.x, shape->size.y, shape->size.z, 0.05f}) +
+                                2.0f * heldLongest * std::max(0.05f, shape->size.y) / 1.8f;
+            if (renderer_.OutsideView(centre, reach * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)})))
+                continue;
             const MeshRenderer* worn = WornBy(r->gameObject());
             const auto& mats = worn ? worn->sharedMaterials() : r->sharedMaterials();
             const FigureLook look =
@@ -445,7 +456,7 @@ void SceneDrawer::DrawWorld(Engine& e, Camera& cam, int width, int height) {
             // The worn parts colour the figure until it dies; then it greys as every body does.
             const Color body = worn && !pose.dead && !mats.empty() && mats[0] ? mats[0]->color : c;
             DrawPerson(renderer_, object * Translate(shape->center), shape->size, body, pose, seed,
-                       static_cast<float>(clock), tall, look, HeldBy(r->gameObject()));
+                       static_cast<float>(clock), tall, look, held);
             // A soft shadow at the feet.
             const Vector3 feet = t.TransformPoint(shape->center - Vector3{0, shape->size.y * 0.5f, 0});
             const float rad = std::max(shape->size.x, shape->size.y * 0.3f) * std::fabs(t.lossyScale().x);
