@@ -66,7 +66,8 @@ TEST(MeshForSize, SmallRoundShapesTakeTheirCheaperVersion) {
         {Mesh::Cylinder, 0.5f, 20, false, Mesh::MidCylinder},
         {Mesh::Cylinder, 1.0f, 20, false, Mesh::Cylinder},  // about 42
         {Mesh::LowCapsule, 0.1f, 20, false, Mesh::TinyCapsule},
-        {Mesh::LowCapsule, 0.2f, 20, false, Mesh::LowCapsule},  // about 8
+        {Mesh::LowCapsule, 0.2f, 20, false, Mesh::SmallCapsule},  // about 8
+        {Mesh::LowCapsule, 0.3f, 20, false, Mesh::LowCapsule},    // about 12
         {Mesh::Cube, 0.01f, 20, false, Mesh::Cube},
         {Mesh::Sphere, 0.1f, -20, false, Mesh::Sphere},    // behind the eye
         {Mesh::Sphere, 0.05f, 20, true, Mesh::LowSphere},  // about 5 pixels whatever the distance

@@ -196,6 +196,9 @@ MeshGeometry BuildGeometry(Mesh mesh) {
             Capsule(v, idx, 1, 5);
             break;
         }
+        case Mesh::SmallCapsule:
+            Capsule(v, idx, 1, 6);
+            break;
         case Mesh::Count:
             break;
     }
@@ -223,8 +226,10 @@ Mesh MeshForSize(Mesh mesh, const Mat4& model, const Mat4& viewProjection, float
         case Mesh::Cone:
             low = Mesh::LowCone, below = 12, mid = Mesh::MidCone, midBelow = 30;
             break;
+        // The same six sides with a single ring to each end: under 10 pixels across, the ends' outline
+        // moves by about a pixel.
         case Mesh::LowCapsule:
-            low = Mesh::TinyCapsule, below = 5;
+            low = Mesh::TinyCapsule, below = 5, mid = Mesh::SmallCapsule, midBelow = 10;
             break;
         default:
             return mesh;
@@ -250,6 +255,7 @@ float UnitRadius(Mesh mesh) {
         case Mesh::Capsule:
         case Mesh::LowCapsule:
         case Mesh::TinyCapsule:
+        case Mesh::SmallCapsule:
             return 1.0f;
         case Mesh::Cylinder:
         case Mesh::LowCylinder:

@@ -19,7 +19,7 @@ namespace engine::gl {
 // The Low* shapes are cheap versions for things drawn by the hundred (crowd bodies); Disc is a flat
 // round shape of diameter 1 lying in the XZ plane (shadows). A round shape only a few pixels across
 // is drawn with a cheaper version of itself (see DrawMesh); LowCylinder, LowCone, TinyCapsule,
-// MidCylinder and MidCone are only those stand-ins.
+// MidCylinder, MidCone and SmallCapsule are only those stand-ins.
 enum class Mesh {
     Cube,
     Sphere,
@@ -36,6 +36,7 @@ enum class Mesh {
     TinyCapsule,
     MidCylinder,
     MidCone,
+    SmallCapsule,
     Count
 };
 
