@@ -24,10 +24,19 @@ engine::GameObject* Pool::Spawn(const engine::TemplateRef& prefab) {
         obj = &copy;
     } else {
         // The oldest copy that is put away, else the oldest of all (taken back while in use).
-        auto pick = std::find_if(list.begin(), list.end(), [](const auto& r) { return !r || !r->activeSelf(); });
+        InUseFront& front = inUseFront_[prefab.get()];
+        const std::uint64_t deactivations = engine::Engine::Current().deactivations();
+        const std::size_t from = front.deactivations == deactivations ? std::min(front.copies, list.size()) : 0;
+        auto pick = std::find_if(list.begin() + static_cast<std::ptrdiff_t>(from), list.end(),
+                                 [](const auto& r) { return !r || !r->activeSelf(); });
+        // All before the pick are in use; with none put away, all but the oldest stay so.
+        front.deactivations = deactivations;
         if (pick == list.end()) {
             pick = list.begin();
             ++recycledInUse;
+            front.copies = list.size() - 1;
+        } else {
+            front.copies = static_cast<std::size_t>(pick - list.begin());
         }
         engine::Ref<engine::GameObject> oldest = *pick;
         list.erase(pick);

@@ -36,6 +36,15 @@ class Pool {
     std::uint64_t LifeOf(const engine::GameObject& obj) const;
     std::map<const engine::GameObject*, std::uint64_t> lives_;
     std::uint64_t spawns_ = 0;
+    // Per template: how many copies at the front of its list were last seen in use, and the engine's
+    // count of deactivations then. While that count stands they still are, and the search for a
+    // put-away copy starts after them (a big crowd's volley otherwise searched every flying shot for
+    // every shot).
+    struct InUseFront {
+        std::uint64_t deactivations = 0;
+        std::size_t copies = 0;
+    };
+    std::map<const engine::Template*, InUseFront> inUseFront_;
 };
 
 class TarnwickPoolManager : public Tarnwick::Core::Singleton<TarnwickPoolManager> {

@@ -273,6 +273,7 @@ void Engine::DestroyNow(GameObject& go) {
             g->listSlot_ = -1;
             listsHoleFree_ = false;
         }
+    ++deactivations_;
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         const int slot = (*it)->ownSlot_;
         owned_[static_cast<std::size_t>(slot)].reset();

@@ -121,6 +121,9 @@ class Engine {
     // Every live object in creation order (including inactive ones). While a batch of destructions
     // runs, the slots of objects already gone are null until the batch ends.
     const std::vector<GameObject*>& objects() const { return objectList_; }
+    // Counts every object switched off by its own flag and every batch of objects freed: a list
+    // that saw all its objects on and alive may trust that while this stays the same.
+    std::uint64_t deactivations() const { return deactivations_; }
 
     template <typename T>
     T* FindFirstObjectOfType() {
@@ -241,6 +244,7 @@ class Engine {
     std::vector<Component*> joining_;  // started since the lists were last merged
     std::uint64_t attachSeq_ = 0;
     bool listsHoleFree_ = true;
+    std::uint64_t deactivations_ = 0;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> awakeBatch_;
     int awakeBatchDepth_ = 0;

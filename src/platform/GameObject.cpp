@@ -179,6 +179,7 @@ void GameObject::SetActive(bool value) {
     if (active_ == value) return;
     const bool parentActive = !transform_.parent_ || transform_.parent_->owner_->activeInHierarchy();
     active_ = value;
+    if (!value) ++engine_->deactivations_;
     RefreshActiveInHierarchy();  // before any hook runs: the hooks see the whole subtree's new state
     if (parentActive && !IsPendingDestroy()) PropagateActivation(value, true);
 }

@@ -148,6 +148,27 @@ TEST_F(NamedPools, AtTheLimitAPutAwayCopyGoesBeforeAnOlderOneInUse) {
     EXPECT_EQ(p->recycledInUse, 0);
 }
 
+// Copies seen in use at the front are passed over by later searches only while none was put away or
+// destroyed meanwhile: one put away (or gone) behind them, or among them, is still found first.
+TEST_F(NamedPools, APutAwayOrDestroyedCopyIsFoundAfterASearchSawEveryCopyInUse) {
+    Pool* p = mgr->GetPool("projectiles");
+    p->poolLimit = 3;
+    engine::GameObject* a = p->Spawn(t);
+    engine::GameObject* b = p->Spawn(t);
+    engine::GameObject* c = p->Spawn(t);
+    ASSERT_EQ(p->Spawn(t), a);  // every copy in use: the oldest is taken back
+    ASSERT_EQ(p->recycledInUse, 1);
+    p->Despawn(*c);
+    EXPECT_EQ(p->Spawn(t), c);
+    EXPECT_EQ(p->recycledInUse, 1);
+    engine::Destroy(*b);  // the oldest now, and in use when last searched
+    e.Step(0.02f);
+    engine::GameObject* fresh = p->Spawn(t);
+    EXPECT_NE(fresh, a);
+    EXPECT_NE(fresh, c);
+    EXPECT_EQ(p->recycledInUse, 1) << "a destroyed copy is replaced, not a flying one taken back";
+}
+
 TEST_F(NamedPools, DespawnKeepsTheObjectInItsListAndRaisesTheCallback) {
     Pool* p = mgr->GetPool("projectiles");
     std::vector<std::string> despawned;
