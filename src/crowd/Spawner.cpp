@@ -67,6 +67,9 @@ void Spawner::AddNewStack(int count) {
         engine::Debug::LogError("Spawner has no member template: no member was added");
         count = 0;
     }
+    // Nothing a member does as it wakes changes the save.
+    BodyManager& bodies = BodyManager::I();
+    if (count > 0) bodies.joiningRateUpgradeLevel = Save::Load(Save::Keys::rateUpgradeLevel);
     for (int i = 0; i < count; ++i) {
         engine::GameObject& member = PoolSystem::InstantiniatePool(*stickman);
         engine::Transform& t = member.transform();
@@ -76,6 +79,7 @@ void Spawner::AddNewStack(int count) {
         t.localPosition = GetNewLocationForNewStickMan(GetCount() + 1);
         if (auto* body = member.GetComponent<engine::Rigidbody>()) body->velocity = engine::Vector3::zero();
     }
+    bodies.joiningRateUpgradeLevel.reset();
 
     if (GameControl::I().isLevelStarted) BodyManager::I().SetAnims();
 

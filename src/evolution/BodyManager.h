@@ -7,6 +7,7 @@
 // Scene fields: none.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "evolution/Character.h"
@@ -23,6 +24,9 @@ class BodyManager : public utility::singleton::Singleton<BodyManager> {
     // The crowd is firing; bodies that appear while it is set start firing on
     // their first frame.
     bool isShooting = false;
+    // Set while a stack of members joins: the saved rate upgrade, read once for all of them (each
+    // body reads it as it wakes; a store read each cost a gate of a thousand a tenth of its frame).
+    std::optional<int> joiningRateUpgradeLevel;
 
     void AddToBodies(CharacterBody& body);
     void ClearBodies() { bodies.clear(); }

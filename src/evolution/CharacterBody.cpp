@@ -48,8 +48,10 @@ void CharacterBody::Awake() {
         isRandomized = true;
         randomizationPercentage = yearManager->randomizationPercentage;
     }
-    rateUpgradeLevel = static_cast<float>(Save::Load(Save::Keys::rateUpgradeLevel));
-    BodyManager::I().AddToBodies(*this);
+    BodyManager& bodies = BodyManager::I();
+    rateUpgradeLevel = static_cast<float>(bodies.joiningRateUpgradeLevel ? *bodies.joiningRateUpgradeLevel
+                                                                         : Save::Load(Save::Keys::rateUpgradeLevel));
+    bodies.AddToBodies(*this);
 
     switch (MovementController::I().currentDir) {
         case MovementController::Direction::Right:

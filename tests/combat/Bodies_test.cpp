@@ -10,6 +10,7 @@
 #include "combat/EnemyTriggers.h"
 #include "combat/LevelEndController.h"
 #include "combat/WeaponSlot.h"
+#include "crowd/PoolSystem.h"
 #include "evolution/CharacterSO.h"
 #include "platform/Animation.h"
 #include "platform/RemoteConfig.h"
@@ -49,6 +50,25 @@ TEST(ShotInterval, TheWeaponTheRateUpgradeAndTheGateMakeTheWaitWhichNeverFallsBe
         crowd.isLevelEnd = true;
         EXPECT_FLOAT_EQ(body.NextWait(), LevelEndController::I().levelEndFireWaitTime);
     }
+}
+
+// Each body takes the saved rate upgrade as it wakes: the members of one gate alike, and those of a
+// later gate the level saved by then (a member made on its own reads it too).
+TEST(ShotInterval, JoiningMembersTakeTheRateUpgradeSavedWhenTheyJoin) {
+    CombatScene scene({.members = 1});
+    Spawner& spawner = *scene.s->spawner;
+    Save::Store(Save::Keys::rateUpgradeLevel, 3);
+    spawner.AddNewStack(3);
+    Save::Store(Save::Keys::rateUpgradeLevel, 5);
+    spawner.AddNewStack(2);
+    Save::Store(Save::Keys::rateUpgradeLevel, 7);
+    engine::GameObject& single = PoolSystem::InstantiniatePool(*spawner.stickman);
+    single.SetActive(true);
+    scene.s->Run(0.05f);
+    std::vector<float> levels;
+    for (int i = 1; i < 6; ++i) levels.push_back(scene.Body(i).rateUpgradeLevel);
+    EXPECT_EQ(levels, (std::vector<float>{3, 3, 3, 5, 5}));
+    EXPECT_EQ(single.GetComponent<CharacterBody>()->rateUpgradeLevel, 7);
 }
 
 TEST(ShotInterval, RandomisedWaitsLieBetweenTheShortenedAndTheFullInterval) {
