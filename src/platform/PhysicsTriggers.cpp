@@ -104,15 +104,22 @@ void PhysicsWorld::FindTriggerCandidates() {
     auto build = [&](physics::TieredGrid& grid, const std::vector<std::uint32_t>& ids) {
         grid.Build(s.boxes, ids, FitCell(s.boxes, ids, cellSize));
     };
+    // Still colliders and moving ones: the fewer ask the others' grids; still ones that ask need no grid
+    // of their own.
+    const bool stillAsk = s.stillTriggers.size() + s.stillOthers.size() <= s.moving.size();
     build(s.movingTriggerGrid, s.movingTriggers);
     build(s.movingLoneTriggerGrid, s.movingLoneTriggers);
-    build(s.stillTriggerGrid, s.stillTriggers);
     build(s.movingOtherGrid, s.movingOthers);
-    build(s.stillOtherGrid, s.stillOthers);
+    if (!stillAsk) {
+        build(s.stillTriggerGrid, s.stillTriggers);
+        build(s.stillOtherGrid, s.stillOthers);
+    }
     s.wideFlag.assign(n, 0);
-    for (const physics::TieredGrid* g :
-         {&s.movingTriggerGrid, &s.movingLoneTriggerGrid, &s.stillTriggerGrid, &s.movingOtherGrid, &s.stillOtherGrid})
+    for (const physics::TieredGrid* g : {&s.movingTriggerGrid, &s.movingLoneTriggerGrid, &s.movingOtherGrid})
         for (const std::uint32_t i : g->wide()) s.wideFlag[i] = 1;
+    if (!stillAsk)
+        for (const physics::TieredGrid* g : {&s.stillTriggerGrid, &s.stillOtherGrid})
+            for (const std::uint32_t i : g->wide()) s.wideFlag[i] = 1;
 
     // Moving triggers: with each other, with still triggers and with the rest.
     // Moving triggers and moving others: the fewer ask; moving others also ask the still triggers.
@@ -131,17 +138,31 @@ void PhysicsWorld::FindTriggerCandidates() {
         for (const std::uint32_t t : *list) {
             if (s.wideFlag[t]) continue;
             const GridBox& q = s.boxes[t];
-            s.stillTriggerGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
-            s.stillOtherGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
+            if (!stillAsk) {
+                s.stillTriggerGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
+                s.stillOtherGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
+            }
             if (triggersAsk) s.movingOtherGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
         }
     for (const std::uint32_t o : s.movingOthers) {
         if (s.wideFlag[o]) continue;
         const GridBox& q = s.boxes[o];
-        s.stillTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
+        if (!stillAsk) s.stillTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
         if (triggersAsk) continue;
         s.movingTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
         s.movingLoneTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
+    }
+    if (stillAsk) {
+        // Still triggers meet every moving collider, still others only the moving triggers.
+        for (const std::vector<std::uint32_t>* list : {&s.stillTriggers, &s.stillOthers}) {
+            const bool trigger = list == &s.stillTriggers;
+            for (const std::uint32_t i : *list) {
+                const GridBox& q = s.boxes[i];
+                s.movingTriggerGrid.ForEachNear(q, i, [&](std::uint32_t j) { consider(i, j); });
+                s.movingLoneTriggerGrid.ForEachNear(q, i, [&](std::uint32_t j) { consider(i, j); });
+                if (trigger) s.movingOtherGrid.ForEachNear(q, i, [&](std::uint32_t j) { consider(i, j); });
+            }
+        }
     }
     // Wide colliders against everything they may pair with (moving ones against all, still ones against
     // the moving); a pair of two wide ones is read by the first.

@@ -328,4 +328,48 @@ TEST_F(Triggers, LayerChangesEndAndRenewStillPairs) {
     EXPECT_EQ(Heard(a), (Names{"zone", "zone", "zone"}));
 }
 
+// Pairs of a still collider and a moving one are found by the fewer of the two sides asking the other's
+// grid; both ways must find the same pairs, for still triggers and still scenery alike.
+TEST_F(Triggers, StillAndMovingMeetWhicheverSideIsFewer) {
+    struct Case {
+        int still, moving;
+    };
+    for (const Case c : {Case{1, 4}, Case{4, 1}, Case{3, 3}}) {
+        Engine e;
+        std::vector<GameObject*> zones, walls, runners, shots;
+        auto make = [&](const std::string& name, Vector3 at, bool trigger) -> GameObject& {
+            GameObject& go = e.CreateGameObject(name);
+            go.transform().SetPosition(at);
+            auto& box = go.AddComponent<BoxCollider>();
+            box.size = {1, 1, 1};
+            box.isTrigger = trigger;
+            go.AddComponent<Listener>();
+            return go;
+        };
+        // Still trigger zones and still walls in a row along x; runners (solid) and shots (triggers)
+        // start beside the row and step onto it.
+        for (int i = 0; i < c.still; ++i) {
+            zones.push_back(&make("zone" + std::to_string(i), {10.0f * i, 0, 0}, true));
+            walls.push_back(&make("wall" + std::to_string(i), {10.0f * i, 0, 20}, false));
+        }
+        for (int i = 0; i < c.moving; ++i) {
+            runners.push_back(&make("runner" + std::to_string(i), {10.0f * i, 0, -5}, false));
+            shots.push_back(&make("shot" + std::to_string(i), {10.0f * i, 0, 15}, true));
+        }
+        for (int k = 0; k < 3; ++k) e.Step(0.02f);  // the row is still from here on
+        for (int k = 0; k < 5; ++k) {
+            for (GameObject* r : runners) r->transform().Translate({0, 0, 1});
+            for (GameObject* s : shots) s->transform().Translate({0, 0, 1});
+            e.Step(0.02f);
+        }
+        const int both = std::min(c.still, c.moving);
+        for (int i = 0; i < c.still; ++i) {
+            const std::vector<std::string> want = i < both ? Names{"runner" + std::to_string(i)} : Names{};
+            EXPECT_EQ(Heard(*zones[static_cast<std::size_t>(i)]), want) << c.still << " still, " << c.moving;
+            const std::vector<std::string> hit = i < both ? Names{"shot" + std::to_string(i)} : Names{};
+            EXPECT_EQ(Heard(*walls[static_cast<std::size_t>(i)]), hit) << c.still << " still, " << c.moving;
+        }
+    }
+}
+
 }  // namespace
