@@ -52,14 +52,25 @@ void DressFigure(engine::SkinnedMeshRenderer& mesh, const LookDef& look, float h
                              engine::Material::Create(materialName + "Accent", look.accent)});
 }
 
-engine::ParticleSystem& Burst(GameObject& parent, const char* name, Color colour, float size, Vector3 at) {
-    GameObject& go = Child(name, parent, at);
+engine::ParticleSystem& BurstOn(GameObject& go, Color colour, float size) {
     auto& ps = go.AddComponent<engine::ParticleSystem>();
     ps.main().startColor = colour;
     ps.main().startSize = size;
     ps.main().startLifetime = 0.6f;
     ps.main().duration = 0.3f;
     return ps;
+}
+
+engine::ParticleSystem& Burst(GameObject& parent, const char* name, Color colour, float size, Vector3 at) {
+    return BurstOn(Child(name, parent, at), colour, size);
+}
+
+// The same as a child Burst, made when wanted.
+engine::TemplateRef BurstTemplate(const char* name, Color colour, float size, Vector3 at) {
+    return engine::MakeTemplate(name, [colour, size, at](GameObject& go) {
+        go.transform().localPosition = at;
+        BurstOn(go, colour, size);
+    });
 }
 
 // A hit effect: a one-shot burst in the colour its name suggests.
@@ -468,7 +479,8 @@ void BuildMember(const Catalogue& cat, GameObject& go) {
     capsule.center = {0, 0.9f, 0};
     body.shootPoint = &Child("ShootPoint", go, {0.25f, 1.2f, 0.45f}).transform();
     body.levelUpParticle = &Burst(go, "LevelUpParticle", {0.4f, 0.9f, 1.0f, 1}, 0.4f, {0, 1, 0});
-    body.dieParticle = &Burst(go, "DieParticle", {0.8f, 0.1f, 0.1f, 1}, 0.4f, {0, 1, 0});
+    static const engine::TemplateRef dieBurst = BurstTemplate("DieParticle", {0.8f, 0.1f, 0.1f, 1}, 0.4f, {0, 1, 0});
+    body.dieParticleTemplate = dieBurst;
     // An ordinary body throws with the shared animator, whose release event lands here.
     go.AddComponent<ThrowFromParent>().CharacterBody = &body;
 

@@ -452,6 +452,12 @@ void CharacterBody::PlayerDie() {
     if (auto* rb = GetComponent<engine::Rigidbody>()) rb->velocity = engine::Vector3::zero();
     if (shootingRoutine) StopCoroutine(shootingRoutine);
 
+    // Most members never die: their burst is made when first needed, not with every member of a gate.
+    if (!dieParticle && dieParticleTemplate) {
+        engine::GameObject& burst = engine::Instantiate(dieParticleTemplate, &transform());
+        burst.name = dieParticleTemplate->name();
+        dieParticle = burst.GetComponent<engine::ParticleSystem>();
+    }
     if (engine::ParticleSystem* p = dieParticle.get()) p->Play();
     if (engine::Animator* a = anim.get()) a->SetBool("Dead", true);
     if (engine::SkinnedMeshRenderer* r = renderer.get()) {

@@ -14,7 +14,8 @@
 //   renderer           Ref<engine::SkinnedMeshRenderer>, the shared stick-man mesh, hidden while a mesh
 //                      body or skin is shown
 //   levelUpParticle    Ref<engine::ParticleSystem>, played on every body change
-//   dieParticle        Ref<engine::ParticleSystem>, played on death
+//   dieParticle        Ref<engine::ParticleSystem>, played on death; made from dieParticleTemplate as a
+//                      child of the body at its first death when it has none
 //   shootPoint         Ref<engine::Transform>, where arrows and shotgun pellets start
 //   weaponSlotsParent  Ref<engine::GameObject>, parent of the weapon slots (at most one per type); with
 //                      a shared set, of the copy of the slot held
@@ -28,6 +29,7 @@
 #include "evolution/YearManager.h"
 #include "platform/Engine.h"
 #include "platform/Routine.h"
+#include "platform/Template.h"
 #include "platform/Tween.h"
 
 namespace engine {
@@ -68,6 +70,7 @@ class CharacterBody : public engine::Component {
     engine::Ref<engine::ParticleSystem> levelUpParticle;
     bool isDead = false;
     engine::Ref<engine::ParticleSystem> dieParticle;
+    engine::TemplateRef dieParticleTemplate;
     float rateUpgradeLevel = 0;
     engine::Ref<engine::Transform> shootPoint;
     engine::Ref<engine::GameObject> weaponSlotsParent;

@@ -13,6 +13,7 @@
 #include "crowd/PoolSystem.h"
 #include "evolution/CharacterSO.h"
 #include "platform/Animation.h"
+#include "platform/Particles.h"
 #include "platform/RemoteConfig.h"
 #include "presentation/SoundManager.h"
 
@@ -199,6 +200,31 @@ TEST(BodyDeath, ABodyFarBehindTheCrowdDiesOnceAndNotAfterTheLevelEnd) {
     other.transform().SetPosition({0, 0, -25});
     scene.s->Run(0.1f);
     EXPECT_FALSE(other.isDead) << "members walk off to their level-end places";
+}
+
+// A member carries no death burst while it lives; its death makes one on it, as the member's own
+// red burst, and plays it.
+TEST(BodyDeath, TheDeathBurstIsMadeOnTheBodyAtItsDeathAndPlays) {
+    CombatScene scene({.members = 2});
+    CharacterBody& body = scene.Body(0);
+    auto bursts = [](const CharacterBody& b) {
+        std::vector<engine::ParticleSystem*> out;
+        for (const engine::Transform* child : b.transform().children())
+            if (child->gameObject().name == "DieParticle")
+                out.push_back(child->gameObject().GetComponent<engine::ParticleSystem>());
+        return out;
+    };
+    EXPECT_TRUE(bursts(body).empty());
+    body.PlayerDie();
+    const auto made = bursts(body);
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_NE(made[0], nullptr);
+    EXPECT_EQ(body.dieParticle.get(), made[0]);
+    EXPECT_TRUE(made[0]->isPlaying());
+    EXPECT_FLOAT_EQ(made[0]->main().startColor.r, 0.8f);
+    EXPECT_FLOAT_EQ(made[0]->main().startSize, 0.4f);
+    EXPECT_FLOAT_EQ(made[0]->transform().localPosition.y, 1.0f);
+    EXPECT_TRUE(bursts(scene.Body(0)).empty()) << "the living member still has none";
 }
 
 TEST(BodyContacts, AnAllyJoinsTheCrowdAndAnEnemyTradesItselfForABody) {
