@@ -243,11 +243,28 @@ void PhysicsWorld::Order() {
     // the pairs inside out: a push then travels from a group's middle to its rim within one pass.
     Scratch& s = *s_;
     const std::size_t nb = s.bodies.size();
+    const std::size_t nc = s.contacts.size();
     s.parent.resize(nb);
     for (std::size_t i = 0; i < nb; ++i) s.parent[i] = static_cast<int>(i);
-    for (const std::uint64_t key : s.contacts) {
-        const Scratch::Solid& a = s.solids[key >> 32];
-        const Scratch::Solid& b = s.solids[key & 0xffffffffu];
+    // Each pair's solids read once: what grouping, ordering and pushing need of them.
+    s.links.resize(nc);
+    for (std::size_t k = 0; k < nc; ++k) {
+        const std::uint64_t key = s.contacts[k];
+        const auto ia = static_cast<std::uint32_t>(key >> 32), ib = static_cast<std::uint32_t>(key & 0xffffffffu);
+        const Scratch::Solid& a = s.solids[ia];
+        const Scratch::Solid& b = s.solids[ib];
+        // The footprints' offsets from their bodies' points, as the step found them.
+        s.links[k] = {a.body,
+                      b.body,
+                      ia,
+                      ib,
+                      b.ox - a.ox,
+                      b.oz - a.oz,
+                      a.footR + b.footR,
+                      0,
+                      a.pushable,
+                      b.pushable,
+                      !a.isBox && !b.isBox};
         if (a.pushable && b.pushable)
             s.parent[static_cast<std::size_t>(s.Root(static_cast<int>(a.body)))] = s.Root(static_cast<int>(b.body));
     }
@@ -275,41 +292,31 @@ void PhysicsWorld::Order() {
         rings = std::max(rings, s.rank[i] + 1);
     }
     // A pair's place: the ring of its inner free body; counting sort keeps the search's order within.
-    auto ring = [&](std::uint64_t key) {
-        const Scratch::Solid& a = s.solids[key >> 32];
-        const Scratch::Solid& b = s.solids[key & 0xffffffffu];
-        const std::uint32_t ra = s.rank[a.body];
-        const std::uint32_t rb = s.rank[b.body];
-        if (!a.pushable) return rb;
-        if (!b.pushable) return ra;
-        return std::min(ra, rb);
-    };
     s.start.assign(rings + 1, 0);
-    for (const std::uint64_t key : s.contacts) ++s.start[ring(key) + 1];
+    for (Scratch::Link& l : s.links) {
+        const std::uint32_t ra = s.rank[l.a], rb = s.rank[l.b];
+        l.ring = !l.pushA ? rb : !l.pushB ? ra : std::min(ra, rb);
+        ++s.start[l.ring + 1];
+    }
     for (std::size_t i = 1; i <= rings; ++i) s.start[i] += s.start[i - 1];
-    s.order.resize(s.contacts.size());
-    for (const std::uint64_t key : s.contacts) s.order[s.start[ring(key)]++] = key;
+    s.order.resize(nc);
+    for (std::uint32_t k = 0; k < nc; ++k) s.order[s.start[s.links[k].ring]++] = k;
 
     // What the push reads of each pair, in that order.
     s.rounds.clear();
     s.boxPairs.clear();
-    for (const std::uint64_t key : s.order) {
-        const auto ia = static_cast<std::uint32_t>(key >> 32), ib = static_cast<std::uint32_t>(key & 0xffffffffu);
-        const Scratch::Solid& a = s.solids[ia];
-        const Scratch::Solid& b = s.solids[ib];
-        const std::uint32_t ba = a.body, bb = b.body;
-        float wa = a.pushable ? 1.0f : 0.0f, wb = b.pushable ? 1.0f : 0.0f;
+    for (const std::uint32_t k : s.order) {
+        const Scratch::Link& l = s.links[k];
+        float wa = l.pushA ? 1.0f : 0.0f, wb = l.pushB ? 1.0f : 0.0f;
         if (wa > 0 && wb > 0) {
-            const float da = s.depth[ba], db = s.depth[bb];
+            const float da = s.depth[l.a], db = s.depth[l.b];
             if (std::fabs(da - db) > 1e-4f * std::max(da, db)) (da < db ? wa : wb) = kInnerShare;
         }
         const float shareA = wa / (wa + wb);
-        if (!a.isBox && !b.isBox) {
-            // The footprints' offsets from their bodies' points, as the step found them.
-            s.rounds.push_back({ba, bb, b.ox - a.ox, b.oz - a.oz, a.footR + b.footR, shareA});
-        } else {
-            s.boxPairs.push_back({ia, ib, shareA});
-        }
+        if (l.round)
+            s.rounds.push_back({l.a, l.b, l.ox, l.oz, l.rs, shareA});
+        else
+            s.boxPairs.push_back({l.pa, l.pb, shareA});
     }
 }
 
@@ -421,12 +428,18 @@ void PhysicsWorld::Settle() {
     if (!s.contacts.empty()) {
         // A body is held by a neighbour that touches it on its side toward the middle; one touched only
         // from outside (a chain closing in) still has room.
-        auto heldBy = [&](std::uint32_t i, float nx, float nz) -> std::uint8_t {
+        // Each free body's way to its group's middle, worked out once for all its pairs.
+        s.toMiddle.resize(nb);
+        for (std::size_t i = 0; i < nb; ++i) {
+            if (!s.free[i]) continue;
             const auto r = static_cast<std::size_t>(s.root[i]);
             const float mx = s.gx[r] / s.gn[r] - s.px[i], mz = s.gz[r] / s.gn[r] - s.pz[i];
-            const float m = std::sqrt(mx * mx + mz * mz);
-            const float along = nx * mx + nz * mz;
-            return along > kHeldCos * m ? kHeld : (along > 0 ? kLeaning : kLoose);
+            s.toMiddle[i] = {mx, mz, kHeldCos * std::sqrt(mx * mx + mz * mz)};
+        }
+        auto heldBy = [&](std::uint32_t i, float nx, float nz) -> std::uint8_t {
+            const Scratch::Middle& m = s.toMiddle[i];
+            const float along = nx * m.x + nz * m.z;
+            return along > m.held ? kHeld : (along > 0 ? kLeaning : kLoose);
         };
         for (const Scratch::RoundPair& c : s.rounds) {
             if (!s.free[c.a] || !s.free[c.b]) continue;

@@ -49,6 +49,11 @@ struct PhysicsWorld::Scratch {
     std::vector<int> root;             // each body's group, as the last ordering found it
     std::vector<float> gx, gz, gn;     // group sums: middle
     std::vector<float> depth;          // squared distance from its group's middle
+    struct Middle {
+        float x, z;  // from the body to its group's middle
+        float held;  // how far along that way a neighbour's direction must lie for it to hold the body
+    };
+    std::vector<Middle> toMiddle;
 
     // Last step's groups, by the index their root had then: where they stood and how the pull has moved
     // their members since.
@@ -97,7 +102,15 @@ struct PhysicsWorld::Scratch {
     std::vector<RoundPair> rounds;
     std::vector<BoxPair> boxPairs;
     std::vector<std::uint32_t> start, rank;
-    std::vector<std::uint64_t> order;
+    // A pair in touch as the ordering reads it: bodies, proxies, the round pair's offset and radii.
+    struct Link {
+        std::uint32_t a, b, pa, pb;
+        float ox, oz, rs;
+        std::uint32_t ring;
+        bool pushA, pushB, round;
+    };
+    std::vector<Link> links;           // by contact
+    std::vector<std::uint32_t> order;  // contacts, inside out
 
     // The trigger search. A collider that stands as it stood last step ("still") keeps last step's
     // result with every other still one, so only pairs with a moved collider are searched and tested.
