@@ -64,12 +64,18 @@ void PhysicsWorld::Spread() {
         return s.free[i] && b.settledStep_ + 1 == stepCount_ && b.settledTouch_ != kLoose && b.settledGroup_ >= 0 &&
                static_cast<std::size_t>(b.settledGroup_) < ng;
     };
+    // What the spread reads of each body, read once: its group (-1: it does not spread), where it was
+    // settled and where it is now.
+    s.spreading.resize(nb);
     bool any = false;
     for (std::size_t i = 0; i < nb; ++i) {
+        Scratch::Spreading& e = s.spreading[i];
+        e.group = -1;
         if (!spreads(i)) continue;
         const Rigidbody& b = *s.bodies[i];
         const auto g = static_cast<std::size_t>(b.settledGroup_);
         const Vector3 now = b.transform().position();
+        e = {b.settledGroup_, b.settled_.x, b.settled_.z, now.x, now.z, b.settledTouch_ == kHeld};
         s.lx[g] += b.settled_.x;
         s.lz[g] += b.settled_.z;
         s.dx[g] += now.x - b.settled_.x;
@@ -81,20 +87,19 @@ void PhysicsWorld::Spread() {
     }
     if (!any) return;
     for (std::size_t i = 0; i < nb; ++i) {
-        if (!spreads(i)) continue;
-        const Rigidbody& b = *s.bodies[i];
-        const auto g = static_cast<std::size_t>(b.settledGroup_);
+        const Scratch::Spreading& e = s.spreading[i];
+        if (e.group < 0) continue;
+        const auto g = static_cast<std::size_t>(e.group);
         const float n = s.ln[g];
         if (n < 2) continue;
         // Its way out from the group's middle as it stood, and its own move beyond the group's.
-        float ox = b.settled_.x - s.lx[g] / n, oz = b.settled_.z - s.lz[g] / n;
+        float ox = e.sx - s.lx[g] / n, oz = e.sz - s.lz[g] / n;
         const float len = std::sqrt(ox * ox + oz * oz);
         if (len < 1e-6f) continue;
         ox /= len;
         oz /= len;
-        const Vector3 now = b.transform().position();
-        const float mx = now.x - b.settled_.x - s.dx[g] / n, mz = now.z - b.settled_.z - s.dz[g] / n;
-        const float room = (b.settledTouch_ == kHeld ? kHeldRoom : 1.0f) * s.reach[i] / reachScale_;
+        const float mx = e.nx - e.sx - s.dx[g] / n, mz = e.nz - e.sz - s.dz[g] / n;
+        const float room = (e.held ? kHeldRoom : 1.0f) * s.reach[i] / reachScale_;
         const float inward = -(mx * ox + mz * oz) - room;
         if (inward <= 0) continue;
         // Back out along its way from the middle as it stands now.
@@ -265,8 +270,11 @@ void PhysicsWorld::Order() {
                       a.pushable,
                       b.pushable,
                       !a.isBox && !b.isBox};
-        if (a.pushable && b.pushable)
-            s.parent[static_cast<std::size_t>(s.Root(static_cast<int>(a.body)))] = s.Root(static_cast<int>(b.body));
+        if (a.pushable && b.pushable) {
+            // The lower root stays: trees stay shallow, and a pair within a group already costs two reads.
+            const int ra = s.Root(static_cast<int>(a.body)), rb = s.Root(static_cast<int>(b.body));
+            if (ra != rb) s.parent[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
+        }
     }
     s.root.resize(nb);
     for (std::size_t i = 0; i < nb; ++i) s.root[i] = s.Root(static_cast<int>(i));

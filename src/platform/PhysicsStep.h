@@ -58,6 +58,13 @@ struct PhysicsWorld::Scratch {
     // Last step's groups, by the index their root had then: where they stood and how the pull has moved
     // their members since.
     std::vector<float> lx, lz, dx, dz, ln;
+    struct Spreading {
+        int group;     // -1: it does not spread
+        float sx, sz;  // where the last step settled it
+        float nx, nz;  // where it is now
+        bool held;
+    };
+    std::vector<Spreading> spreading;  // by body
 
     // Pairs of solid footprints to push apart, inside out. Round pairs, the crowd's, are packed: the two
     // bodies, the offset between their footprints beyond their points, the radii's sum, and how much of
