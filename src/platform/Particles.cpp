@@ -8,7 +8,9 @@
 
 namespace engine {
 
-// Runs the clock of every particle system on an active object, after the frame's updates.
+// Runs the clock of every playing or lingering particle system on an active object, after the
+// frame's updates. Most systems sit idle most of the time (a hit effect on every crowd member), so
+// they join the list when they start playing or lingering and leave it after the tick that ends that.
 class ParticleSimulation : public EngineSystem {
   public:
     static constexpr SystemOrder kOrder = SystemOrder::Particles;
@@ -19,8 +21,10 @@ class ParticleSimulation : public EngineSystem {
     void OnAfterUpdate() override {
         systems.Sweep();
         const TimeState& t = engine_.time();
-        systems.ForEach(
-            [&](ParticleSystem& p) { p.Tick(p.main().useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime); });
+        systems.ForEach([&](ParticleSystem& p) {
+            p.Tick(p.main().useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+            if (!p.NeedsTick()) decltype(systems)::Stop(p);
+        });
     }
 
   private:
@@ -38,13 +42,20 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
         if (p == this || p->gameObject().activeInHierarchy()) f(*p);
 }
 
+void ParticleSystem::ListIfTicking() {
+    if (switchedOn_ && NeedsTick()) gameObject().engine().GetSystem<ParticleSimulation>().systems.Start(*this);
+}
+
 void ParticleSystem::OnEnable() {
-    gameObject().engine().GetSystem<ParticleSimulation>().systems.Start(*this);
+    switchedOn_ = true;
     gameObject().engine().GetSystem<DrawnLists>().particles.Add(*this);
+    // Played (or simulated) while its object was being switched on, before this hook ran.
+    ListIfTicking();
     if (main_.playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
+    switchedOn_ = false;
     decltype(ParticleSimulation::systems)::Stop(*this);
     decltype(DrawnLists::particles)::Remove(*this);
     playing_ = paused_ = false;
@@ -62,6 +73,7 @@ void ParticleSystem::Play(bool withChildren) {
         }
         p.paused_ = false;
         p.playing_ = true;
+        p.ListIfTicking();
     });
 }
 
@@ -70,6 +82,7 @@ void ParticleSystem::Stop(bool withChildren) {
         if (p.playing_ || p.paused_) p.linger_ = p.main_.startLifetime;
         p.playing_ = p.paused_ = false;
         p.time_ = 0;
+        p.ListIfTicking();
     });
 }
 
@@ -100,6 +113,7 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
             p.playing_ = false;
             p.paused_ = true;
         }
+        p.ListIfTicking();
     });
 }
 

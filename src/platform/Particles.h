@@ -60,6 +60,9 @@ class ParticleSystem : public Component {
     template <typename F>
     void ForTree(bool withChildren, F&& f);
     void Advance(float dt);
+    // A tick changes something only while playing or lingering: only then is the system listed.
+    bool NeedsTick() const { return playing_ || (!paused_ && linger_ > 0); }
+    void ListIfTicking();
 
     MainModule main_;
     float time_ = 0;
@@ -68,6 +71,7 @@ class ParticleSystem : public Component {
     int plays_ = 0;
     bool playing_ = false;
     bool paused_ = false;
+    bool switchedOn_ = false;  // between OnEnable and OnDisable
     TickEntry tick_;
     SceneListEntry listed_;  // with the window's drawn particle systems while switched on
     friend class DrawnLists;

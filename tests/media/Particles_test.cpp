@@ -92,3 +92,36 @@ TEST_F(ParticleFixture, InactiveObjectsDoNotPlayAndDeactivationStops) {
     root.SetActive(true);
     EXPECT_TRUE(ps.isPlaying());
 }
+
+namespace {
+// Plays its object's effects whenever the object is shown.
+struct PlayOnShow : Component {
+    void OnEnable() override { gameObject().GetComponent<ParticleSystem>()->Play(); }
+};
+}  // namespace
+
+// Idle systems are not ticked; each way back into playing or lingering must bring the clock back.
+TEST_F(ParticleFixture, TheClockRunsAgainWheneverASystemPlaysOrLingers) {
+    // Paused by a simulation (and left idle for a while), then stopped: its sparks still fade out.
+    ps.Simulate(0.2f, false);
+    e.RunFrames(3, 0.1f);
+    EXPECT_NEAR(ps.time(), 0.2f, 1e-6f);
+    ps.Stop(false);
+    EXPECT_TRUE(ps.IsAlive());
+    e.RunFrames(4, 0.1f);
+    EXPECT_FALSE(ps.IsAlive());
+
+    // Played again after it had gone quiet.
+    e.RunFrames(3, 0.1f);
+    ps.Play(false);
+    e.Step(0.1f);
+    EXPECT_NEAR(ps.time(), 0.1f, 1e-6f);
+
+    // Played by its parent while the object is being shown, before the child's own hook ran.
+    root.SetActive(false);
+    root.AddComponent<PlayOnShow>();
+    root.SetActive(true);
+    ASSERT_TRUE(childPs.isPlaying());
+    e.Step(0.1f);
+    EXPECT_NEAR(childPs.time(), 0.1f, 1e-6f);
+}
