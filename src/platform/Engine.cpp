@@ -145,6 +145,7 @@ void Engine::ActivateComponent(Component& c) {
     }
     if (c.enabled_ && !c.enabledCalled_ && c.gameObject().activeInHierarchy()) {
         c.enabledCalled_ = true;
+        HooksChanged(c);
         c.OnEnable();
     }
     if (c.enabledCalled_ && !c.started_) QueueStart(c);
@@ -195,6 +196,7 @@ void Engine::Destroy(GameObject& go) {
 void Engine::Destroy(Component& c) {
     if (c.pendingDestroy_) return;
     c.pendingDestroy_ = true;
+    HooksChanged(c);
     c.gameObject().ComponentsChanged();
     componentDestroyQueue_.push_back(&c);
 }
@@ -212,6 +214,7 @@ void Engine::DontDestroyOnLoad(GameObject& go) {
 void Engine::DestroyComponentNow(Component& c) {
     if (c.enabledCalled_) {
         c.enabledCalled_ = false;
+        HooksChanged(c);
         c.OnDisable();
     }
     if (c.awoken_) c.OnDestroy();
@@ -240,6 +243,7 @@ void Engine::DestroyNow(GameObject& go) {
         for (std::size_t i = 0; i < g->components_.size(); ++i) {
             Component& c = *g->components_[i];
             c.pendingDestroy_ = true;
+            HooksChanged(c);
             g->ComponentsChanged();
             if (c.enabledCalled_) {
                 c.enabledCalled_ = false;
@@ -281,10 +285,21 @@ void Engine::DestroyNow(GameObject& go) {
     }
 }
 
+bool Engine::Callable(const Component& c) { return c.started_ && c.enabledCalled_ && !c.pendingDestroy_; }
+
+void Engine::HooksChanged(const Component& c) {
+    const std::uint8_t callable = Callable(c);
+    for (int k = 0; k < 3; ++k)
+        if (c.slots_[k + 1] >= 0) callable_[k][static_cast<std::size_t>(c.slots_[k + 1])] = callable;
+}
+
 void Engine::Unlist(Component& c) {
     if (c.slots_[0] >= 0) components_[static_cast<std::size_t>(c.slots_[0])] = nullptr;
     for (int k = 0; k < 3; ++k)
-        if (c.slots_[k + 1] >= 0) phases_[k][static_cast<std::size_t>(c.slots_[k + 1])] = nullptr;
+        if (c.slots_[k + 1] >= 0) {
+            phases_[k][static_cast<std::size_t>(c.slots_[k + 1])] = nullptr;
+            callable_[k][static_cast<std::size_t>(c.slots_[k + 1])] = 0;
+        }
     for (int& slot : c.slots_) slot = -1;
     listsHoleFree_ = false;
 }
@@ -306,6 +321,9 @@ void Engine::JoinPhases() {
         std::vector<Component*>& list = phases_[k];
         merged.clear();
         merged.reserve(list.size() + fresh.size());
+        std::vector<std::uint8_t>& callable = callable_[k];
+        callable.clear();
+        callable.reserve(list.size() + fresh.size());
         std::size_t a = 0, b = 0;
         while (a < list.size() || b < fresh.size()) {
             Component* c;
@@ -323,6 +341,7 @@ void Engine::JoinPhases() {
                 c = fresh[b++];
             c->slots_[k + 1] = static_cast<int>(merged.size());
             merged.push_back(c);
+            callable.push_back(Callable(*c));
         }
         list.swap(merged);
     }
@@ -344,8 +363,15 @@ void Engine::CompactLists() {
         };
         compact(objectList_, [](GameObject& go, std::size_t at) { go.listSlot_ = static_cast<int>(at); });
         compact(components_, [](Component& c, std::size_t at) { c.slots_[0] = static_cast<int>(at); });
-        for (int k = 0; k < 3; ++k)
-            compact(phases_[k], [k](Component& c, std::size_t at) { c.slots_[k + 1] = static_cast<int>(at); });
+        for (int k = 0; k < 3; ++k) {
+            // A phase's flags move with its entries.
+            std::vector<std::uint8_t>& callable = callable_[k];
+            compact(phases_[k], [k, &callable](Component& c, std::size_t at) {
+                callable[at] = callable[static_cast<std::size_t>(c.slots_[k + 1])];
+                c.slots_[k + 1] = static_cast<int>(at);
+            });
+            callable.resize(phases_[k].size());
+        }
         listsHoleFree_ = true;
     }
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
@@ -444,18 +470,19 @@ void Engine::ForEachActiveComponent(int phase, F&& f) {
     static constexpr std::uint8_t kBits[3] = {Component::kNoFixedUpdate, Component::kNoUpdate,
                                               Component::kNoLateUpdate};
     std::vector<Component*>& list = phases_[phase];
+    std::vector<std::uint8_t>& callable = callable_[phase];
     const std::uint8_t bit = kBits[phase];
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (!callable[i]) continue;
         Component* c = list[i];
-        if (!c) continue;
         if (c->noHook_ & bit) {
             list[i] = nullptr;
+            callable[i] = 0;
             c->slots_[phase + 1] = -1;
             listsHoleFree_ = false;
             continue;
         }
-        if (c->pendingDestroy_ || !c->enabledCalled_ || !c->started_) continue;
         f(*c);
     }
 }

@@ -225,6 +225,9 @@ class Engine {
     void ForEachActiveComponent(int phase, F&& f);
     void Unlist(Component& c);
     void JoinPhases();
+    // After a component's enabledCalled_ or pendingDestroy_ changes: whether its hooks are called.
+    void HooksChanged(const Component& c);
+    static bool Callable(const Component& c);
 
     EngineConfig config_;
     TimeState time_;
@@ -241,6 +244,10 @@ class Engine {
     // attach order; a component drops out of one once it shows it has no such hook. Components that
     // never start (the many parts of inactive models) cost the frame nothing.
     std::vector<Component*> phases_[3];
+    // Beside each phase list, whether its component is called now (started, enabled, not being
+    // destroyed): a pass reads this instead of every listed component, and most of those listed are
+    // switched off at a time (a pool's spare shots, the crowd's fallen).
+    std::vector<std::uint8_t> callable_[3];
     std::vector<Component*> joining_;  // started since the lists were last merged
     std::uint64_t attachSeq_ = 0;
     bool listsHoleFree_ = true;

@@ -195,6 +195,7 @@ void GameObject::PropagateActivation(bool becameActive, bool isOrigin) {
             Component& c = *components_[i];
             if (c.enabledCalled_) {
                 c.enabledCalled_ = false;
+                engine_->HooksChanged(c);
                 c.OnDisable();
             }
         }
@@ -227,6 +228,7 @@ void Component::SetEnabled(bool value) {
         gameObject_->engine().ActivateComponent(*this);
     } else if (!value && enabledCalled_) {
         enabledCalled_ = false;
+        gameObject_->engine().HooksChanged(*this);
         OnDisable();
     }
 }

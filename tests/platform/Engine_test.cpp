@@ -112,6 +112,58 @@ TEST_F(EngineLifecycle, FrameHooksRunInAttachOrderWhateverOrderTheyStarted) {
     EXPECT_EQ(log, (std::vector<std::string>{"A.Update", "C.Update"}));
 }
 
+// A frame calls exactly the components switched on at the moment it reaches them, through
+// switches of component and object, destructions and the lists closing up behind them.
+struct Destroys : Component {
+    Component* target = nullptr;
+    void Update() override {
+        if (target) Destroy(*target);
+        target = nullptr;
+    }
+};
+
+TEST_F(EngineLifecycle, AFrameCallsTheComponentsSwitchedOnAsTheyChange) {
+    Engine e;
+    std::vector<GameObject*> objects;
+    std::vector<Recorder*> r;
+    for (const char* label : {"A", "B", "C", "D"}) {
+        objects.push_back(&CreateGameObject(label));
+        r.push_back(&objects.back()->AddComponent<Recorder>(label));
+    }
+    Destroys& killer = objects[0]->AddComponent<Destroys>();
+    Recorder& e2 = CreateGameObject("E").AddComponent<Recorder>("E");
+    e.Step(0.02f);
+    const auto updates = [&] {
+        log.clear();
+        e.Step(0.02f);
+        std::vector<std::string> called;
+        for (const std::string& l : log)
+            if (l.size() > 7 && l.substr(l.size() - 7) == ".Update") called.push_back(l.substr(0, l.size() - 7));
+        return called;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(updates(), (Names{"A", "B", "C", "D", "E"}));
+
+    r[1]->SetEnabled(false);
+    objects[3]->SetActive(false);
+    EXPECT_EQ(updates(), (Names{"A", "C", "E"}));
+
+    // Destroyed by one that runs before it in the same frame: not called again.
+    killer.target = &e2;
+    EXPECT_EQ(updates(), (Names{"A", "C"}));
+
+    // A goes at the frame's end, leaving a hole at the front; the others' switches still hold after
+    // the lists close up.
+    Destroy(*objects[0]);
+    EXPECT_EQ(updates(), (Names{"A", "C"}));
+    EXPECT_EQ(updates(), (Names{"C"}));
+    r[1]->SetEnabled(true);
+    objects[3]->SetActive(true);
+    EXPECT_EQ(updates(), (Names{"B", "C", "D"}));
+    r[2]->SetEnabled(false);
+    EXPECT_EQ(updates(), (Names{"B", "D"}));
+}
+
 TEST_F(EngineLifecycle, DeactivatingParentDisablesChildrenAndFindSkipsThem) {
     Engine e;
     GameObject& parent = CreateGameObject("p");
