@@ -26,10 +26,6 @@ class Material;
 class EnemyBase;
 class CharacterBody;
 
-// Every shot, the crowd's and the enemies', flies on this layer, and a level's physics ignores it
-// against itself: a shot touching a shot is nothing to either, and hundreds fly at once.
-inline constexpr int kShotLayer = 8;
-
 class Projectile : public PoolObject {
   public:
     using Direction = MovementController::Direction;

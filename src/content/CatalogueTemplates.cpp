@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "combat/Collectable.h"
+#include "combat/CombatLayers.h"
 #include "combat/EnemyBase.h"
 #include "combat/EnemyTriggers.h"
 #include "combat/Projectile.h"
@@ -139,7 +140,7 @@ Projectile& AddProjectile(GameObject& go, const ProjectileDef& def, const engine
 
 engine::TemplateRef ProjectileTemplate(const ProjectileDef& def, const engine::TemplateRef& hit) {
     return engine::MakeTemplate(def.name, [def, hit](GameObject& go) {
-        go.layer = kShotLayer;
+        go.layer = def.kind == "EnemyBullet" ? kEnemyBulletLayer : kShotLayer;
         const bool rocket = def.kind == "RocketProjectile" || def.kind == "UpgradedRocketProjectile";
         // The rocket's box grows into its blast; every other shot meets things with a small ball.
         if (rocket) {
@@ -202,6 +203,7 @@ EnemyBase& AddEnemyOfKind(GameObject& go, const std::string& kind) {
 // A volume across the road `ahead` units in front of the enemy (toward the oncoming crowd).
 GameObject& WakeVolume(const char* name, GameObject& enemy, float ahead) {
     GameObject& go = Child(name, enemy, {0, 1, ahead});
+    go.layer = kEnemyWakeLayer;
     auto& box = go.AddComponent<engine::BoxCollider>();
     box.isTrigger = true;
     box.size = {40, 3, 1};
@@ -462,6 +464,7 @@ std::shared_ptr<const engine::AnimatorController> BodyAnimations() {
 
 void BuildMember(const Catalogue& cat, GameObject& go) {
     go.tag = "Character";
+    go.layer = kMemberLayer;
     go.AddComponent<StickMan>();
     auto& body = go.AddComponent<CharacterBody>();
     auto& anim = go.AddComponent<engine::Animator>();

@@ -6,9 +6,9 @@
 #include "ads/ControllerFirebase.h"
 #include "ads/InitializeQuilloAdsSDK.h"
 #include "ads/Tracker.h"
+#include "combat/CombatLayers.h"
 #include "combat/LevelEndController.h"
 #include "combat/LevelEndEnemyManager.h"
-#include "combat/Projectile.h"
 #include "combat/WeaponManager.h"
 #include "config/AdRemoteConfig.h"
 #include "config/RemoteConfigData.h"
@@ -309,7 +309,7 @@ LevelParts BuildLevelScene(const LevelData& level, const LevelOptions& options) 
     LevelParts parts;
     Build b{level, options, parts};
     if (options.appWide) BuildAppWideObjects();
-    engine::Physics::IgnoreLayerCollision(kShotLayer, kShotLayer);
+    IgnoreHarmlessLayerPairs();
     // The scene in creation order: each step's objects wake in this order, after the whole scene is
     // built, and a step may fill fields from what earlier steps made. A new component goes in as a step
     // at the place its creation hook needs (a manager that reads the saved state or the year after

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CombatScene.h"
+#include "combat/CombatLayers.h"
 #include "combat/EnemyTriggers.h"
 #include "platform/Camera.h"
 #include "platform/RemoteConfig.h"
@@ -49,11 +50,13 @@ TEST(Projectiles, AStraightShotHurtsTheFirstEnemyAndIsGoneAndALaserKillsTheWhole
     EXPECT_TRUE(first.isDead());
     EXPECT_TRUE(second.isDead());
     EXPECT_TRUE(laser.gameObject().activeSelf()) << "the laser flies on";
-    // Shots fly on a layer of their own, which the main camera still draws.
+    // Shots and bodies are on layers of their own, which the main camera still draws.
     EXPECT_EQ(laser.gameObject().layer, kShotLayer);
+    EXPECT_EQ(scene.Body().gameObject().layer, kMemberLayer);
     ASSERT_NE(engine::Camera::main(), nullptr);
     const auto shown = engine::Camera::main()->VisibleObjects();
-    EXPECT_NE(std::find(shown.begin(), shown.end(), &laser.gameObject()), shown.end());
+    for (const engine::GameObject* go : {&laser.gameObject(), &scene.Body().gameObject()})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), go), shown.end()) << go->name;
 }
 
 TEST(Projectiles, ARocketsBlastKillsEveryEnemyInItsBoxAndAReusedRocketFliesAgain) {
