@@ -6,9 +6,9 @@
 
 void IgnoreHarmlessLayerPairs() {
     const std::pair<int, int> pairs[] = {
-        {kShotLayer, kShotLayer},           {kShotLayer, kEnemyBulletLayer},      {kEnemyBulletLayer, kEnemyBulletLayer},
-        {kShotLayer, kMemberLayer},         {kShotLayer, kEnemyWakeLayer},        {kEnemyBulletLayer, kEnemyWakeLayer},
-        {kMemberLayer, kEnemyWakeLayer},    {kEnemyWakeLayer, kEnemyWakeLayer},
+        {kShotLayer, kShotLayer},        {kShotLayer, kEnemyBulletLayer},    {kEnemyBulletLayer, kEnemyBulletLayer},
+        {kShotLayer, kMemberLayer},      {kShotLayer, kEnemyWakeLayer},      {kEnemyBulletLayer, kEnemyWakeLayer},
+        {kMemberLayer, kEnemyWakeLayer}, {kEnemyWakeLayer, kEnemyWakeLayer},
     };
     for (const auto& [a, b] : pairs) engine::Physics::IgnoreLayerCollision(a, b);
 }

@@ -126,8 +126,15 @@ struct PhysicsWorld::Scratch {
     std::vector<int> fromLast;          // a still collider's proxy index, by its last step's one
     std::vector<std::uint32_t> moving;  // proxy indices that are not still
     std::vector<std::uint32_t> movingTriggers, stillTriggers, movingOthers, stillOthers;
-    std::vector<std::uint32_t> movingLoneTriggers;  // on a layer that ignores itself
-    physics::TieredGrid movingTriggerGrid, movingLoneTriggerGrid, stillTriggerGrid, movingOtherGrid, stillOtherGrid;
+    physics::TieredGrid movingTriggerGrid, stillTriggerGrid, movingOtherGrid, stillOtherGrid;
+    // Moving triggers on a layer that ignores itself, one set for each such layer (the first `loneUsed`).
+    struct LoneLayer {
+        std::uint32_t layer = 0;
+        std::vector<std::uint32_t> ids;
+        physics::TieredGrid grid;
+    };
+    std::vector<LoneLayer> lone;
+    std::size_t loneUsed = 0;
     std::vector<std::uint8_t> wideFlag;
     struct Owner {
         const GameObject* go;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
+#include <utility>
 
 #include "platform/PhysicsStep.h"
 
@@ -72,22 +75,30 @@ void PhysicsWorld::FindTriggerCandidates() {
         (p.trigger ? (s.still[i] ? s.stillTriggers : s.movingTriggers) : (s.still[i] ? s.stillOthers : s.movingOthers))
             .push_back(i);
     }
-    // Moving triggers on a layer that ignores itself (the shots) never pair with each other while they
-    // share one layer: they stand apart, so those pairs are never enumerated.
-    s.movingLoneTriggers.clear();
-    std::uint32_t loneLayers = 0;
+    // Moving triggers on a layer that ignores itself (the shots) never pair with their own layer: each
+    // such layer has a grid of its own whose pairs are never enumerated.
+    for (std::size_t g = 0; g < s.loneUsed; ++g) s.lone[g].ids.clear();
+    s.loneUsed = 0;
     if (layersFiltered_) {
         auto lone = [&](std::uint32_t i) {
             const std::uint32_t layer = s.proxies[i].layer;
             return !(layerMeets_[layer] >> layer & 1u);
         };
-        for (const std::uint32_t i : s.movingTriggers)
-            if (lone(i)) {
-                s.movingLoneTriggers.push_back(i);
-                loneLayers |= 1u << s.proxies[i].layer;
+        int groupOf[32];
+        std::fill(std::begin(groupOf), std::end(groupOf), -1);
+        for (const std::uint32_t i : s.movingTriggers) {
+            if (!lone(i)) continue;
+            const std::uint32_t layer = s.proxies[i].layer;
+            if (groupOf[layer] < 0) {
+                groupOf[layer] = static_cast<int>(s.loneUsed++);
+                if (s.lone.size() < s.loneUsed) s.lone.emplace_back();
+                s.lone[s.loneUsed - 1].layer = layer;
             }
-        std::erase_if(s.movingTriggers, lone);
+            s.lone[static_cast<std::size_t>(groupOf[layer])].ids.push_back(i);
+        }
+        if (s.loneUsed > 0) std::erase_if(s.movingTriggers, lone);
     }
+    const auto lone = std::span(s.lone.data(), s.loneUsed);
     s.candidates.clear();
     if (s.moving.empty()) return;
     // What the pair rule reads, packed.
@@ -104,65 +115,87 @@ void PhysicsWorld::FindTriggerCandidates() {
     auto build = [&](physics::TieredGrid& grid, const std::vector<std::uint32_t>& ids) {
         grid.Build(s.boxes, ids, FitCell(s.boxes, ids, cellSize));
     };
+    // The layers among `ids`.
+    auto layersOf = [&](const std::vector<std::uint32_t>& ids) {
+        std::uint32_t bits = 0;
+        for (const std::uint32_t i : ids) bits |= s.owners[i].bit;
+        return bits;
+    };
+    // Each of `ids` (not wide) against the items of `grid`, on `layers`; one that meets none of those
+    // layers (an enemy's wake volume and the shots) does not ask.
+    auto ask = [&](const std::vector<std::uint32_t>& ids, const physics::TieredGrid& grid, std::uint32_t layers) {
+        for (const std::uint32_t i : ids) {
+            if (s.wideFlag[i] || !(s.owners[i].meets & layers)) continue;
+            grid.ForEachNear(s.boxes[i], i, [&](std::uint32_t j) { consider(i, j); });
+        }
+    };
+    // Two sets that pair: the fewer ask the other's grid.
+    auto meet = [&](const std::vector<std::uint32_t>& a, const physics::TieredGrid& gridA, std::uint32_t layersA,
+                    const std::vector<std::uint32_t>& b, const physics::TieredGrid& gridB, std::uint32_t layersB) {
+        if (a.size() <= b.size())
+            ask(a, gridB, layersB);
+        else
+            ask(b, gridA, layersA);
+    };
     // Still colliders and moving ones: the fewer ask the others' grids; still ones that ask need no grid
     // of their own.
     const bool stillAsk = s.stillTriggers.size() + s.stillOthers.size() <= s.moving.size();
     build(s.movingTriggerGrid, s.movingTriggers);
-    build(s.movingLoneTriggerGrid, s.movingLoneTriggers);
+    for (Scratch::LoneLayer& l : lone) build(l.grid, l.ids);
     build(s.movingOtherGrid, s.movingOthers);
     if (!stillAsk) {
         build(s.stillTriggerGrid, s.stillTriggers);
         build(s.stillOtherGrid, s.stillOthers);
     }
     s.wideFlag.assign(n, 0);
-    for (const physics::TieredGrid* g : {&s.movingTriggerGrid, &s.movingLoneTriggerGrid, &s.movingOtherGrid})
-        for (const std::uint32_t i : g->wide()) s.wideFlag[i] = 1;
-    if (!stillAsk)
-        for (const physics::TieredGrid* g : {&s.stillTriggerGrid, &s.stillOtherGrid})
-            for (const std::uint32_t i : g->wide()) s.wideFlag[i] = 1;
-
-    // Moving triggers: with each other, with still triggers and with the rest.
-    // Moving triggers and moving others: the fewer ask; moving others also ask the still triggers.
-    s.movingTriggerGrid.ForEachPair(consider);
-    // Lone triggers of two layers that meet each other still pair.
-    if ((loneLayers & (loneLayers - 1)) != 0) s.movingLoneTriggerGrid.ForEachPair(consider);
-    const bool lonesAsk = s.movingLoneTriggers.size() <= s.movingTriggers.size();
-    for (const std::uint32_t t : lonesAsk ? s.movingLoneTriggers : s.movingTriggers) {
-        if (s.wideFlag[t]) continue;
-        (lonesAsk ? s.movingTriggerGrid : s.movingLoneTriggerGrid).ForEachNear(s.boxes[t], t, [&](std::uint32_t j) {
-            consider(t, j);
-        });
+    auto markWide = [&](const physics::TieredGrid& g) {
+        for (const std::uint32_t i : g.wide()) s.wideFlag[i] = 1;
+    };
+    markWide(s.movingTriggerGrid);
+    for (const Scratch::LoneLayer& l : lone) markWide(l.grid);
+    markWide(s.movingOtherGrid);
+    if (!stillAsk) {
+        markWide(s.stillTriggerGrid);
+        markWide(s.stillOtherGrid);
     }
-    const bool triggersAsk = s.movingTriggers.size() + s.movingLoneTriggers.size() <= s.movingOthers.size();
-    for (const std::vector<std::uint32_t>* list : {&s.movingTriggers, &s.movingLoneTriggers})
-        for (const std::uint32_t t : *list) {
-            if (s.wideFlag[t]) continue;
-            const GridBox& q = s.boxes[t];
-            if (!stillAsk) {
-                s.stillTriggerGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
-                s.stillOtherGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
-            }
-            if (triggersAsk) s.movingOtherGrid.ForEachNear(q, t, [&](std::uint32_t j) { consider(t, j); });
-        }
-    for (const std::uint32_t o : s.movingOthers) {
-        if (s.wideFlag[o]) continue;
-        const GridBox& q = s.boxes[o];
-        if (!stillAsk) s.stillTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
-        if (triggersAsk) continue;
-        s.movingTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
-        s.movingLoneTriggerGrid.ForEachNear(q, o, [&](std::uint32_t j) { consider(o, j); });
+
+    // Moving triggers: with each other (the lone ones with the other layers they meet), with still
+    // triggers and with the rest.
+    const std::uint32_t movingTriggerLayers = layersOf(s.movingTriggers), movingOtherLayers = layersOf(s.movingOthers);
+    s.movingTriggerGrid.ForEachPair(consider);
+    std::size_t movingTriggerCount = s.movingTriggers.size();
+    for (std::size_t g = 0; g < lone.size(); ++g) {
+        const std::uint32_t bit = 1u << lone[g].layer;
+        movingTriggerCount += lone[g].ids.size();
+        meet(lone[g].ids, lone[g].grid, bit, s.movingTriggers, s.movingTriggerGrid, movingTriggerLayers);
+        for (std::size_t h = g + 1; h < lone.size(); ++h)
+            if (layerMeets_[lone[g].layer] >> lone[h].layer & 1u)
+                meet(lone[g].ids, lone[g].grid, bit, lone[h].ids, lone[h].grid, 1u << lone[h].layer);
+    }
+    // Moving triggers and moving others: the fewer ask.
+    if (movingTriggerCount <= s.movingOthers.size()) {
+        ask(s.movingTriggers, s.movingOtherGrid, movingOtherLayers);
+        for (const Scratch::LoneLayer& l : lone) ask(l.ids, s.movingOtherGrid, movingOtherLayers);
+    } else {
+        ask(s.movingOthers, s.movingTriggerGrid, movingTriggerLayers);
+        for (const Scratch::LoneLayer& l : lone) ask(s.movingOthers, l.grid, 1u << l.layer);
     }
     if (stillAsk) {
         // Still triggers meet every moving collider, still others only the moving triggers.
         for (const std::vector<std::uint32_t>* list : {&s.stillTriggers, &s.stillOthers}) {
-            const bool trigger = list == &s.stillTriggers;
-            for (const std::uint32_t i : *list) {
-                const GridBox& q = s.boxes[i];
-                s.movingTriggerGrid.ForEachNear(q, i, [&](std::uint32_t j) { consider(i, j); });
-                s.movingLoneTriggerGrid.ForEachNear(q, i, [&](std::uint32_t j) { consider(i, j); });
-                if (trigger) s.movingOtherGrid.ForEachNear(q, i, [&](std::uint32_t j) { consider(i, j); });
-            }
+            ask(*list, s.movingTriggerGrid, movingTriggerLayers);
+            for (const Scratch::LoneLayer& l : lone) ask(*list, l.grid, 1u << l.layer);
         }
+        ask(s.stillTriggers, s.movingOtherGrid, movingOtherLayers);
+    } else {
+        // Moving triggers meet still triggers and others, moving others the still triggers.
+        const std::uint32_t stillTriggerLayers = layersOf(s.stillTriggers);
+        for (const auto& [still, layers] : {std::pair{&s.stillTriggerGrid, stillTriggerLayers},
+                                            std::pair{&s.stillOtherGrid, layersOf(s.stillOthers)}}) {
+            ask(s.movingTriggers, *still, layers);
+            for (const Scratch::LoneLayer& l : lone) ask(l.ids, *still, layers);
+        }
+        ask(s.movingOthers, s.stillTriggerGrid, stillTriggerLayers);
     }
     // Wide colliders against everything they may pair with (moving ones against all, still ones against
     // the moving); a pair of two wide ones is read by the first.

@@ -260,23 +260,28 @@ TEST_F(Triggers, IgnoredLayersNeverPairAndOthersStillDo) {
     EXPECT_FALSE(world.GetIgnoreLayerCollision(kShots, kBolts));
     EXPECT_FALSE(world.GetIgnoreLayerCollision(0, kShots));
 
-    // Three shots and two bolts on one spot, flying through an enemy: each hears the enemy and the
-    // other kind, never its own kind.
+    // Three shots and two bolts fly together, with a sensor (a trigger) and a runner (solid) on the
+    // default layer beside them, into an enemy that stands still: each hears the other layers, never
+    // its own.
     GameObject& enemy = Box("enemy", {0, 1, 0}, {2, 2, 2}, false);
-    std::vector<GameObject*> shots, bolts;
-    for (int i = 0; i < 3; ++i) shots.push_back(&Sphere("shot" + std::to_string(i), {0.1f * i, 1, 0}, 0.3f, true));
-    for (int i = 0; i < 2; ++i) bolts.push_back(&Sphere("bolt" + std::to_string(i), {0, 1, 0.1f * i}, 0.3f, true));
-    for (GameObject* s : shots) s->layer = kShots;
-    for (GameObject* b : bolts) b->layer = kBolts;
-    for (int i = 0; i < 3; ++i) {
+    GameObject& sensor = Sphere("sensor", {0.1f, 1, -4}, 0.5f, true);
+    GameObject& runner = Sphere("runner", {0.1f, 1, -4}, 0.5f, false);
+    std::vector<GameObject*> flying{&sensor, &runner}, shots, bolts;
+    for (int i = 0; i < 3; ++i) shots.push_back(&Sphere("shot" + std::to_string(i), {0.1f * i, 1, -4}, 0.3f, true));
+    for (int i = 0; i < 2; ++i) bolts.push_back(&Sphere("bolt" + std::to_string(i), {0, 1, -4 + 0.1f * i}, 0.3f, true));
+    for (GameObject* go : shots) go->layer = kShots;
+    for (GameObject* go : bolts) go->layer = kBolts;
+    flying.insert(flying.end(), shots.begin(), shots.end());
+    flying.insert(flying.end(), bolts.begin(), bolts.end());
+    for (int i = 0; i < 6; ++i) {
         Step();
-        // Moving every step, as shots do, so none of them is taken for still.
-        for (GameObject* go : shots) go->transform().Translate({0, 0, 0.01f});
-        for (GameObject* go : bolts) go->transform().Translate({0, 0, 0.01f});
+        for (GameObject* go : flying) go->transform().Translate({0, 0, 1});
     }
-    EXPECT_EQ(Heard(enemy), (Names{"shot0", "shot1", "shot2", "bolt0", "bolt1"}));
-    EXPECT_EQ(Heard(*shots[1]), (Names{"enemy", "bolt0", "bolt1"}));
-    EXPECT_EQ(Heard(*bolts[0]), (Names{"enemy", "shot0", "shot1", "shot2"}));
+    EXPECT_EQ(Heard(enemy), (Names{"sensor", "shot0", "shot1", "shot2", "bolt0", "bolt1"}));
+    EXPECT_EQ(Heard(sensor), (Names{"runner", "shot0", "shot1", "shot2", "bolt0", "bolt1", "enemy"}));
+    EXPECT_EQ(Heard(runner), (Names{"sensor", "shot0", "shot1", "shot2", "bolt0", "bolt1"}));
+    EXPECT_EQ(Heard(*shots[1]), (Names{"sensor", "runner", "bolt0", "bolt1", "enemy"}));
+    EXPECT_EQ(Heard(*bolts[0]), (Names{"sensor", "runner", "shot0", "shot1", "shot2", "enemy"}));
 
     // The filter is both ways round and also keeps solid bodies from pushing each other.
     world.IgnoreLayerCollision(0, kShots);
