@@ -305,8 +305,8 @@ void Engine::Unlist(Component& c) {
 }
 
 void Engine::JoinPhases() {
-    // Those started since the last merge go into each list at their attach place; the lists' places
-    // are numbered afresh (holes close on the way).
+    // Those started since the last merge go into each list at their attach place; where that is not
+    // the end, the lists' places are numbered afresh (holes close on the way).
     std::vector<Component*> fresh;
     fresh.reserve(joining_.size());
     for (Component* c : joining_)
@@ -319,9 +319,22 @@ void Engine::JoinPhases() {
     std::vector<Component*> merged;
     for (int k = 0; k < 3; ++k) {
         std::vector<Component*>& list = phases_[k];
+        std::vector<std::uint8_t>& callable = callable_[k];
+        // Mostly they were all attached after every listed one (new objects): they go at the end, and
+        // the list is not read through (holes close at the frame's end, as they would anyway).
+        const Component* last = nullptr;
+        for (std::size_t i = list.size(); i-- > 0 && !last;) last = list[i];
+        if (fresh.empty() || !last || last->attachSeq_ < fresh.front()->attachSeq_) {
+            for (Component* c : fresh) {
+                if (c->noHook_ & kBits[k]) continue;
+                c->slots_[k + 1] = static_cast<int>(list.size());
+                list.push_back(c);
+                callable.push_back(Callable(*c));
+            }
+            continue;
+        }
         merged.clear();
         merged.reserve(list.size() + fresh.size());
-        std::vector<std::uint8_t>& callable = callable_[k];
         callable.clear();
         callable.reserve(list.size() + fresh.size());
         std::size_t a = 0, b = 0;
