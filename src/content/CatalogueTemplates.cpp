@@ -43,14 +43,30 @@ engine::PrimitiveType Primitive(const std::string& shape) {
 
 // A figure's look: the window draws a person whose head-gear and clothing the mesh name gives, in the
 // body colour (material 0) with its accent (material 1).
-void DressFigure(engine::SkinnedMeshRenderer& mesh, const LookDef& look, float height, float width,
-                 const std::string& materialName) {
+struct Dressing {
+    std::string meshName;
+    std::vector<std::shared_ptr<engine::Material>> materials;
+};
+
+// `kind` is "figure" (a whole person) or "worn" (parts on the shared stick-man). A template works its
+// dressing out once and its copies share the materials (a copy tinted later makes its own first).
+Dressing Dress(const char* kind, const LookDef& look, const std::string& materialName) {
+    return {fmt::format("{}:{}:{}", kind, look.headgear.empty() ? "none" : look.headgear,
+                        look.clothing.empty() ? "plain" : look.clothing),
+            {engine::Material::Create(materialName, look.colour),
+             engine::Material::Create(materialName + "Accent", look.accent)}};
+}
+
+void DressFigure(engine::SkinnedMeshRenderer& mesh, const Dressing& dressing, float height, float width) {
     mesh.mesh.size = {width, height, width * 0.7f};
     mesh.mesh.center = {0, height / 2, 0};
-    mesh.mesh.meshName = fmt::format("figure:{}:{}", look.headgear.empty() ? "none" : look.headgear,
-                                     look.clothing.empty() ? "plain" : look.clothing);
-    mesh.SetSharedMaterials({engine::Material::Create(materialName, look.colour),
-                             engine::Material::Create(materialName + "Accent", look.accent)});
+    mesh.mesh.meshName = dressing.meshName;
+    mesh.SetSharedMaterials(dressing.materials);
+}
+
+void DressFigure(engine::SkinnedMeshRenderer& mesh, const LookDef& look, float height, float width,
+                 const std::string& materialName) {
+    DressFigure(mesh, Dress("figure", look, materialName), height, width);
 }
 
 engine::ParticleSystem& BurstOn(GameObject& go, Color colour, float size) {
@@ -332,39 +348,42 @@ engine::TemplateRef AllyTemplate() {
 constexpr Vector3 kBodySize{0.55f, 1.8f, 0.4f};
 
 // A complete figure with its own animator, in place of the shared stick-man: a mesh body or a skin.
-GameObject& Figure(GameObject& model, const std::string& name, const LookDef& look, float height) {
+GameObject& Figure(GameObject& model, const Dressing& dressing, float height) {
     model.AddComponent<engine::Animator>().runtimeAnimatorController = BodyAnimations();
-    DressFigure(model.AddComponent<engine::SkinnedMeshRenderer>(), look, height, kBodySize.x, name);
+    DressFigure(model.AddComponent<engine::SkinnedMeshRenderer>(), dressing, height, kBodySize.x);
     model.AddComponent<ThrowFromParent>();  // its body is set by the body that shows it
     return model;
 }
 
 // The parts an ordinary body wears on the shared stick-man, which keeps its own pose and animator.
-GameObject& Parts(GameObject& model, const std::string& name, const LookDef& look) {
+GameObject& Parts(GameObject& model, const Dressing& dressing) {
     auto& worn = model.AddComponent<engine::MeshRenderer>();
     worn.mesh.size = kBodySize;
     worn.mesh.center = {0, kBodySize.y / 2, 0};
-    worn.mesh.meshName = fmt::format("worn:{}:{}", look.headgear.empty() ? "none" : look.headgear,
-                                     look.clothing.empty() ? "plain" : look.clothing);
-    worn.SetSharedMaterials(
-        {engine::Material::Create(name, look.colour), engine::Material::Create(name + "Accent", look.accent)});
+    worn.mesh.meshName = dressing.meshName;
+    worn.SetSharedMaterials(dressing.materials);
     return model;
 }
 
 engine::TemplateRef CharacterModelTemplate(const CharacterDef& def, const std::shared_ptr<CharacterSO>& so) {
-    return engine::MakeTemplate(def.name, [def, so](GameObject& model) {
+    const Dressing dressing = Dress(def.isMeshBody ? "figure" : "worn", def.look, def.name);
+    return engine::MakeTemplate(def.name, [def, so, dressing](GameObject& model) {
         model.SetActive(false);
         if (def.isMeshBody)
-            Figure(model, def.name, def.look, def.height);
+            Figure(model, dressing, def.height);
         else
-            Parts(model, def.name, def.look);
+            Parts(model, dressing);
         model.AddComponent<Character>().characterSO = so;
     });
 }
 
 // The weapon in a body's hand; straight shots leave from it.
 engine::TemplateRef WeaponSlotTemplate(const WeaponDef& w) {
-    return engine::MakeTemplate(w.name, [w](GameObject& slotGo) {
+    // Worked out once; every copy in a hand shares the materials.
+    const Dressing dressing{
+        "held:" + (w.look.shape.empty() ? std::string("stick") : w.look.shape),
+        {engine::Material::Create(w.name, w.look.colour), engine::Material::Create(w.name + "Accent", w.look.accent)}};
+    return engine::MakeTemplate(w.name, [w, dressing](GameObject& slotGo) {
         slotGo.SetActive(false);
         slotGo.transform().localPosition = {0.3f, 1.15f, 0.35f};
         auto& slot = slotGo.AddComponent<WeaponSlot>();
@@ -373,16 +392,16 @@ engine::TemplateRef WeaponSlotTemplate(const WeaponDef& w) {
         slotGo.AddComponent<Weapon>().type = w.type;
         auto& model = slotGo.AddComponent<engine::MeshRenderer>();
         model.mesh.size = w.look.size;
-        model.mesh.meshName = "held:" + (w.look.shape.empty() ? std::string("stick") : w.look.shape);
-        model.SetSharedMaterials({engine::Material::Create(w.name, w.look.colour),
-                                  engine::Material::Create(w.name + "Accent", w.look.accent)});
+        model.mesh.meshName = dressing.meshName;
+        model.SetSharedMaterials(dressing.materials);
     });
 }
 
 engine::TemplateRef SkinModelTemplate(const SkinDef& def, const std::shared_ptr<SkinSO>& so) {
-    return engine::MakeTemplate(def.name, [def, so](GameObject& model) {
+    const Dressing dressing = Dress("figure", def.look, def.name);
+    return engine::MakeTemplate(def.name, [dressing, so](GameObject& model) {
         model.SetActive(false);
-        Figure(model, def.name, def.look, 1.8f);
+        Figure(model, dressing, 1.8f);
         model.AddComponent<Skin>().skinSO = so;  // its Character is the set's (BodyModels::Take)
     });
 }
@@ -472,7 +491,10 @@ void BuildMember(const Catalogue& cat, GameObject& go) {
     auto& mesh = go.AddComponent<engine::SkinnedMeshRenderer>();
     mesh.mesh.size = kBodySize;
     mesh.mesh.center = {0, kBodySize.y / 2, 0};
-    mesh.SetSharedMaterial(engine::Material::Create("CrowdMember", {0.16f, 0.55f, 0.95f, 1}));
+    // One for the whole crowd: a member tinted as it dies makes its own copy first.
+    static const std::shared_ptr<engine::Material> colour =
+        engine::Material::Create("CrowdMember", {0.16f, 0.55f, 0.95f, 1});
+    mesh.SetSharedMaterial(colour);
     body.anim = &anim;
     body.renderer = &mesh;
     go.AddComponent<engine::Rigidbody>();

@@ -15,6 +15,7 @@
 #include "platform/Animation.h"
 #include "platform/Particles.h"
 #include "platform/RemoteConfig.h"
+#include "platform/Render.h"
 #include "presentation/SoundManager.h"
 
 namespace {
@@ -225,6 +226,21 @@ TEST(BodyDeath, TheDeathBurstIsMadeOnTheBodyAtItsDeathAndPlays) {
     EXPECT_FLOAT_EQ(made[0]->main().startSize, 0.4f);
     EXPECT_FLOAT_EQ(made[0]->transform().localPosition.y, 1.0f);
     EXPECT_TRUE(bursts(scene.Body(0)).empty()) << "the living member still has none";
+}
+
+// The crowd's members share their colour: a dying one turns grey on its own copy, and the living keep
+// theirs.
+TEST(BodyDeath, ADyingBodysGreyIsItsOwn) {
+    CombatScene scene({.members = 2});
+    CharacterBody& dying = scene.Body(0);
+    CharacterBody& living = scene.Body(1);
+    const engine::Color blue = living.renderer->sharedMaterial()->color;
+    ASSERT_EQ(dying.renderer->sharedMaterial(), living.renderer->sharedMaterial());
+    dying.PlayerDie();
+    scene.s->Run(0.5f);
+    EXPECT_FLOAT_EQ(dying.renderer->material().color.r, engine::Color::grey().r);
+    EXPECT_FLOAT_EQ(living.renderer->sharedMaterial()->color.r, blue.r);
+    EXPECT_FLOAT_EQ(living.renderer->sharedMaterial()->color.b, blue.b);
 }
 
 TEST(BodyContacts, AnAllyJoinsTheCrowdAndAnEnemyTradesItselfForABody) {
