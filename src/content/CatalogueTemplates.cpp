@@ -514,10 +514,7 @@ void BuildMember(const Catalogue& cat, GameObject& go) {
 
     // The models of every age and skin and the weapon slots are the scene's one shared set; the body
     // shows a copy of one model and one slot.
-    BodyModels& models = SceneBodyModels(cat, go);
-    body.models = &models;
-    body.bodyTypes = models.bodyTypes;
-    body.skins = models.skins;
+    body.models = &SceneBodyModels(cat, go);  // its lists are the body's (not copied into each member)
 }
 
 engine::TemplateRef WeaponPickUpTemplate(const Catalogue& cat, const WeaponDef& weapon) {

@@ -78,7 +78,7 @@ void CharacterBody::Start() {
 
 void CharacterBody::ChangeBody(YearManager::Age age) {
     if (engine::GameObject* shown = activeType.get()) shown->SetActive(false);
-    for (const auto& entry : bodyTypes) {
+    for (const auto& entry : BodyTypes()) {
         engine::GameObject* model = entry.get();
         if (!model) continue;
         const Character* character = model->GetComponent<Character>();
@@ -109,7 +109,7 @@ void CharacterBody::ChangeBody(YearManager::Age age) {
 
 void CharacterBody::ChangeSkin(const std::shared_ptr<SkinSO>& skinSO) {
     if (engine::GameObject* shown = activeType.get()) shown->SetActive(false);
-    for (const auto& entry : skins) {
+    for (const auto& entry : Skins()) {
         engine::GameObject* model = entry.get();
         if (!model) continue;
         const Skin* skin = model->GetComponent<Skin>();
@@ -249,13 +249,23 @@ Character* CharacterBody::GetCharacterFromCurrentBody() const {
     return nullptr;
 }
 
+const std::vector<engine::Ref<engine::GameObject>>& CharacterBody::BodyTypes() const {
+    const BodyModels* set = models.get();
+    return bodyTypes.empty() && set ? set->bodyTypes : bodyTypes;
+}
+
+const std::vector<engine::Ref<engine::GameObject>>& CharacterBody::Skins() const {
+    const BodyModels* set = models.get();
+    return skins.empty() && set ? set->skins : skins;
+}
+
 std::shared_ptr<CharacterSO> CharacterBody::GetCharacterSOFromCurrentBody() const {
     const Character* character = GetCharacterFromCurrentBody();
     return character ? character->characterSO : nullptr;
 }
 
 Character* CharacterBody::GetCharacterByCharacterType(Character::CharacterType type) const {
-    for (const auto& entry : bodyTypes) {
+    for (const auto& entry : BodyTypes()) {
         engine::GameObject* model = entry.get();
         Character* character = model ? model->GetComponent<Character>() : nullptr;
         if (character && character->characterSO && character->characterSO->type == type) return character;

@@ -6,6 +6,7 @@
 // Scene fields:
 //   bodyTypes          the prepared body models, normally one per age; each carries a Character
 //   skins              the prepared skin models; each carries a Skin
+//                      (both left empty with a shared set: the set's are the body's)
 //   models             Ref<BodyModels>, the crowd's shared set the models above and the weapon slots
 //                      belong to: the body shows a copy of a model or slot taken from it and hands the
 //                      copy back when it shows another. None: the models and slots are the body's own
@@ -126,6 +127,9 @@ class CharacterBody : public engine::Component {
     // copy already held when it is of the same model, else a copy taken from the set in place of the
     // one held. Returns what is shown.
     engine::GameObject& Show(engine::GameObject& model);
+    // bodyTypes and skins, or the shared set's when the body lists none of its own.
+    const std::vector<engine::Ref<engine::GameObject>>& BodyTypes() const;
+    const std::vector<engine::Ref<engine::GameObject>>& Skins() const;
     // Whether the weapon slots are the shared set's.
     bool SharedSlots() const;
     // The slots by type: the shared set's, or the body's own.
