@@ -1,12 +1,14 @@
 // One fixed step of the physics world in a level-like scene: a crowd of capsules pulled 15% toward
 // its centre every step (the pull the crowd code applies), small trigger projectiles flying down the
 // road and enemy boxes standing on it. The mix is 1,000 : 500 : 100, scaled to the total collider
-// count. Only the world's step is timed; the game-side moves between steps are not.
+// count. Only the world's step is timed; the game-side moves between steps are not. Then the trigger
+// search of a firing crowd on a level's road, with and without the layers a level ignores.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -112,6 +114,137 @@ BENCHMARK(BM_PhysicsStep)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Complexity();
+
+// The trigger search at a level's scale, as a firing crowd meets it: 40 members (capsules on bodies)
+// under a moving crowd-centre trigger run down a road of 20 enemies, each a hit box and three 40-wide
+// wake volumes standing ahead of it, and 10 gate triggers; two members fire each step, so about 80
+// shots fly in streams that touch one another and pass through the members and the volumes. With the
+// argument 1 the world ignores the layer pairs in which neither side acts on the other (shot and shot,
+// shot and member, shot and wake volume, member and wake volume, wake volume and wake volume), as a
+// level does; with 0 every pair meets. Only the world's step is timed.
+struct RoadScene {
+    static constexpr int kShotLayer = 8, kMemberLayer = 10, kWakeLayer = 11;
+    static constexpr float kRoadLength = 220, kRun = 0.2f, kShotSpeed = 0.5f;
+    static constexpr int kShotLife = 40;
+
+    engine::Engine engine;
+    engine::PhysicsWorld& world = engine.GetSystem<engine::PhysicsWorld>();
+    engine::GameObject* centre = nullptr;
+    std::vector<engine::Transform*> members;
+    std::vector<engine::Transform*> shots;
+    std::vector<int> age;
+    int next = 0, step = 0;
+
+    explicit RoadScene(bool filtered) {
+        if (filtered)
+            for (const auto& [a, b] : {std::pair{kShotLayer, kShotLayer}, std::pair{kShotLayer, kMemberLayer},
+                                       std::pair{kShotLayer, kWakeLayer}, std::pair{kMemberLayer, kWakeLayer},
+                                       std::pair{kWakeLayer, kWakeLayer}})
+                world.IgnoreLayerCollision(a, b);
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> unit(0, 1);
+        centre = &engine.CreateGameObject("crowd");
+        auto& centreBox = centre->AddComponent<engine::BoxCollider>();
+        centreBox.isTrigger = true;
+        centreBox.size = {1, 2, 1};
+        for (int i = 0; i < 40; ++i) {
+            engine::GameObject& m = engine.CreateGameObject("member");
+            m.layer = kMemberLayer;
+            m.transform().SetParent(&centre->transform(), false);
+            const float a = static_cast<float>(i) * 2.4f, r = 0.35f * std::sqrt(static_cast<float>(i));
+            m.transform().localPosition = {r * std::cos(a), 0, r * std::sin(a)};
+            auto& cap = m.AddComponent<engine::CapsuleCollider>();
+            cap.radius = 0.3f;
+            cap.height = 1.8f;
+            cap.center = {0, 0.9f, 0};
+            m.AddComponent<engine::Rigidbody>().isKinematic = true;
+            members.push_back(&m.transform());
+        }
+        for (int i = 0; i < 20; ++i) {
+            engine::GameObject& e = engine.CreateGameObject("enemy");
+            e.transform().SetPosition({unit(rng) * 6 - 3, 0, 20 + unit(rng) * (kRoadLength - 40)});
+            auto& box = e.AddComponent<engine::BoxCollider>();
+            box.isTrigger = true;
+            box.size = {1.4f, 2, 1};
+            box.center = {0, 1, 0};
+            for (const float ahead : {-5.0f, -10.0f, -15.0f}) {
+                engine::GameObject& w = engine.CreateGameObject("wake");
+                w.layer = kWakeLayer;
+                w.transform().SetParent(&e.transform(), false);
+                w.transform().localPosition = {0, 1, ahead};
+                auto& volume = w.AddComponent<engine::BoxCollider>();
+                volume.isTrigger = true;
+                volume.size = {40, 3, 1};
+            }
+        }
+        for (int i = 0; i < 10; ++i) {
+            engine::GameObject& g = engine.CreateGameObject("gate");
+            g.transform().SetPosition({0, 0, 15 + static_cast<float>(i) * 20});
+            auto& box = g.AddComponent<engine::BoxCollider>();
+            box.isTrigger = true;
+            box.size = {8, 3, 0.5f};
+        }
+        for (int i = 0; i < kShotLife * 2; ++i) {
+            engine::GameObject& p = engine.CreateGameObject("shot");
+            p.layer = kShotLayer;
+            auto& ball = p.AddComponent<engine::SphereCollider>();
+            ball.isTrigger = true;
+            ball.radius = 0.3f;
+            p.SetActive(false);
+            shots.push_back(&p.transform());
+            age.push_back(0);
+        }
+        for (int i = 0; i < 2 * kShotLife; ++i) Step();  // shots in the air
+    }
+
+    // What the game does between physics steps: the run, the volley and the shots' flight.
+    void Move() {
+        Vector3 c = centre->transform().position();
+        c.z = c.z > kRoadLength ? 0 : c.z + kRun;
+        centre->transform().SetPosition(c);
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            engine::GameObject& go = shots[i]->gameObject();
+            if (!go.activeSelf()) continue;
+            if (++age[i] > kShotLife) {
+                go.SetActive(false);
+                continue;
+            }
+            shots[i]->Translate({0, 0, kShotSpeed}, engine::Space::World);
+        }
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t i = static_cast<std::size_t>(next++ % static_cast<int>(shots.size()));
+            shots[i]->SetPosition(members[static_cast<std::size_t>(step * 7 + k * 13) % members.size()]->position() +
+                                  Vector3{0, 1, 0.4f});
+            shots[i]->gameObject().SetActive(true);
+            age[i] = 0;
+        }
+        ++step;
+    }
+    void Step() {
+        Move();
+        world.OnFixedStep(0.02f);
+    }
+};
+
+void BM_TriggerSearchOnARoad(benchmark::State& state) {
+    RoadScene scene(state.range(0) != 0);
+    double pairs = 0, entered = 0, colliders = 0;
+    for (auto _ : state) {
+        scene.Move();
+        const auto start = std::chrono::steady_clock::now();
+        scene.world.OnFixedStep(0.02f);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto& s = scene.world.lastStep();
+        pairs += s.triggerPairs;
+        entered += s.entered;
+        colliders += s.colliders;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["colliders"] = colliders / n;
+    state.counters["trigger_pairs"] = pairs / n;
+    state.counters["entries"] = entered / n;
+}
+BENCHMARK(BM_TriggerSearchOnARoad)->ArgName("filtered")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
