@@ -69,6 +69,7 @@ content::LevelData Level(int members) {
 struct Result {
     double joinMs = 0, worstAfterMs = 0, firstJoinMs = 0;
     int reached = 0;
+    bool joined = false;  // the second gate's members came, to a crowd of N
 };
 
 Result Run(int members) {
@@ -87,6 +88,7 @@ Result Run(int members) {
         if (now > count && count < members) r.firstJoinMs = ms;
         if (now > count && count >= members && joinedAt < 0) {
             joinedAt = frame;
+            r.joined = true;
             r.joinMs = ms;
         } else if (joinedAt >= 0 && frame <= joinedAt + 60) {
             r.worstAfterMs = std::max(r.worstAfterMs, ms);
@@ -149,8 +151,12 @@ int main(int argc, char** argv) {
     for (const int n : {200, 1000, 4000}) {
         if (n > largest) continue;
         const Result r = Run(n);
-        std::printf("%6d %8d %14.2f %16.2f %18.2f %20.2f\n", n, r.reached, r.joinMs, r.worstAfterMs,
-                    r.joinMs * 1000 / n, r.firstJoinMs);
+        if (r.joined)
+            std::printf("%6d %8d %14.2f %16.2f %18.2f %20.2f\n", n, r.reached, r.joinMs, r.worstAfterMs,
+                        r.joinMs * 1000 / n, r.firstJoinMs);
+        else  // a crowd that lost members on the way never meets the second gate at N
+            std::printf("%6d %8d %14s %16s %18s %20s   (the crowd was below N at the second gate)\n", n, r.reached, "-",
+                        "-", "-", "-");
         std::fflush(stdout);
     }
     std::printf(
