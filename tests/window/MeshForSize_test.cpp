@@ -64,7 +64,9 @@ TEST(MeshForSize, SmallRoundShapesTakeTheirCheaperVersion) {
         {Mesh::Cone, 0.2f, 20, false, Mesh::LowCone},
         {Mesh::Cone, 0.5f, 20, false, Mesh::MidCone},  // about 21
         {Mesh::Cylinder, 0.5f, 20, false, Mesh::MidCylinder},
-        {Mesh::Cylinder, 1.0f, 20, false, Mesh::Cylinder},  // about 42
+        {Mesh::Cylinder, 1.0f, 20, false, Mesh::LargeCylinder},  // about 42
+        {Mesh::Cone, 1.0f, 20, false, Mesh::LargeCone},
+        {Mesh::Cylinder, 1.5f, 20, false, Mesh::Cylinder},  // about 62
         {Mesh::LowCapsule, 0.1f, 20, false, Mesh::TinyCapsule},
         {Mesh::LowCapsule, 0.2f, 20, false, Mesh::SmallCapsule},  // about 8
         {Mesh::LowCapsule, 0.3f, 20, false, Mesh::LowCapsule},    // about 12

@@ -192,6 +192,12 @@ MeshGeometry BuildGeometry(Mesh mesh) {
         case Mesh::MidCone:
             Cone(v, idx, 12);
             break;
+        case Mesh::LargeCylinder:
+            Cylinder(v, idx, 16);
+            break;
+        case Mesh::LargeCone:
+            Cone(v, idx, 16);
+            break;
         case Mesh::TinyCapsule: {
             Capsule(v, idx, 1, 5);
             break;
@@ -210,8 +216,8 @@ MeshGeometry BuildGeometry(Mesh mesh) {
 bool IsClosed(Mesh mesh) { return mesh != Mesh::Plane && mesh != Mesh::Quad && mesh != Mesh::Disc; }
 
 Mesh MeshForSize(Mesh mesh, const Mat4& model, const Mat4& viewProjection, float pixelsPerUnit) {
-    Mesh low = mesh, mid = mesh;
-    float below = 0, midBelow = 0;  // pixels across
+    Mesh low = mesh, mid = mesh, large = mesh;
+    float below = 0, midBelow = 0, largeBelow = 0;  // pixels across
     switch (mesh) {
         case Mesh::Sphere:
             low = Mesh::LowSphere, below = 10;
@@ -219,12 +225,15 @@ Mesh MeshForSize(Mesh mesh, const Mat4& model, const Mat4& viewProjection, float
         case Mesh::Capsule:
             low = Mesh::LowCapsule, below = 12;
             break;
-        // Twelve sides stray from the true circle by under half a pixel up to about 30 pixels across.
+        // Twelve sides stray from the true circle by under half a pixel up to about 30 pixels across,
+        // sixteen up to about 52.
         case Mesh::Cylinder:
             low = Mesh::LowCylinder, below = 12, mid = Mesh::MidCylinder, midBelow = 30;
+            large = Mesh::LargeCylinder, largeBelow = 52;
             break;
         case Mesh::Cone:
             low = Mesh::LowCone, below = 12, mid = Mesh::MidCone, midBelow = 30;
+            large = Mesh::LargeCone, largeBelow = 52;
             break;
         // The same six sides with a single ring to each end: under 10 pixels across, the ends' outline
         // moves by about a pixel.
@@ -242,7 +251,7 @@ Mesh MeshForSize(Mesh mesh, const Mat4& model, const Mat4& viewProjection, float
     const float x2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
     const float z2 = m[8] * m[8] + m[9] * m[9] + m[10] * m[10];
     const float across = std::sqrt(std::max(x2, z2)) * pixelsPerUnit / w;
-    return across < below ? low : across < midBelow ? mid : mesh;
+    return across < below ? low : across < midBelow ? mid : across < largeBelow ? large : mesh;
 }
 
 namespace {
@@ -260,6 +269,7 @@ float UnitRadius(Mesh mesh) {
         case Mesh::Cylinder:
         case Mesh::LowCylinder:
         case Mesh::MidCylinder:
+        case Mesh::LargeCylinder:
             return 1.1181f;
         case Mesh::Plane:
             return 7.0711f;
@@ -267,6 +277,7 @@ float UnitRadius(Mesh mesh) {
         case Mesh::Cone:
         case Mesh::LowCone:
         case Mesh::MidCone:
+        case Mesh::LargeCone:
             return 0.7072f;
         default:  // spheres, the disc
             return 0.5f;

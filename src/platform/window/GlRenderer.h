@@ -19,7 +19,7 @@ namespace engine::gl {
 // The Low* shapes are cheap versions for things drawn by the hundred (crowd bodies); Disc is a flat
 // round shape of diameter 1 lying in the XZ plane (shadows). A round shape only a few pixels across
 // is drawn with a cheaper version of itself (see DrawMesh); LowCylinder, LowCone, TinyCapsule,
-// MidCylinder, MidCone and SmallCapsule are only those stand-ins.
+// MidCylinder, MidCone, SmallCapsule, LargeCylinder and LargeCone are only those stand-ins.
 enum class Mesh {
     Cube,
     Sphere,
@@ -37,6 +37,8 @@ enum class Mesh {
     MidCylinder,
     MidCone,
     SmallCapsule,
+    LargeCylinder,
+    LargeCone,
     Count
 };
 
