@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 #include "platform/PhysicsStep.h"
 
@@ -34,6 +38,9 @@ constexpr std::uint8_t kLoose = 0, kLeaning = 1, kHeld = 2;
 // Pairs are ordered inside out by rings of this width about their group's middle.
 constexpr float kRingWidth = 0.25f;
 constexpr std::uint32_t kMaxRings = 1u << 16;
+// How many pairs ahead in the order a four may take its pairs from (most of a crowd's pairs then go
+// in fours).
+constexpr std::size_t kLookAhead = 16;
 
 // How far beyond its reach a collider's kept contacts look: it may move this far before they are
 // searched again.
@@ -41,6 +48,68 @@ constexpr float kContactSkin = 0.2f;
 
 // Passes a step always allows, whatever the budget.
 constexpr int kMinPasses = 8;
+
+// Four round pairs with no body in common, pushed side by side: the same arithmetic as one pair at a
+// time, lane by lane, and `deepest` raised to the deepest overlap met. False, and nothing done, when
+// the two bodies of an overlapping pair stand on one spot (or without the vector unit): the caller
+// then pushes the four one at a time.
+template <typename Pair, typename Point>
+bool PushFour(const Pair* c, Point* at, float& deepest) {
+#if defined(__SSE2__)
+    // The points, two floats each, and each pair's offset, radii and share, turned into one row each.
+    const auto point = [&](std::uint32_t i) { return reinterpret_cast<const __m64*>(&at[i].x); };
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 a01 = _mm_loadh_pi(_mm_loadl_pi(zero, point(c[0].a)), point(c[1].a));
+    const __m128 a23 = _mm_loadh_pi(_mm_loadl_pi(zero, point(c[2].a)), point(c[3].a));
+    const __m128 b01 = _mm_loadh_pi(_mm_loadl_pi(zero, point(c[0].b)), point(c[1].b));
+    const __m128 b23 = _mm_loadh_pi(_mm_loadl_pi(zero, point(c[2].b)), point(c[3].b));
+    const __m128 pax = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 paz = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 pbx = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 pbz = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
+    __m128 ox = _mm_loadu_ps(&c[0].ox), oz = _mm_loadu_ps(&c[1].ox), r = _mm_loadu_ps(&c[2].ox),
+           share = _mm_loadu_ps(&c[3].ox);
+    _MM_TRANSPOSE4_PS(ox, oz, r, share);
+    const __m128 dx = _mm_add_ps(_mm_sub_ps(pbx, pax), ox);
+    const __m128 dz = _mm_add_ps(_mm_sub_ps(pbz, paz), oz);
+    const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
+    const __m128 over = _mm_cmplt_ps(d2, _mm_mul_ps(r, r));
+    if (_mm_movemask_ps(over) == 0) return true;
+    const __m128 d = _mm_sqrt_ps(d2);
+    if (_mm_movemask_ps(_mm_and_ps(over, _mm_cmple_ps(d, _mm_set1_ps(1e-7f)))) != 0) return false;
+    const __m128 depth = _mm_and_ps(over, _mm_sub_ps(r, d));
+    const __m128 nx = _mm_div_ps(dx, d), nz = _mm_div_ps(dz, d);
+    const __m128 ma = _mm_mul_ps(depth, share), mb = _mm_sub_ps(depth, ma);
+    // Pairs apart keep their points to the bit.
+    const auto keep = [&](__m128 moved, __m128 was) {
+        return _mm_or_ps(_mm_and_ps(over, moved), _mm_andnot_ps(over, was));
+    };
+    const __m128 nax = keep(_mm_sub_ps(pax, _mm_mul_ps(nx, ma)), pax);
+    const __m128 naz = keep(_mm_sub_ps(paz, _mm_mul_ps(nz, ma)), paz);
+    const __m128 nbx = keep(_mm_add_ps(pbx, _mm_mul_ps(nx, mb)), pbx);
+    const __m128 nbz = keep(_mm_add_ps(pbz, _mm_mul_ps(nz, mb)), pbz);
+    const auto store = [&](std::uint32_t i) { return reinterpret_cast<__m64*>(&at[i].x); };
+    const __m128 na01 = _mm_unpacklo_ps(nax, naz), na23 = _mm_unpackhi_ps(nax, naz);
+    const __m128 nb01 = _mm_unpacklo_ps(nbx, nbz), nb23 = _mm_unpackhi_ps(nbx, nbz);
+    _mm_storel_pi(store(c[0].a), na01);
+    _mm_storeh_pi(store(c[1].a), na01);
+    _mm_storel_pi(store(c[2].a), na23);
+    _mm_storeh_pi(store(c[3].a), na23);
+    _mm_storel_pi(store(c[0].b), nb01);
+    _mm_storeh_pi(store(c[1].b), nb01);
+    _mm_storel_pi(store(c[2].b), nb23);
+    _mm_storeh_pi(store(c[3].b), nb23);
+    __m128 m = _mm_max_ps(depth, _mm_shuffle_ps(depth, depth, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+    deepest = std::max(deepest, _mm_cvtss_f32(m));
+    return true;
+#else
+    (void)c;
+    (void)at;
+    (void)deepest;
+    return false;
+#endif
+}
 
 }  // namespace
 
@@ -310,10 +379,15 @@ void PhysicsWorld::Order() {
     s.order.resize(nc);
     for (std::uint32_t k = 0; k < nc; ++k) s.order[s.start[s.links[k].ring]++] = k;
 
-    // What the push reads of each pair, in that order.
+    // What the push reads of each pair, in that order, the round pairs of a ring in fours where the ring
+    // allows, to be pushed side by side: each four takes, from the next few pairs in order, the first
+    // ones that share no body with any pair before them there. A pair so moves ahead only of pairs it
+    // shares no body with, and the pushes come out exactly as in the order.
     s.rounds.clear();
     s.boxPairs.clear();
-    for (const std::uint32_t k : s.order) {
+    s.fours.clear();
+    s.colour.assign(nb, 0);
+    auto emit = [&](std::uint32_t k) {
         const Scratch::Link& l = s.links[k];
         float wa = l.pushA ? 1.0f : 0.0f, wb = l.pushB ? 1.0f : 0.0f;
         if (wa > 0 && wb > 0) {
@@ -325,6 +399,35 @@ void PhysicsWorld::Order() {
             s.rounds.push_back({l.a, l.b, l.ox, l.oz, l.rs, shareA});
         else
             s.boxPairs.push_back({l.pa, l.pb, shareA});
+    };
+    for (std::uint32_t r = 0, begin = 0; r < rings; begin = s.start[r], ++r) {
+        const std::uint32_t end = s.start[r];
+        s.window.clear();
+        std::uint32_t next = begin;
+        for (;;) {
+            while (s.window.size() < kLookAhead && next < end) {
+                const std::uint32_t k = s.order[next++];
+                if (s.links[k].round)
+                    s.window.push_back(k);
+                else
+                    emit(k);
+            }
+            if (s.window.empty()) break;
+            // The first pairs of the window that share no body, up to four; a pair is never taken past
+            // one it shares a body with.
+            std::uint32_t taken[4];
+            std::uint32_t n = 0;
+            for (std::size_t w = 0; w < s.window.size() && n < 4; ++w) {
+                const Scratch::Link& l = s.links[s.window[w]];
+                const bool clash = s.colour[l.a] || s.colour[l.b];
+                s.colour[l.a] = s.colour[l.b] = 1;
+                if (!clash) taken[n++] = static_cast<std::uint32_t>(w);
+            }
+            if (n == 4) s.fours.push_back(static_cast<std::uint32_t>(s.rounds.size()));
+            for (const std::uint32_t k : s.window) s.colour[s.links[k].a] = s.colour[s.links[k].b] = 0;
+            for (std::uint32_t t = 0; t < n; ++t) emit(s.window[taken[t]]);
+            for (std::uint32_t t = n; t-- > 0;) s.window.erase(s.window.begin() + taken[t]);
+        }
     }
 }
 
@@ -367,12 +470,13 @@ void PhysicsWorld::Relax(long long& budget) {
     while (pass < passes) {
         ++pass;
         float deepest = 0;
-        for (const Scratch::RoundPair& c : s.rounds) {
+        // One pair at a time (inlined: it runs for every pair outside a four).
+        auto push = [&](const Scratch::RoundPair& c) __attribute__((always_inline)) {
             Scratch::Point& pa = at[c.a];
             Scratch::Point& pb = at[c.b];
             const float dx = pb.x - pa.x + c.ox, dz = pb.z - pa.z + c.oz;
             const float d2 = dx * dx + dz * dz;
-            if (d2 >= c.rs * c.rs) continue;
+            if (d2 >= c.rs * c.rs) return;
             const float d = std::sqrt(d2);
             const float depth = c.rs - d;
             float nx, nz;
@@ -388,7 +492,15 @@ void PhysicsWorld::Relax(long long& budget) {
             pa.z -= nz * ma;
             pb.x += nx * mb;
             pb.z += nz * mb;
+        };
+        std::size_t k = 0;
+        for (const std::uint32_t four : s.fours) {
+            for (; k < four; ++k) push(s.rounds[k]);
+            if (!PushFour(&s.rounds[k], at, deepest))
+                for (std::size_t i = k; i < k + 4; ++i) push(s.rounds[i]);
+            k += 4;
         }
+        for (; k < s.rounds.size(); ++k) push(s.rounds[k]);
         for (const Scratch::BoxPair& c : s.boxPairs) {
             float nx, nz, depth;
             if (!geometry::Penetration(footAt(c.pa), footAt(c.pb), nx, nz, depth)) continue;

@@ -68,6 +68,19 @@ TEST_F(Bodies, BodiesOnOneSpotSplitApart) {
     EXPECT_NEAR((pa.z + pb.z) / 2, 3, 1e-4f);
 }
 
+// Many such pairs at once (the push takes pairs with no body in common side by side): each splits.
+TEST_F(Bodies, ManyPairsOnOneSpotEachSplitApart) {
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 9; ++i)
+        for (int k = 0; k < 2; ++k) made.push_back(&Make(Kind::Free, {10.0f * static_cast<float>(i), 0, 3}));
+    Step();
+    for (int i = 0; i < 9; ++i) {
+        const Vector3 pa = made[2 * i]->transform().position(), pb = made[2 * i + 1]->transform().position();
+        EXPECT_NEAR(std::hypot(pa.x - pb.x, pa.z - pb.z), 1, 0.01f) << "spot " << i;
+        EXPECT_NEAR((pa.x + pb.x) / 2, 10.0f * static_cast<float>(i), 1e-4f) << "spot " << i;
+    }
+}
+
 TEST_F(Bodies, FreeBoxLeavesAKinematicBoxTheShortWay) {
     GameObject& wall = engine.CreateGameObject("wall");
     wall.AddComponent<BoxCollider>().size = {10, 2, 1};
