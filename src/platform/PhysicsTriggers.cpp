@@ -45,10 +45,11 @@ float FitCell(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t
 
 void PhysicsWorld::FindTriggerCandidates() {
     // On the final positions. A collider that stands exactly as it stood last step (same shape, same
-    // body, still a trigger or not, same layer) is still; a pair of still colliders overlaps as it did then, and
-    // FindTriggers carries it over. The search looks only for pairs with a collider that moved, came or
-    // changed: each kind (moving or still, trigger or not) has its own grid, and moving colliders ask
-    // the grids of what they may pair with. Colliders too wide for a grid are read against the rest.
+    // body, still a trigger or not, same layer) is still; a pair of still colliders overlaps as it did
+    // then, and FindTriggers carries it over. The search looks only for pairs with a collider that
+    // moved, came or changed: moving triggers, moving others and (when they are the fewer) still ones
+    // are put in grids, and each set asks the grids of what it may pair with, the smaller set asking.
+    // Colliders too wide for a grid are read against the rest.
     Scratch& s = *s_;
     const auto n = static_cast<std::uint32_t>(s.proxies.size());
     s.boxes.resize(n);
