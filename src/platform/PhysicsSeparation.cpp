@@ -387,7 +387,7 @@ void PhysicsWorld::Order() {
     s.boxPairs.clear();
     s.fours.clear();
     s.colour.assign(nb, 0);
-    auto emit = [&](std::uint32_t k) {
+    auto emit = [&](std::uint32_t k) __attribute__((always_inline)) {
         const Scratch::Link& l = s.links[k];
         float wa = l.pushA ? 1.0f : 0.0f, wb = l.pushB ? 1.0f : 0.0f;
         if (wa > 0 && wb > 0) {
@@ -402,31 +402,40 @@ void PhysicsWorld::Order() {
     };
     for (std::uint32_t r = 0, begin = 0; r < rings; begin = s.start[r], ++r) {
         const std::uint32_t end = s.start[r];
-        s.window.clear();
+        std::uint32_t window[kLookAhead];
+        std::size_t size = 0;
         std::uint32_t next = begin;
         for (;;) {
-            while (s.window.size() < kLookAhead && next < end) {
+            while (size < kLookAhead && next < end) {
                 const std::uint32_t k = s.order[next++];
                 if (s.links[k].round)
-                    s.window.push_back(k);
+                    window[size++] = k;
                 else
                     emit(k);
             }
-            if (s.window.empty()) break;
-            // The first pairs of the window that share no body, up to four; a pair is never taken past
-            // one it shares a body with.
-            std::uint32_t taken[4];
-            std::uint32_t n = 0;
-            for (std::size_t w = 0; w < s.window.size() && n < 4; ++w) {
-                const Scratch::Link& l = s.links[s.window[w]];
+            if (size == 0) break;
+            // The first pairs of the window that share no body with any pair before them there, up to four.
+            std::size_t taken[4];
+            std::size_t n = 0, walked = 0;
+            for (; walked < size && n < 4; ++walked) {
+                const Scratch::Link& l = s.links[window[walked]];
                 const bool clash = s.colour[l.a] || s.colour[l.b];
                 s.colour[l.a] = s.colour[l.b] = 1;
-                if (!clash) taken[n++] = static_cast<std::uint32_t>(w);
+                if (!clash) taken[n++] = walked;
             }
+            for (std::size_t w = 0; w < walked; ++w)
+                s.colour[s.links[window[w]].a] = s.colour[s.links[window[w]].b] = 0;
             if (n == 4) s.fours.push_back(static_cast<std::uint32_t>(s.rounds.size()));
-            for (const std::uint32_t k : s.window) s.colour[s.links[k].a] = s.colour[s.links[k].b] = 0;
-            for (std::uint32_t t = 0; t < n; ++t) emit(s.window[taken[t]]);
-            for (std::uint32_t t = n; t-- > 0;) s.window.erase(s.window.begin() + taken[t]);
+            for (std::size_t t = 0; t < n; ++t) emit(window[taken[t]]);
+            // The rest of the window closes up, in order.
+            std::size_t kept = 0;
+            for (std::size_t w = 0, t = 0; w < size; ++w) {
+                if (t < n && taken[t] == w)
+                    ++t;
+                else
+                    window[kept++] = window[w];
+            }
+            size = kept;
         }
     }
 }

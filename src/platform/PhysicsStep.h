@@ -107,9 +107,8 @@ struct PhysicsWorld::Scratch {
     std::vector<std::uint64_t> kept;
     bool keptValid = false;
     std::vector<RoundPair> rounds;
-    std::vector<std::uint32_t> fours;   // where in `rounds` four pairs with no body in common start
-    std::vector<std::uint8_t> colour;   // by body: in the window of a four being made
-    std::vector<std::uint32_t> window;  // the pairs a four may be made of
+    std::vector<std::uint32_t> fours;  // where in `rounds` four pairs with no body in common start
+    std::vector<std::uint8_t> colour;  // by body: in the window of a four being made
     std::vector<BoxPair> boxPairs;
     std::vector<std::uint32_t> start, rank;
     // A pair in touch as the ordering reads it: bodies, proxies, the round pair's offset and radii.
