@@ -129,6 +129,16 @@ struct PhysicsWorld::Scratch {
     std::vector<std::uint32_t> moving;  // proxy indices that are not still
     std::vector<std::uint32_t> movingTriggers, stillTriggers, movingOthers, stillOthers;
     physics::TieredGrid movingTriggerGrid, stillTriggerGrid, movingOtherGrid, stillOtherGrid;
+    // What a still grid was built from: kept from step to step while the same colliders stay still.
+    struct KeptGrid {
+        struct Item {
+            std::uint32_t index, id;
+            const Collider* collider;
+        };
+        bool built = false;
+        std::vector<Item> items;
+    };
+    KeptGrid keptStillTriggers, keptStillOthers;
     // Moving triggers on a layer that ignores itself, one set for each such layer (the first `loneUsed`).
     struct LoneLayer {
         std::uint32_t layer = 0;

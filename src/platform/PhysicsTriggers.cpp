@@ -100,6 +100,24 @@ void PhysicsWorld::FindTriggerCandidates() {
         if (s.loneUsed > 0) std::erase_if(s.movingTriggers, lone);
     }
     const auto lone = std::span(s.lone.data(), s.loneUsed);
+    // A still grid stays good while its colliders have stood still, at the same places, every step since
+    // it was built.
+    auto keep = [&](Scratch::KeptGrid& k, const std::vector<std::uint32_t>& ids) {
+        if (!k.built || k.items.size() != ids.size()) {
+            k.built = false;
+            return;
+        }
+        for (std::size_t m = 0; m < ids.size(); ++m) {
+            const Scratch::KeptGrid::Item& e = k.items[m];
+            const Proxy& p = s.proxies[ids[m]];
+            if (e.index != ids[m] || e.collider != p.collider || e.id != p.id) {
+                k.built = false;
+                return;
+            }
+        }
+    };
+    keep(s.keptStillTriggers, s.stillTriggers);
+    keep(s.keptStillOthers, s.stillOthers);
     s.candidates.clear();
     if (s.moving.empty()) return;
     // What the pair rule reads, packed.
@@ -144,9 +162,16 @@ void PhysicsWorld::FindTriggerCandidates() {
     build(s.movingTriggerGrid, s.movingTriggers);
     for (Scratch::LoneLayer& l : lone) build(l.grid, l.ids);
     build(s.movingOtherGrid, s.movingOthers);
+    auto buildStill = [&](physics::TieredGrid& grid, Scratch::KeptGrid& k, const std::vector<std::uint32_t>& ids) {
+        if (k.built) return;
+        build(grid, ids);
+        k.items.clear();
+        for (const std::uint32_t i : ids) k.items.push_back({i, s.proxies[i].id, s.proxies[i].collider});
+        k.built = true;
+    };
     if (!stillAsk) {
-        build(s.stillTriggerGrid, s.stillTriggers);
-        build(s.stillOtherGrid, s.stillOthers);
+        buildStill(s.stillTriggerGrid, s.keptStillTriggers, s.stillTriggers);
+        buildStill(s.stillOtherGrid, s.keptStillOthers, s.stillOthers);
     }
     s.wideFlag.assign(n, 0);
     auto markWide = [&](const physics::TieredGrid& g) {

@@ -377,4 +377,26 @@ TEST_F(Triggers, StillAndMovingMeetWhicheverSideIsFewer) {
     }
 }
 
+// The grids of still colliders are kept while the same colliders stand still; one that moves and comes
+// to rest elsewhere is found where it now stands, not where it stood.
+TEST_F(Triggers, AZoneMovedAndAtRestAgainIsMetWhereItNowStands) {
+    std::vector<GameObject*> zones;
+    for (int i = 0; i < 4; ++i) zones.push_back(&Box("zone" + std::to_string(i), {10.0f * i, 1, 0}, {2, 2, 2}, true));
+    GameObject& runner = Sphere("runner", {0, 1, -6}, 0.5f, false);
+    for (int k = 0; k < 3; ++k) Step();
+    zones[0]->transform().SetPosition({100, 1, 0});
+    for (int k = 0; k < 3; ++k) Step();
+    // Through where zone0 stood, then into where it stands.
+    for (const float x : {0.0f, 100.0f}) {
+        runner.transform().SetPosition({x, 1, -6});
+        Step();
+        for (int k = 0; k < 6; ++k) {
+            runner.transform().Translate({0, 0, 1});
+            Step();
+        }
+    }
+    EXPECT_EQ(Heard(runner), Names{"zone0"});
+    EXPECT_EQ(Heard(*zones[0]), Names{"runner"});
+}
+
 }  // namespace
