@@ -294,14 +294,16 @@ void Engine::HooksChanged(const Component& c) {
 }
 
 void Engine::Unlist(Component& c) {
-    if (c.slots_[0] >= 0) components_[static_cast<std::size_t>(c.slots_[0])] = nullptr;
+    if (c.slots_[0] >= 0) {
+        components_[static_cast<std::size_t>(c.slots_[0])] = nullptr;
+        ++componentHoles_;
+    }
     for (int k = 0; k < 3; ++k)
         if (c.slots_[k + 1] >= 0) {
             phases_[k][static_cast<std::size_t>(c.slots_[k + 1])] = nullptr;
             callable_[k][static_cast<std::size_t>(c.slots_[k + 1])] = 0;
         }
     for (int& slot : c.slots_) slot = -1;
-    listsHoleFree_ = false;
 }
 
 void Engine::JoinPhases() {
@@ -361,20 +363,23 @@ void Engine::JoinPhases() {
 }
 
 void Engine::CompactLists() {
+    // Closing the holes moves what comes after the first one: those places follow. What stands
+    // before it is not touched (a frame's holes are mostly the objects of that frame).
+    auto compact = [](auto& list, auto&& renumber) {
+        auto first = std::find(list.begin(), list.end(), nullptr);
+        std::size_t kept = static_cast<std::size_t>(first - list.begin());
+        for (auto it = first; it != list.end(); ++it)
+            if (*it) {
+                renumber(**it, kept);
+                list[kept++] = *it;
+            }
+        list.resize(kept);
+    };
     if (!listsHoleFree_) {
-        // Closing the holes moves what comes after the first one: those places follow. What stands
-        // before it is not touched (a frame's holes are mostly the objects of that frame).
-        auto compact = [](auto& list, auto&& renumber) {
-            auto first = std::find(list.begin(), list.end(), nullptr);
-            std::size_t kept = static_cast<std::size_t>(first - list.begin());
-            for (auto it = first; it != list.end(); ++it)
-                if (*it) {
-                    renumber(**it, kept);
-                    list[kept++] = *it;
-                }
-            list.resize(kept);
-        };
         compact(objectList_, [](GameObject& go, std::size_t at) { go.listSlot_ = static_cast<int>(at); });
+        listsHoleFree_ = true;
+    }
+    if (componentHoles_ > 0 && componentHoles_ >= components_.size() / 8) {
         compact(components_, [](Component& c, std::size_t at) { c.slots_[0] = static_cast<int>(at); });
         for (int k = 0; k < 3; ++k) {
             // A phase's flags move with its entries.
@@ -385,7 +390,7 @@ void Engine::CompactLists() {
             });
             callable.resize(phases_[k].size());
         }
-        listsHoleFree_ = true;
+        componentHoles_ = 0;
     }
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
 }
@@ -493,7 +498,7 @@ void Engine::ForEachActiveComponent(int phase, F&& f) {
             list[i] = nullptr;
             callable[i] = 0;
             c->slots_[phase + 1] = -1;
-            listsHoleFree_ = false;
+            ++componentHoles_;
             continue;
         }
         f(*c);

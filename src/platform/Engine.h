@@ -250,7 +250,10 @@ class Engine {
     std::vector<std::uint8_t> callable_[3];
     std::vector<Component*> joining_;  // started since the lists were last merged
     std::uint64_t attachSeq_ = 0;
-    bool listsHoleFree_ = true;
+    bool listsHoleFree_ = true;  // objectList_: closed up at every frame's end (objects() shows it)
+    // Null entries in components_ and the phase lists, which are closed up only once they are an
+    // eighth of the components: the passes skip them, and closing up renumbers all that follows.
+    std::size_t componentHoles_ = 0;
     std::uint64_t deactivations_ = 0;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> awakeBatch_;

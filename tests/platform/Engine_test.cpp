@@ -162,6 +162,19 @@ TEST_F(EngineLifecycle, AFrameCallsTheComponentsSwitchedOnAsTheyChange) {
     EXPECT_EQ(updates(), (Names{"B", "C", "D"}));
     r[2]->SetEnabled(false);
     EXPECT_EQ(updates(), (Names{"B", "D"}));
+
+    // In a long list one hole is not closed at once: it is passed over, frame after frame.
+    Names expected = {"B", "D"};
+    std::vector<GameObject*> many;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(&CreateGameObject("m"));
+        many.back()->AddComponent<Recorder>("m" + std::to_string(i));
+        if (i != 0) expected.push_back("m" + std::to_string(i));
+    }
+    Destroy(*many[0]);
+    e.Step(0.02f);
+    EXPECT_EQ(updates(), expected);
+    EXPECT_EQ(updates(), expected);
 }
 
 TEST_F(EngineLifecycle, DeactivatingParentDisablesChildrenAndFindSkipsThem) {
