@@ -17,6 +17,8 @@ void WarnCreatedOnDemand(const std::string& objectName);
 
 template <typename T>
 T& Lookup(engine::Ref<T>& instance, std::recursive_mutex& lock, bool exemptTypesDieWithScene) {
+    // Asked many times a frame by every member: a live instance is answered before the lock.
+    if (T* live = instance.get()) return *live;
     std::lock_guard<std::recursive_mutex> guard(lock);  // reentrant: an Awake may ask for its own type
     if (T* live = instance.get()) return *live;
     if (T* found = engine::FindFirstObjectOfType<T>()) {
