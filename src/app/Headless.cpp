@@ -79,6 +79,20 @@ T* FindAny() {
     return nullptr;
 }
 
+// Every component of type T on the active objects of the loaded scenes, in the order the engine
+// lists them (as Engine::FindObjectsOfType gives them), handed to f; without building a list per
+// object, since a dump asks this of every object in the scene.
+template <typename T, typename F>
+void ForEachActive(const std::vector<engine::GameObject*>& objects, F&& f) {
+    for (engine::GameObject* go : objects) {
+        if (!go || go->IsPendingDestroy() || go->sceneHandle() == engine::kHiddenScene || !go->activeInHierarchy())
+            continue;
+        if (!go->GetComponent<T>()) continue;  // remembered per object: most hold none
+        for (const auto& c : go->components())
+            if (T* t = dynamic_cast<T*>(c.get())) f(*t);
+    }
+}
+
 // How far the crowd centre stands right of the road follower's line (the road's centre line), across
 // the present heading; null without a road follower.
 nlohmann::ordered_json RoadOffset(const Spawner& crowd, MovementController::Direction heading) {
@@ -268,10 +282,12 @@ class HeadlessGame final : public ScriptTarget {
             for (const auto& b : roster->bodies) bodies += b && !b->isDead && b->gameObject().activeInHierarchy();
         j["bodies"] = roster ? nlohmann::ordered_json(bodies) : nlohmann::ordered_json(nullptr);
         int enemies = 0;
-        for (const EnemyBase* e : engine_.FindObjectsOfType<EnemyBase>()) enemies += !e->isDead();
+        const auto& objects = engine_.objects();
+        ForEachActive<EnemyBase>(objects, [&](const EnemyBase& e) { enemies += !e.isDead(); });
+        std::size_t projectiles = 0;
+        ForEachActive<Projectile>(objects, [&](const Projectile&) { ++projectiles; });
         j["enemies"] = ui ? nlohmann::ordered_json(enemies) : nlohmann::ordered_json(nullptr);
-        j["projectilesActive"] = ui ? nlohmann::ordered_json(engine_.FindObjectsOfType<Projectile>().size())
-                                    : nlohmann::ordered_json(nullptr);
+        j["projectilesActive"] = ui ? nlohmann::ordered_json(projectiles) : nlohmann::ordered_json(nullptr);
         j["forwardSpeed"] = runner ? nlohmann::ordered_json(runner->forwardSpeed) : nlohmann::ordered_json(nullptr);
         // The formation's living enemies: a dying one has already left the list.
         auto* formation = FindAny<LevelEndEnemyManager>();
@@ -285,13 +301,12 @@ class HeadlessGame final : public ScriptTarget {
         }
         // The pet flying with the crowd, if any.
         nlohmann::ordered_json pet = nullptr;
-        for (PetController* p : engine_.FindObjectsOfType<PetController>())
-            if (p->isPetActive) {
-                pet = {{"type", std::string(engine::EnumName(p->petType))},
-                       {"owned", p->isPlayerOwnThis},
-                       {"attacking", p->attacking}};
-                break;
-            }
+        ForEachActive<PetController>(objects, [&](const PetController& p) {
+            if (p.isPetActive && pet.is_null())
+                pet = {{"type", std::string(engine::EnumName(p.petType))},
+                       {"owned", p.isPlayerOwnThis},
+                       {"attacking", p.attacking}};
+        });
         j["pet"] = std::move(pet);
         auto* brain = FindAny<engine::CameraBrain>();
         const engine::VirtualCamera* live = brain ? brain->activeVirtualCamera() : nullptr;
