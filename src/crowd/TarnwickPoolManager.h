@@ -2,6 +2,7 @@
 // Named pools for projectiles, hit effects and crowd members taken out of play. Each pool keeps every
 // object it made per template, up to its limit, and recycles the oldest.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@ class Pool {
     bool resetToPrefabRotation = false;
     bool autoDespawnEnabled = false;
     float despawnDelaySeconds = 3.0f;
-    std::map<const engine::Template*, std::vector<engine::Ref<engine::GameObject>>> pooledObjects;
+    // Oldest first. A deque: the copy taken is usually near the front, and taking it out of a list of
+    // 1,500 shots moved every copy behind it.
+    std::map<const engine::Template*, std::deque<engine::Ref<engine::GameObject>>> pooledObjects;
     // Copies taken back while still active because every copy of their template was in use (a shot
     // still flying); a pool at its limit takes back its oldest put-away copy first.
     long long recycledInUse = 0;
