@@ -79,18 +79,14 @@ T* FindAny() {
     return nullptr;
 }
 
-// Every component of type T on the active objects of the loaded scenes, in the order the engine
-// lists them (as Engine::FindObjectsOfType gives them), handed to f; without building a list per
-// object, since a dump asks this of every object in the scene.
+// Each component of type T on `go`, in order, handed to f. The object's remembered lookup answers
+// first, as most objects hold none: a dump asks this of every object in the scene. (A component
+// destroyed on its own is left out; it is gone by the end of the frame it was destroyed in.)
 template <typename T, typename F>
-void ForEachActive(const std::vector<engine::GameObject*>& objects, F&& f) {
-    for (engine::GameObject* go : objects) {
-        if (!go || go->IsPendingDestroy() || go->sceneHandle() == engine::kHiddenScene || !go->activeInHierarchy())
-            continue;
-        if (!go->GetComponent<T>()) continue;  // remembered per object: most hold none
-        for (const auto& c : go->components())
-            if (T* t = dynamic_cast<T*>(c.get())) f(*t);
-    }
+void EachOn(const engine::GameObject& go, F&& f) {
+    if (!go.GetComponent<T>()) return;
+    for (const auto& c : go.components())
+        if (T* t = dynamic_cast<T*>(c.get())) f(*t);
 }
 
 // How far the crowd centre stands right of the road follower's line (the road's centre line), across
@@ -281,11 +277,23 @@ class HeadlessGame final : public ScriptTarget {
         if (roster)
             for (const auto& b : roster->bodies) bodies += b && !b->isDead && b->gameObject().activeInHierarchy();
         j["bodies"] = roster ? nlohmann::ordered_json(bodies) : nlohmann::ordered_json(nullptr);
+        // Enemies, shots and the pet on the active objects, in one walk over the scene (in the
+        // engine's order, so the first active pet is the one Engine::FindObjectsOfType would give).
         int enemies = 0;
-        const auto& objects = engine_.objects();
-        ForEachActive<EnemyBase>(objects, [&](const EnemyBase& e) { enemies += !e.isDead(); });
         std::size_t projectiles = 0;
-        ForEachActive<Projectile>(objects, [&](const Projectile&) { ++projectiles; });
+        nlohmann::ordered_json pet = nullptr;
+        for (const engine::GameObject* go : engine_.objects()) {
+            if (!go || go->IsPendingDestroy() || go->sceneHandle() == engine::kHiddenScene || !go->activeInHierarchy())
+                continue;
+            EachOn<EnemyBase>(*go, [&](const EnemyBase& e) { enemies += !e.isDead(); });
+            EachOn<Projectile>(*go, [&](const Projectile&) { ++projectiles; });
+            EachOn<PetController>(*go, [&](const PetController& p) {
+                if (p.isPetActive && pet.is_null())
+                    pet = {{"type", std::string(engine::EnumName(p.petType))},
+                           {"owned", p.isPlayerOwnThis},
+                           {"attacking", p.attacking}};
+            });
+        }
         j["enemies"] = ui ? nlohmann::ordered_json(enemies) : nlohmann::ordered_json(nullptr);
         j["projectilesActive"] = ui ? nlohmann::ordered_json(projectiles) : nlohmann::ordered_json(nullptr);
         j["forwardSpeed"] = runner ? nlohmann::ordered_json(runner->forwardSpeed) : nlohmann::ordered_json(nullptr);
@@ -299,14 +307,6 @@ class HeadlessGame final : public ScriptTarget {
         } else {
             j["formation"] = nullptr;
         }
-        // The pet flying with the crowd, if any.
-        nlohmann::ordered_json pet = nullptr;
-        ForEachActive<PetController>(objects, [&](const PetController& p) {
-            if (p.isPetActive && pet.is_null())
-                pet = {{"type", std::string(engine::EnumName(p.petType))},
-                       {"owned", p.isPlayerOwnThis},
-                       {"attacking", p.attacking}};
-        });
         j["pet"] = std::move(pet);
         auto* brain = FindAny<engine::CameraBrain>();
         const engine::VirtualCamera* live = brain ? brain->activeVirtualCamera() : nullptr;
