@@ -8,9 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <random>
-#include <utility>
 #include <vector>
 
+#include "combat/CombatLayers.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 
@@ -119,11 +119,10 @@ BENCHMARK(BM_PhysicsStep)
 // under a moving crowd-centre trigger run down a road of 20 enemies, each a hit box and three 40-wide
 // wake volumes standing ahead of it, and 10 gate triggers; two members fire each step, so about 80
 // shots fly in streams that touch one another and pass through the members and the volumes. With the
-// argument 1 the world ignores the layer pairs in which neither side acts on the other (shot and shot,
-// shot and member, shot and wake volume, member and wake volume, wake volume and wake volume), as a
-// level does; with 0 every pair meets. Only the world's step is timed.
+// argument 1 the world ignores the layer pairs a level ignores (IgnoreHarmlessLayerPairs, on the
+// game's own layers: those in which neither side acts on the other); with 0 every pair meets. Only
+// the world's step is timed.
 struct RoadScene {
-    static constexpr int kShotLayer = 8, kMemberLayer = 10, kWakeLayer = 11;
     static constexpr float kRoadLength = 220, kRun = 0.2f, kShotSpeed = 0.5f;
     static constexpr int kShotLife = 40;
 
@@ -136,11 +135,7 @@ struct RoadScene {
     int next = 0, step = 0;
 
     explicit RoadScene(bool filtered) {
-        if (filtered)
-            for (const auto& [a, b] : {std::pair{kShotLayer, kShotLayer}, std::pair{kShotLayer, kMemberLayer},
-                                       std::pair{kShotLayer, kWakeLayer}, std::pair{kMemberLayer, kWakeLayer},
-                                       std::pair{kWakeLayer, kWakeLayer}})
-                world.IgnoreLayerCollision(a, b);
+        if (filtered) IgnoreHarmlessLayerPairs();
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> unit(0, 1);
         centre = &engine.CreateGameObject("crowd");
@@ -169,7 +164,7 @@ struct RoadScene {
             box.center = {0, 1, 0};
             for (const float ahead : {-5.0f, -10.0f, -15.0f}) {
                 engine::GameObject& w = engine.CreateGameObject("wake");
-                w.layer = kWakeLayer;
+                w.layer = kEnemyWakeLayer;
                 w.transform().SetParent(&e.transform(), false);
                 w.transform().localPosition = {0, 1, ahead};
                 auto& volume = w.AddComponent<engine::BoxCollider>();
