@@ -234,6 +234,40 @@ TEST_F(FrontEndTest, AnAdvertTakesEveryPressAndItsControlsAnswerTheService) {
     EXPECT_TRUE(clicks.empty()) << "the button behind the advert never heard a press";
 }
 
+// The game keeps a white box free at the bottom for the banner; the banner the service shows must
+// cover it with a dark band (players saw a blank white box), and only that band.
+TEST_F(FrontEndTest, AShownBannerCoversTheBottomBandInDark) {
+    GameObject& box = CreateGameObject("WhiteEverywhere");
+    box.transform().SetParent(&canvas->transform(), false);
+    box.AddComponent<Image>().color = Color::white();
+    RectTransform::Of(box).SetSizeDelta({kW * 2.0f, kH * 2.0f});
+    const int band = static_cast<int>(gl::AdvertOverlay::BannerHeight(kW, kH));
+    ASSERT_EQ(band, 100);
+    auto brightness = [](const windowtest::Image& img, int x, int y) {
+        const unsigned char* p = img.At(x, y);
+        return p[0] + p[1] + p[2];
+    };
+    // Well inside the band, clear of its label and tag, and just above it.
+    const int inX = kW - 20, inY = kH - 6, aboveY = kH - band - 4;
+
+    Step();
+    EXPECT_GT(brightness(Shot(), inX, inY), 700) << "no banner yet: the white box shows";
+    Ads().Init("");
+    Step();
+    Ads().LoadBanner();
+    Step();
+    Ads().ShowBanner();
+    Step();
+    ASSERT_TRUE(Ads().bannerShown());
+    const windowtest::Image shown = Shot();
+    EXPECT_LT(brightness(shown, inX, inY), 150);
+    EXPECT_LT(brightness(shown, 20, kH - band + 4), 150) << "the band spans the width";
+    EXPECT_GT(brightness(shown, inX, aboveY), 700) << "nothing above the band is covered";
+    Ads().HideBanner();
+    Step();
+    EXPECT_GT(brightness(Shot(), inX, inY), 700);
+}
+
 TEST_F(FrontEndTest, DrawsMeshesInTheirColourAndImagesByTheirFill) {
     GameObject& cube = CreateGameObject("Cube");
     cube.transform().SetPosition({0, 0, 6});

@@ -67,10 +67,36 @@ void AdvertOverlay::Release(AdMediation& ads, float x, float y, double now, int 
     }
 }
 
+float AdvertOverlay::BannerHeight(int width, int height) {
+    // A phone banner's band, grown with the window as the game's screen UI grows (halfway between
+    // fitting the width and the height), so it covers the backing box the game keeps free for it.
+    return 100.0f * std::sqrt(static_cast<float>(width) / 540.0f * static_cast<float>(height) / 960.0f);
+}
+
+void AdvertOverlay::DrawBanner(GlRenderer& r) {
+    const float W = static_cast<float>(r.width()), H = static_cast<float>(r.height());
+    const float u = Unit(r.width(), r.height());
+    const float bh = BannerHeight(r.width(), r.height()), top = H - bh;
+    ShapeStyle band;
+    band.gradient = 0.5f;
+    r.DrawScreenRect(0, top, W, bh, {0.07f, 0.08f, 0.13f, 0.94f}, band);
+    r.DrawScreenRect(0, top, W, 2 * u, {1, 1, 1, 0.18f});
+    // The little "ad" tag every banner carries, then what it stands for.
+    const float tag = 30 * u;
+    ShapeStyle chip{ShapeKind::Rounded, 6 * u};
+    r.DrawScreenRect(14 * u, top + 12 * u, 2 * tag, tag, {1, 0.82f, 0.2f, 1}, chip);
+    r.DrawScreenText("广告", 14 * u, top + 12 * u, 2 * tag, tag, 20 * u, {0.1f, 0.1f, 0.15f, 1});
+    r.DrawScreenText("Advert  ·  a simulated banner", 0, top, W, bh, 24 * u, {1, 1, 1, 0.8f});
+}
+
 void AdvertOverlay::Draw(GlRenderer& r, const AdMediation& ads, double now) {
     const auto& open = ads.openAdvert();
-    if (!open) return;
+    if (!open && !ads.bannerShown()) return;
     r.BeginScreenUI();
+    if (!open) {
+        DrawBanner(r);
+        return;
+    }
     const int width = r.width(), height = r.height();
     const float W = static_cast<float>(width), H = static_cast<float>(height), u = Unit(width, height);
     const bool rewarded = open->format == AdFormat::RewardedVideo;
