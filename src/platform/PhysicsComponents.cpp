@@ -1,6 +1,7 @@
 // Colliders and rigid bodies: their shapes in the world and how they join and leave it.
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/Physics.h"
 
@@ -27,7 +28,9 @@ void Collider::OnDestroy() {
 Rigidbody* Collider::attachedRigidbody() const {
     for (const Transform* t = &transform(); t; t = t->parent())
         for (const auto& c : t->gameObject().components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->world_ && !rb->IsPendingDestroy()) return rb;
+            // A final type, so its exact type answers (no cast walk).
+            if (typeid(*c) == typeid(Rigidbody))
+                if (auto* rb = static_cast<Rigidbody*>(c.get()); rb->world_ && !rb->IsPendingDestroy()) return rb;
     return nullptr;
 }
 

@@ -44,6 +44,7 @@ struct PhysicsWorld::Scratch {
     std::vector<float> reach;          // the smallest reach of its colliders
     std::vector<std::uint8_t> placed;  // has a solid footprint
     std::vector<std::uint8_t> free;    // placed and not kinematic
+    std::vector<std::uint8_t> seen;    // Gather's: a reach already taken
     std::vector<std::uint8_t> touch;   // touches another free body at the end of the step
     std::vector<int> parent;           // groups of free bodies within reach of each other
     std::vector<int> root;             // each body's group, as the last ordering found it

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -159,26 +160,31 @@ void PhysicsWorld::Integrate(float dt) {
 void PhysicsWorld::Gather() {
     Scratch& s = *s_;
     s.lastProxies.swap(s.proxies);
-    s.proxies.clear();
     s.bodies.clear();
     s.px.clear();
     s.pz.clear();
     s.placed.clear();
-    s.proxies.reserve(colliders_.size());
+    // Each record is filled where it stands (a record is large, and most of it is the shape).
+    if (s.proxies.size() < colliders_.size()) s.proxies.resize(colliders_.size());
+    std::size_t count = 0;
     for (Collider* c : colliders_) {
         GameObject& go = c->gameObject();
         if (go.IsPendingDestroy() || c->IsPendingDestroy() || go.sceneHandle() == kHiddenScene) continue;
-        Proxy p;
+        Proxy& p = s.proxies[count];
         p.collider = c;
         p.go = &go;
         p.id = c->id_;
         p.trigger = c->isTrigger;
         p.layer = static_cast<std::uint32_t>(go.layer) & 31u;
-        p.shape = c->ComputeShape(c->transform());
+        ::new (&p.shape) geometry::WorldShape(c->ComputeShape(c->transform()));
         p.body = FindBody(*c);
-        if (c->gatherStep_ != 0 && c->gatherStep_ + 1 == stepCount_) p.last = static_cast<int>(c->gatherIndex_);
+        p.last = c->gatherStep_ != 0 && c->gatherStep_ + 1 == stepCount_ ? static_cast<int>(c->gatherIndex_) : -1;
         c->gatherStep_ = stepCount_;
-        c->gatherIndex_ = static_cast<std::uint32_t>(s.proxies.size());
+        c->gatherIndex_ = static_cast<std::uint32_t>(count);
+        p.bodyIndex = -1;
+        p.pushable = false;
+        p.reach = 0;
+        p.foot = {};
         if (p.body) {
             Rigidbody& rb = *p.body;
             if (rb.stepStamp_ != stepCount_) {
@@ -206,15 +212,17 @@ void PhysicsWorld::Gather() {
                 }
             }
         }
-        s.proxies.push_back(p);
+        ++count;
     }
+    s.proxies.resize(count);
     // Where each body's point started this step, and its reach.
     const std::size_t nb = s.bodies.size();
     s.qx = s.px;
     s.qz = s.pz;
     s.reach.assign(nb, 0);
     s.free.assign(nb, 0);
-    std::vector<std::uint8_t> seen(nb, 0);
+    std::vector<std::uint8_t>& seen = s.seen;
+    seen.assign(nb, 0);
     for (const Proxy& p : s.proxies) {
         if (p.trigger || p.bodyIndex < 0) continue;
         const auto b = static_cast<std::size_t>(p.bodyIndex);
