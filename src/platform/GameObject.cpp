@@ -20,7 +20,35 @@ namespace {
 constexpr int kInline = 32;
 
 bool SameBits(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
+bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+
+// Stamps come from one count for every transform, so a stamp names one pose of one transform: a child
+// that moves to another parent sees a different parent stamp even if both parents stood still.
+std::uint64_t poseStamps = 0;
 }  // namespace
+
+std::uint64_t Transform::RefreshStamp(std::uint64_t parentStamp) const {
+    if (stamp_ == 0 || stampParent_ != parentStamp || !SameBits(stampPosition_, localPosition) ||
+        !SameBits(stampRotation_, localRotation) || !SameBits(stampScale_, localScale)) {
+        stamp_ = ++poseStamps;
+        stampParent_ = parentStamp;
+        stampPosition_ = localPosition;
+        stampRotation_ = localRotation;
+        stampScale_ = localScale;
+    }
+    return stamp_;
+}
+
+std::uint64_t Transform::poseStamp() const {
+    // Refreshed from the root down, each against its parent's stamp as it is now.
+    const Transform* chain[kInline];
+    int n = 0;
+    const Transform* t = this;
+    for (; t && n < kInline; t = t->parent_) chain[n++] = t;
+    std::uint64_t above = t ? t->poseStamp() : 0;
+    for (int i = n - 1; i >= 0; --i) above = chain[i]->RefreshStamp(above);
+    return above;
+}
 
 Quaternion Transform::rotation() const {
     if (!parent_) return localRotation;

@@ -65,6 +65,13 @@ class Transform final : public Object {
     void Rotate(Vector3 euler, Space space = Space::Self);
     void LookAt(Vector3 worldTarget, Vector3 worldUp = Vector3::up());
 
+    // A number for this transform's world pose, as its own local values and every parent's are now: it
+    // stays the same while none of them changes (to the bit) and the chain of parents stays, and is new
+    // (never given out before, larger than any earlier one) once any of that changed. Something kept
+    // from the world pose (a collider's shape) stays true while the number it was made at is given.
+    std::uint64_t poseStamp() const;
+    bool PoseChangedSince(std::uint64_t stamp) const { return poseStamp() != stamp; }
+
     Transform* parent() const { return parent_; }
     // Keeps the world pose by default, as re-parenting in an editor does.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
@@ -93,6 +100,13 @@ class Transform final : public Object {
     mutable Quaternion rotationLocal_;
     mutable Quaternion rotationParent_;
     mutable Quaternion rotation_;
+    // What the pose stamp was last given for: the local values and the parent's stamp then.
+    std::uint64_t RefreshStamp(std::uint64_t parentStamp) const;
+    mutable std::uint64_t stamp_ = 0;
+    mutable std::uint64_t stampParent_ = 0;
+    mutable Vector3 stampPosition_;
+    mutable Quaternion stampRotation_;
+    mutable Vector3 stampScale_;
 };
 
 // Behaviour attached to a GameObject. The engine calls the hooks; inactive objects get none.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -474,6 +476,86 @@ TEST(EngineTransforms, WorldRotationFollowsEveryChangeAboveIt) {
     leaf.transform().SetParent(&other.transform(), false);
     EXPECT_EQ(leaf.transform().rotation(), fresh(leaf.transform()));
     EXPECT_NEAR(leaf.transform().up().x, -std::sin(65.0f * Mathf::Deg2Rad), 1e-5f);  // 45 + 20 degrees about Z
+}
+
+// A leaf's pose stamp stays while nothing in its chain changes and is new after any change above or
+// in it, including a move to another parent that stands as still as the old one.
+TEST(EngineTransforms, PoseStampChangesExactlyWhenTheChainDoes) {
+    Engine e;
+    GameObject& top = CreateGameObject("top");
+    GameObject& mid = CreateGameObject("mid");
+    GameObject& leaf = CreateGameObject("leaf");
+    GameObject& below = CreateGameObject("below");
+    GameObject& sibling = CreateGameObject("sibling");
+    GameObject& other = CreateGameObject("other");
+    mid.transform().SetParent(&top.transform());
+    leaf.transform().SetParent(&mid.transform());
+    below.transform().SetParent(&leaf.transform());
+    sibling.transform().SetParent(&mid.transform());
+    Transform& t = leaf.transform();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool changes;
+        bool belowChanges;  // what hangs below follows it
+    };
+    const Step steps[] = {
+        {"asked again", [] {}, false, false},
+        {"the top moved", [&] { top.transform().localPosition.x += 1; }, true, true},
+        {"the middle turned", [&] { mid.transform().localRotation = Quaternion::Euler(0, 30, 0); }, true, true},
+        {"the top scaled",
+         [&] {
+             top.transform().localScale = {2, 2, 2};
+         },
+         true, true},
+        {"its own scale", [&] { t.localScale.y = 3; }, true, true},
+        {"its own position",
+         [&] {
+             t.SetPosition({1, 2, 3});
+         },
+         true, true},
+        {"the same value written", [&] { t.localPosition = t.localPosition; }, false, false},
+        {"moved and moved back",
+         [&] {
+             const Vector3 was = t.localPosition;
+             t.localPosition.z += 5;
+             (void)t.poseStamp();
+             t.localPosition = was;
+         },
+         true, true},
+        {"moved, put back unasked",
+         [&] {
+             const Vector3 was = t.localPosition;
+             t.localPosition.z += 5;
+             t.localPosition = was;
+         },
+         false, false},
+        {"a sibling moved",
+         [&] {
+             sibling.transform().localPosition = {9, 9, 9};
+         },
+         false, false},
+        {"a child moved",
+         [&] {
+             below.transform().localPosition = {7, 7, 7};
+         },
+         false, true},
+        {"under a still parent", [&] { t.SetParent(&other.transform(), false); }, true, true},
+        {"back under the old one", [&] { t.SetParent(&mid.transform(), false); }, true, true},
+        {"made a root", [&] { t.SetParent(nullptr, false); }, true, true},
+    };
+    std::uint64_t stamp = t.poseStamp(), belowStamp = below.transform().poseStamp();
+    for (const Step& s : steps) {
+        s.change();
+        const std::uint64_t now = t.poseStamp(), belowNow = below.transform().poseStamp();
+        EXPECT_EQ(t.PoseChangedSince(stamp), s.changes) << s.what;
+        EXPECT_EQ(below.transform().PoseChangedSince(belowStamp), s.belowChanges) << s.what;
+        if (s.changes) {
+            EXPECT_GT(now, stamp) << s.what;
+        }
+        stamp = now;
+        belowStamp = belowNow;
+    }
 }
 
 TEST(EngineMath, EulerAnglesRoundTrip) {
