@@ -1,7 +1,9 @@
 // The record reader's rules, on the game's own records and on two small records made for the rules.
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,9 @@ struct BadCase {
     const char* json;
     const char* messagePart;
 };
+
+// A failing case names its input, not the struct's bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << "input " << std::quoted(c.json); }
 
 class JsonRecordErrors : public testing::TestWithParam<BadCase> {};
 
