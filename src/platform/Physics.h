@@ -42,8 +42,9 @@ class Collider : public Component {
 
     // The rigid body this collider moves with: one on its own object, else on the nearest ancestor.
     Rigidbody* attachedRigidbody() const;
-    // The shape as it stands in the world now, and its world bounds.
-    geometry::WorldShape Shape() const { return ComputeShape(transform()); }
+    // The shape as it stands in the world now (held by the collider until it or its transforms change),
+    // and its world bounds.
+    const geometry::WorldShape& Shape() const;
     geometry::Aabb bounds() const { return Shape().bounds; }
 
   protected:
@@ -52,6 +53,8 @@ class Collider : public Component {
     void OnDisable() override;
     void OnDestroy() override;
     virtual geometry::WorldShape ComputeShape(const Transform& t) const = 0;
+    // The sizes the shape is made from besides `center` (a box's size; a radius and a height).
+    virtual Vector3 Dimensions() const = 0;
 
   private:
     friend class PhysicsWorld;
@@ -62,6 +65,11 @@ class Collider : public Component {
     mutable Rigidbody* bodyCache_ = nullptr;
     mutable std::uint64_t bodyCacheEpoch_ = 0;
     mutable std::uint64_t bodyCacheChain_ = 0;
+    // The shape last made and what it was made from: kept while the transform's pose stamp, the centre
+    // and the sizes stay (most colliders on a level stand where they were placed).
+    mutable geometry::WorldShape shape_;
+    mutable std::uint64_t shapeStamp_ = 0;
+    mutable Vector3 shapeCenter_, shapeDimensions_;
     // The step that last gathered it and its place among that step's colliders.
     std::uint64_t gatherStep_ = 0;
     std::uint32_t gatherIndex_ = 0;
@@ -73,6 +81,7 @@ class BoxCollider final : public Collider {
 
   protected:
     geometry::WorldShape ComputeShape(const Transform& t) const override;
+    Vector3 Dimensions() const override { return size; }
 };
 
 class SphereCollider final : public Collider {
@@ -81,6 +90,7 @@ class SphereCollider final : public Collider {
 
   protected:
     geometry::WorldShape ComputeShape(const Transform& t) const override;
+    Vector3 Dimensions() const override { return {radius, 0, 0}; }
 };
 
 // Upright along the object's local Y axis; `height` is the whole length, caps included.
@@ -91,6 +101,7 @@ class CapsuleCollider final : public Collider {
 
   protected:
     geometry::WorldShape ComputeShape(const Transform& t) const override;
+    Vector3 Dimensions() const override { return {radius, height, 0}; }
 };
 
 class Rigidbody final : public Component {

@@ -1,6 +1,7 @@
 // Colliders and rigid bodies: their shapes in the world and how they join and leave it.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 
 #include "platform/Physics.h"
@@ -13,6 +14,8 @@ namespace {
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
+bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+
 }  // namespace
 
 void Collider::OnEnable() { gameObject().engine().GetSystem<PhysicsWorld>().Add(*this); }
@@ -23,6 +26,19 @@ void Collider::OnDisable() {
 
 void Collider::OnDestroy() {
     if (world_) world_->Remove(*this);
+}
+
+const WorldShape& Collider::Shape() const {
+    const Transform& t = transform();
+    const std::uint64_t stamp = t.poseStamp();
+    const Vector3 dimensions = Dimensions();
+    if (stamp != shapeStamp_ || !SameBits(center, shapeCenter_) || !SameBits(dimensions, shapeDimensions_)) {
+        shape_ = ComputeShape(t);
+        shapeStamp_ = stamp;
+        shapeCenter_ = center;
+        shapeDimensions_ = dimensions;
+    }
+    return shape_;
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -176,7 +175,7 @@ void PhysicsWorld::Gather() {
         p.id = c->id_;
         p.trigger = c->isTrigger;
         p.layer = static_cast<std::uint32_t>(go.layer) & 31u;
-        ::new (&p.shape) geometry::WorldShape(c->ComputeShape(c->transform()));
+        p.shape = c->Shape();
         p.body = FindBody(*c);
         p.last = c->gatherStep_ != 0 && c->gatherStep_ + 1 == stepCount_ ? static_cast<int>(c->gatherIndex_) : -1;
         c->gatherStep_ = stepCount_;

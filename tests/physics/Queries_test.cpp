@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,79 @@ TEST_F(Queries, ScaleAndParentsShapeTheWorldCollider) {
     s.center = {0, 0, 0.5f};                  // world centre (12, 0, 1)
     EXPECT_EQ(NamesOf(Physics::OverlapSphere({12, 0, 2.95f}, 1)).size(), 1u);
     EXPECT_TRUE(Physics::OverlapSphere({12, 0, 3.05f}, 1).empty());
+}
+
+// A collider holds its shape while nothing it is made from changes. Each change, made after the shape was
+// read, must show in the next reading exactly as in a twin that saw only the changed values.
+TEST_F(Queries, AKeptShapeFollowsEveryChangeItIsMadeFrom) {
+    struct Chain {
+        GameObject *top, *middle, *other, *own;
+        Collider* collider;
+    };
+    auto build = [&](int kind) {
+        Chain c{&engine.CreateGameObject("top"), &engine.CreateGameObject("middle"), &engine.CreateGameObject("other"),
+                &engine.CreateGameObject("own"), nullptr};
+        c.top->transform().SetPosition({5, 0, 2});
+        c.top->transform().SetEulerAngles({0, 30, 0});
+        c.other->transform().SetPosition({-3, 1, 0});
+        c.middle->transform().SetParent(&c.top->transform(), false);
+        c.middle->transform().localPosition = {1, 0, 0};
+        c.own->transform().SetParent(&c.middle->transform(), false);
+        c.own->transform().localPosition = {0, 0, 2};
+        if (kind == 0) {
+            auto& b = c.own->AddComponent<BoxCollider>();
+            b.size = {2, 1, 3};
+            c.collider = &b;
+        } else if (kind == 1) {
+            c.collider = &c.own->AddComponent<SphereCollider>();
+        } else {
+            c.collider = &c.own->AddComponent<CapsuleCollider>();
+        }
+        return c;
+    };
+    const std::pair<const char*, std::function<void(Chain&)>> changes[] = {
+        {"nothing", [](Chain&) {}},
+        {"the top moves", [](Chain& c) { c.top->transform().localPosition.x += 0.25f; }},
+        {"the middle turns",
+         [](Chain& c) {
+             c.middle->transform().SetLocalEulerAngles({0, 40, 0});
+         }},
+        {"the top grows",
+         [](Chain& c) {
+             c.top->transform().localScale = {1, 2, 1};
+         }},
+        {"its own object moves", [](Chain& c) { c.own->transform().localPosition.z = -1; }},
+        {"another parent", [](Chain& c) { c.middle->transform().SetParent(&c.other->transform(), false); }},
+        {"the centre",
+         [](Chain& c) {
+             c.collider->center = {0, 0.5f, 0};
+         }},
+        {"the sizes",
+         [](Chain& c) {
+             if (auto* b = dynamic_cast<BoxCollider*>(c.collider)) b->size = {1, 1, 1};
+             if (auto* s = dynamic_cast<SphereCollider*>(c.collider)) s->radius = 2;
+             if (auto* k = dynamic_cast<CapsuleCollider*>(c.collider)) k->height = 5;
+         }},
+    };
+    auto same = [](const geometry::WorldShape& a, const geometry::WorldShape& b) {
+        return std::memcmp(&a.center, &b.center, sizeof a.center) == 0 &&
+               std::memcmp(&a.bounds, &b.bounds, sizeof a.bounds) == 0 && a.radius == b.radius &&
+               std::memcmp(&a.half, &b.half, sizeof a.half) == 0;
+    };
+    for (int kind = 0; kind < 3; ++kind) {
+        for (const auto& [what, change] : changes) {
+            Chain kept = build(kind);
+            const geometry::WorldShape before = kept.collider->Shape();
+            change(kept);
+            Chain fresh = build(kind);
+            change(fresh);
+            EXPECT_TRUE(same(kept.collider->Shape(), fresh.collider->Shape())) << what << ", kind " << kind;
+            if (std::string(what) != "nothing") {
+                EXPECT_FALSE(same(kept.collider->Shape(), before))
+                    << what << " left the shape as it was, kind " << kind;
+            }
+        }
+    }
 }
 
 }  // namespace
