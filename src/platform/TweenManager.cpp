@@ -63,9 +63,11 @@ TweenManager::~TweenManager() { detail::ForgetTweenManager(this); }
 // ---- pool ----
 
 void TweenManager::Reserve(std::size_t records) {
+    // The slots are numbered here, in the order they are handed out; a chunk's records are made when
+    // its first slot is taken (a level reserves 1,550 and most use a few dozen).
     while (chunks_.size() * kChunk < records) {
         const auto base = static_cast<std::uint32_t>(chunks_.size() * kChunk);
-        chunks_.push_back(std::make_unique<TweenRecord[]>(kChunk));
+        chunks_.emplace_back();
         free_.reserve(free_.size() + kChunk);
         for (std::uint32_t i = kChunk; i-- > 0;) free_.push_back(base + i);
     }
@@ -94,6 +96,8 @@ std::uint32_t TweenManager::Allocate(bool sequence) {
     if (free_.empty()) Reserve(chunks_.size() * kChunk + kChunk);
     const std::uint32_t slot = free_.back();
     free_.pop_back();
+    auto& chunk = chunks_[slot / kChunk];
+    if (!chunk) chunk = std::make_unique<TweenRecord[]>(kChunk);
     TweenRecord& r = At(slot);
     r.serial = ++nextSerial_;
     if (r.serial == 0) r.serial = ++nextSerial_;
@@ -117,7 +121,7 @@ void TweenManager::CompactActive() {
 }
 
 TweenRecord* TweenManager::Find(std::uint32_t slot, std::uint32_t serial) {
-    if (serial == 0 || slot >= chunks_.size() * kChunk) return nullptr;
+    if (serial == 0 || slot >= chunks_.size() * kChunk || !chunks_[slot / kChunk]) return nullptr;
     TweenRecord& r = At(slot);
     return r.live && r.serial == serial ? &r : nullptr;
 }
