@@ -39,8 +39,9 @@ class Button : public Selectable {
     bool Click();
 };
 
-// One per scene; the first enabled one is `current`.
-class EventSystem : public Component {
+// One per scene; the first enabled one is `current`. Final: finding them all at a level's start is a
+// type compare per component rather than a cast.
+class EventSystem final : public Component {
   public:
     static EventSystem* current();
     static EventSystem* current(Engine& e);
