@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <fmt/format.h>
@@ -13,11 +14,22 @@ void Reader::Fail(std::string_view what) const {
     throw ContentError(fmt::format("{}: {}: {}", origin_, path_, what));
 }
 
+// Every member and element read makes its path, so these are plain appends rather than formatting.
 Reader Reader::Member(std::string_view name) const {
-    return Reader(origin_, path_.empty() ? std::string(name) : fmt::format("{}.{}", path_, name));
+    if (path_.empty()) return Reader(origin_, std::string(name));
+    std::string path;
+    path.reserve(path_.size() + 1 + name.size());
+    path.append(path_).append(1, '.').append(name);
+    return Reader(origin_, std::move(path));
 }
 
-Reader Reader::Element(std::size_t index) const { return Reader(origin_, fmt::format("{}[{}]", path_, index)); }
+Reader Reader::Element(std::size_t index) const {
+    const std::string number = std::to_string(index);
+    std::string path;
+    path.reserve(path_.size() + number.size() + 2);
+    path.append(path_).append(1, '[').append(number).append(1, ']');
+    return Reader(origin_, std::move(path));
+}
 
 void Reader::RequireObject(const nlohmann::json& value, std::initializer_list<std::string_view> known) const {
     if (!value.is_object()) Fail("expected a JSON object");
