@@ -129,15 +129,24 @@ struct PhysicsWorld::Scratch {
     std::vector<int> fromLast;          // a still collider's proxy index, by its last step's one
     std::vector<std::uint32_t> moving;  // proxy indices that are not still
     std::vector<std::uint32_t> movingTriggers, stillTriggers, movingOthers, stillOthers;
-    physics::TieredGrid movingTriggerGrid, stillTriggerGrid, movingOtherGrid, stillOtherGrid;
-    // What a still grid was built from: kept from step to step while the same colliders stay still.
+    physics::TieredGrid movingTriggerGrid, movingOtherGrid;
+    // What a still grid was built from: kept from step to step while the same colliders stay still. Its
+    // colliders are parted by layer, one grid each, so a collider asks only the layers it meets (a shot
+    // does not read the enemies' wide wake volumes).
     struct KeptGrid {
         struct Item {
             std::uint32_t index, id;
             const Collider* collider;
         };
+        struct Layer {
+            std::uint32_t layer = 0;
+            std::vector<std::uint32_t> ids;
+            physics::TieredGrid grid;
+        };
         bool built = false;
         std::vector<Item> items;
+        std::vector<Layer> layers;  // the first `used`
+        std::size_t used = 0;
     };
     KeptGrid keptStillTriggers, keptStillOthers;
     // Moving triggers on a layer that ignores itself, one set for each such layer (the first `loneUsed`).

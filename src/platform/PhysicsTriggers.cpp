@@ -162,17 +162,32 @@ void PhysicsWorld::FindTriggerCandidates() {
     build(s.movingTriggerGrid, s.movingTriggers);
     for (Scratch::LoneLayer& l : lone) build(l.grid, l.ids);
     build(s.movingOtherGrid, s.movingOthers);
-    auto buildStill = [&](physics::TieredGrid& grid, Scratch::KeptGrid& k, const std::vector<std::uint32_t>& ids) {
+    auto buildStill = [&](Scratch::KeptGrid& k, const std::vector<std::uint32_t>& ids) {
         if (k.built) return;
-        build(grid, ids);
+        for (std::size_t g = 0; g < k.used; ++g) k.layers[g].ids.clear();
+        k.used = 0;
+        int groupOf[32];
+        std::fill(std::begin(groupOf), std::end(groupOf), -1);
         k.items.clear();
-        for (const std::uint32_t i : ids) k.items.push_back({i, s.proxies[i].id, s.proxies[i].collider});
+        for (const std::uint32_t i : ids) {
+            const Proxy& p = s.proxies[i];
+            k.items.push_back({i, p.id, p.collider});
+            if (groupOf[p.layer] < 0) {
+                groupOf[p.layer] = static_cast<int>(k.used++);
+                if (k.layers.size() < k.used) k.layers.emplace_back();
+                k.layers[k.used - 1].layer = p.layer;
+            }
+            k.layers[static_cast<std::size_t>(groupOf[p.layer])].ids.push_back(i);
+        }
+        for (std::size_t g = 0; g < k.used; ++g) build(k.layers[g].grid, k.layers[g].ids);
         k.built = true;
     };
     if (!stillAsk) {
-        buildStill(s.stillTriggerGrid, s.keptStillTriggers, s.stillTriggers);
-        buildStill(s.stillOtherGrid, s.keptStillOthers, s.stillOthers);
+        buildStill(s.keptStillTriggers, s.stillTriggers);
+        buildStill(s.keptStillOthers, s.stillOthers);
     }
+    const auto stillTriggerLayers = std::span(s.keptStillTriggers.layers.data(), s.keptStillTriggers.used);
+    const auto stillOtherLayers = std::span(s.keptStillOthers.layers.data(), s.keptStillOthers.used);
     s.wideFlag.assign(n, 0);
     auto markWide = [&](const physics::TieredGrid& g) {
         for (const std::uint32_t i : g.wide()) s.wideFlag[i] = 1;
@@ -181,8 +196,8 @@ void PhysicsWorld::FindTriggerCandidates() {
     for (const Scratch::LoneLayer& l : lone) markWide(l.grid);
     markWide(s.movingOtherGrid);
     if (!stillAsk) {
-        markWide(s.stillTriggerGrid);
-        markWide(s.stillOtherGrid);
+        for (const auto& l : stillTriggerLayers) markWide(l.grid);
+        for (const auto& l : stillOtherLayers) markWide(l.grid);
     }
 
     // Moving triggers: with each other (the lone ones with the other layers they meet), with still
@@ -215,13 +230,12 @@ void PhysicsWorld::FindTriggerCandidates() {
         ask(s.stillTriggers, s.movingOtherGrid, movingOtherLayers);
     } else {
         // Moving triggers meet still triggers and others, moving others the still triggers.
-        const std::uint32_t stillTriggerLayers = layersOf(s.stillTriggers);
-        for (const auto& [still, layers] : {std::pair{&s.stillTriggerGrid, stillTriggerLayers},
-                                            std::pair{&s.stillOtherGrid, layersOf(s.stillOthers)}}) {
-            ask(s.movingTriggers, *still, layers);
-            for (const Scratch::LoneLayer& l : lone) ask(l.ids, *still, layers);
-        }
-        ask(s.movingOthers, s.stillTriggerGrid, stillTriggerLayers);
+        for (const auto still : {stillTriggerLayers, stillOtherLayers})
+            for (const Scratch::KeptGrid::Layer& g : still) {
+                ask(s.movingTriggers, g.grid, 1u << g.layer);
+                for (const Scratch::LoneLayer& l : lone) ask(l.ids, g.grid, 1u << g.layer);
+            }
+        for (const Scratch::KeptGrid::Layer& g : stillTriggerLayers) ask(s.movingOthers, g.grid, 1u << g.layer);
     }
     // Wide colliders against everything they may pair with (moving ones against all, still ones against
     // the moving); a pair of two wide ones is read by the first.

@@ -334,12 +334,13 @@ TEST_F(Triggers, LayerChangesEndAndRenewStillPairs) {
 }
 
 // Pairs of a still collider and a moving one are found by the fewer of the two sides asking the other's
-// grid; both ways must find the same pairs, for still triggers and still scenery alike.
+// grid; both ways must find the same pairs, for still triggers and still scenery alike, on every layer
+// the still ones stand on.
 TEST_F(Triggers, StillAndMovingMeetWhicheverSideIsFewer) {
     struct Case {
         int still, moving;
     };
-    for (const Case c : {Case{1, 4}, Case{4, 1}, Case{3, 3}}) {
+    for (const Case c : {Case{1, 4}, Case{4, 1}, Case{3, 3}, Case{4, 2}}) {
         Engine e;
         std::vector<GameObject*> zones, walls, runners, shots;
         auto make = [&](const std::string& name, Vector3 at, bool trigger) -> GameObject& {
@@ -356,6 +357,8 @@ TEST_F(Triggers, StillAndMovingMeetWhicheverSideIsFewer) {
         for (int i = 0; i < c.still; ++i) {
             zones.push_back(&make("zone" + std::to_string(i), {10.0f * i, 0, 0}, true));
             walls.push_back(&make("wall" + std::to_string(i), {10.0f * i, 0, 20}, false));
+            zones.back()->layer = i % 2 ? 5 : 0;
+            walls.back()->layer = i % 2 ? 6 : 0;
         }
         for (int i = 0; i < c.moving; ++i) {
             runners.push_back(&make("runner" + std::to_string(i), {10.0f * i, 0, -5}, false));
