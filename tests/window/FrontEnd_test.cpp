@@ -268,6 +268,37 @@ TEST_F(FrontEndTest, AShownBannerCoversTheBottomBandInDark) {
     EXPECT_GT(brightness(Shot(), inX, inY), 700);
 }
 
+// Images on a canvas standing in the world: one wholly out of view is never drawn (a level keeps
+// hundreds of health bars down the road), one across the edge of the view still is.
+TEST_F(FrontEndTest, AWorldImageOutOfViewIsPassedOverAndOneAcrossTheEdgeIsDrawn) {
+    GameObject& world = CreateGameObject("WorldCanvas");
+    world.AddComponent<Canvas>().renderMode = RenderMode::WorldSpace;
+    world.transform().SetPosition({0, 0, 10});
+    world.transform().localScale = {0.01f, 0.01f, 0.01f};  // a canvas unit is a hundredth of a world unit
+    auto image = [&](const char* name, float x, Color c) -> GameObject& {
+        GameObject& go = CreateGameObject(name);
+        go.transform().SetParent(&world.transform(), false);
+        go.AddComponent<Image>().color = c;
+        RectTransform::Of(go).SetSizeDelta({200, 200});
+        RectTransform::Of(go).SetAnchoredPosition({x, 0});
+        return go;
+    };
+    // At 10 units the view is about 3.25 units either side of the middle.
+    image("Middle", 0, {0.9f, 0.1f, 0.1f});
+    image("AcrossTheRightEdge", 325, {0.1f, 0.9f, 0.1f});
+    image("FarRight", 5000, {0.1f, 0.1f, 0.9f});
+    image("Behind", 0, {0.1f, 0.1f, 0.9f}).transform().SetPosition({0, 0, -5});
+    Step();
+    EXPECT_EQ(frontEnd->drawStats().uiItems, 2);
+    const windowtest::Image img = Shot();
+    const unsigned char* middle = img.At(kW / 2, kH / 2);
+    const unsigned char* edge = img.At(kW - 3, kH / 2);
+    EXPECT_GT(middle[0], 180);
+    EXPECT_LT(middle[1], 80);
+    EXPECT_GT(edge[1], 180) << "an image reaching into the view is drawn";
+    EXPECT_LT(edge[0], 80);
+}
+
 TEST_F(FrontEndTest, DrawsMeshesInTheirColourAndImagesByTheirFill) {
     GameObject& cube = CreateGameObject("Cube");
     cube.transform().SetPosition({0, 0, 6});

@@ -582,6 +582,13 @@ void SceneDrawer::DrawWorldUI(int width, int height) {
     for (const UIDrawItem& item : ui_) {
         if (!item.canvas || item.canvas->isScreenSpace()) continue;
         if (auto* image = dynamic_cast<Image*>(item.graphic)) {
+            // Health bars of enemies far down the road or behind the camera: most of a level's world
+            // images at any moment, and each a draw call of its own. One wholly out of view is passed
+            // over (a ball half as big again as the quad: an icon's glyph stays inside it).
+            const Vector3 mid = (item.corners[0] + item.corners[1] + item.corners[2] + item.corners[3]) * 0.25f;
+            float reach = 0;
+            for (const Vector3& corner : item.corners) reach = std::max(reach, Vector3::Distance(corner, mid));
+            if (renderer_.OutsideView(mid, reach * 1.5f)) continue;
             const Vector2 size = image->rectTransform().rect().size();
             bool v0 = false, v1 = false;
             const Vector2 a = Project(viewProjection_, item.corners[0], width, height, v0);
