@@ -1,8 +1,12 @@
 #include "platform/SaveStore.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -144,6 +148,80 @@ bool Exists(const std::filesystem::path& p) {
     return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found && !ec;
 }
 
+constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
+constexpr const char* kCreateEntries =
+    "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)";
+
+bool SyncPath(const std::filesystem::path& p, bool directory) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    if (fd < 0) return false;
+    const bool ok = (directory ? ::fsync(fd) : ::fdatasync(fd)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void RemoveWithSidecars(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::remove(p, ec);
+    for (const char* s : kSidecars) std::filesystem::remove(p.string() + s, ec);
+}
+
+// Where a store is being made: "<file>.new-<pid>".
+std::string MakingPrefix(const std::filesystem::path& file) { return file.filename().string() + ".new-"; }
+
+// Files left by a run killed while it made a store: their process is gone.
+void RemoveAbandonedMakings(const std::filesystem::path& file) {
+    const std::string prefix = MakingPrefix(file);
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    std::vector<std::filesystem::path> gone;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string digits = name.substr(prefix.size(), name.find('-', prefix.size()) - prefix.size());
+        pid_t pid = 0;
+        const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (err != std::errc() || end != digits.data() + digits.size() || pid <= 0) continue;
+        if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) gone.push_back(entry.path());
+    }
+    for (const auto& p : gone) std::filesystem::remove(p, ec);
+}
+
+// A store where there is none is made whole under a passing name with no sync per step, synced once
+// and linked into place, the directory synced after: a crash leaves no store or a complete empty one.
+// (Made in place, the switch to the write-ahead log and the table's creation cost seven syncs.) A
+// file that appeared meanwhile is never replaced. Any trouble leaves the making to the ordinary
+// open, which reports what is wrong.
+void MakeFresh(const std::filesystem::path& file) {
+    if (Exists(file)) return;
+    for (const char* s : kSidecars)
+        if (Exists(file.string() + s)) return;
+    RemoveAbandonedMakings(file);
+    const std::filesystem::path making = file.string() + ".new-" + std::to_string(::getpid());
+    bool made = false;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(making.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+        std::string mode;
+        made = sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK &&
+               sqlite3_exec(
+                   db, "PRAGMA journal_mode=WAL",
+                   [](void* out, int, char** values, char**) {
+                       *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                       return 0;
+                   },
+                   &mode, nullptr) == SQLITE_OK &&
+               mode == "wal" && sqlite3_exec(db, kCreateEntries, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    // The last connection's close moves the log into the file and removes it.
+    made = sqlite3_close(db) == SQLITE_OK && made;
+    for (const char* s : kSidecars) made = made && !Exists(making.string() + s);
+    made = made && SyncPath(making, false);
+    std::error_code ec;
+    if (made) std::filesystem::create_hard_link(making, file, ec);
+    RemoveWithSidecars(making);
+    if (made && !ec) SyncPath(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."), true);
+}
+
 }  // namespace
 
 struct SaveStore::Impl {
@@ -214,6 +292,7 @@ struct SaveStore::Impl {
         const int flags = !readOnlyOpen ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                           : asIs        ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
                                         : SQLITE_OPEN_READONLY;
+        if (!readOnlyOpen && !path.empty()) MakeFresh(path);
         int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
             why = Error();
@@ -300,10 +379,7 @@ struct SaveStore::Impl {
         rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
         if (!hasTable) {
-            rc = sqlite3_exec(db,
-                              "CREATE TABLE IF NOT EXISTS entries("
-                              "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)",
-                              nullptr, nullptr, nullptr);
+            rc = sqlite3_exec(db, kCreateEntries, nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) return fail(rc);
             if (!PrepareAll()) return fail(sqlite3_errcode(db));
         }
@@ -317,12 +393,11 @@ struct SaveStore::Impl {
     // replacing an existing file. Returns the new name of the main file, or none with `why` set.
     static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string& why) {
         const std::string base = path.string() + ".damaged-" + UtcStamp();
-        const char* sidecars[] = {"-wal", "-shm", "-journal"};
         std::string target;
         for (int n = 1;; ++n) {
             target = n == 1 ? base : fmt::format("{}-{}", base, n);
             bool taken = Exists(target);
-            for (const char* s : sidecars) taken = taken || Exists(target + s);
+            for (const char* s : kSidecars) taken = taken || Exists(target + s);
             if (!taken) break;
         }
         std::error_code ec;
@@ -333,7 +408,7 @@ struct SaveStore::Impl {
         }
         // The journals go with it, so that the fresh store cannot replay them. An empty journal holds
         // nothing and the shared-memory index is rebuilt from the log: those are just removed.
-        for (const char* s : sidecars) {
+        for (const char* s : kSidecars) {
             const std::filesystem::path side = path.string() + s;
             if (!Exists(side)) continue;
             const bool empty = std::filesystem::file_size(side, ec) == 0 && !ec;

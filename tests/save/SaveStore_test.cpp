@@ -2,6 +2,9 @@
 #include "platform/SaveStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -318,6 +321,40 @@ TEST(SaveStore, AFileThatCannotBeOpenedLeavesItAloneAndRunsInMemory) {
     EXPECT_EQ(s.Load("levelCount", 1), 2);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "save.db"));
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"save.db"});
+}
+
+// A store made where there was none leaves nothing else behind: the making of a run that was killed
+// goes, one still being made by a live process stays, and a file already there is used as it is.
+TEST(SaveStore, AFreshStoreLeavesNoMakingsBehindAndNeverReplacesAFile) {
+    TempDir dir;
+    const pid_t dead = ::fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string abandoned = "save.db.new-" + std::to_string(dead);
+    testsupport::WriteFile(dir / abandoned, "half a store");
+    testsupport::WriteFile(dir / (abandoned + "-journal"), "its journal");
+    const std::string live = "save.db.new-" + std::to_string(::getppid());
+    testsupport::WriteFile(dir / live, "another run's store");
+    engine::Debug::ClearCaptured();
+    {
+        engine::SaveStore s(dir / "save.db");
+        EXPECT_FALSE(s.inMemory());
+        s.Save("levelCount", 4);
+    }
+    EXPECT_EQ(testsupport::ErrorCount(), 0);
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{"save.db", live}));
+    EXPECT_EQ(engine::SaveStore(dir / "save.db").Load("levelCount", 1), 4);
+    // An empty file is a store to use, not a place to make one.
+    testsupport::WriteFile(dir / "other.db", "");
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat((dir / "other.db").c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = inode();
+    engine::SaveStore(dir / "other.db").Save("levelCount", 5);
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(engine::SaveStore(dir / "other.db").Load("levelCount", 1), 5);
 }
 
 }  // namespace
