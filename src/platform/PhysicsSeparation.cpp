@@ -38,9 +38,6 @@ constexpr std::uint8_t kLoose = 0, kLeaning = 1, kHeld = 2;
 // Pairs are ordered inside out by rings of this width about their group's middle.
 constexpr float kRingWidth = 0.25f;
 constexpr std::uint32_t kMaxRings = 1u << 16;
-// How many pairs ahead in the order a four may take its pairs from (most of a crowd's pairs then go
-// in fours).
-constexpr std::size_t kLookAhead = 16;
 
 // How far beyond its reach a collider's kept contacts look: it may move this far before they are
 // searched again.
@@ -379,14 +376,18 @@ void PhysicsWorld::Order() {
     s.order.resize(nc);
     for (std::uint32_t k = 0; k < nc; ++k) s.order[s.start[s.links[k].ring]++] = k;
 
-    // What the push reads of each pair, in that order, the round pairs of a ring in fours where the ring
-    // allows, to be pushed side by side: each four takes, from the next few pairs in order, the first
-    // ones that share no body with any pair before them there. A pair so moves ahead only of pairs it
-    // shares no body with, and the pushes come out exactly as in the order.
+    // What the push reads of each pair, in that order, the round pairs of a ring in fours that share no
+    // body, to be pushed side by side. Each round pair of a ring gets a level one above the highest of
+    // the ring's earlier pairs that share a body with it; the pairs of one level share no body, and going
+    // level by level moves a pair ahead only of pairs it shares no body with, so the pushes come out
+    // exactly as in the order. A level's pairs go in fours, the last few of it one at a time.
     s.rounds.clear();
     s.boxPairs.clear();
     s.fours.clear();
-    s.colour.assign(nb, 0);
+    s.bodyRing.assign(nb, 0);
+    s.bodyLevel.resize(nb);
+    s.dealt.resize(nc);
+    s.level.resize(nc);
     auto emit = [&](std::uint32_t k) __attribute__((always_inline)) {
         const Scratch::Link& l = s.links[k];
         float wa = l.pushA ? 1.0f : 0.0f, wb = l.pushB ? 1.0f : 0.0f;
@@ -401,41 +402,36 @@ void PhysicsWorld::Order() {
             s.boxPairs.push_back({l.pa, l.pb, shareA});
     };
     for (std::uint32_t r = 0, begin = 0; r < rings; begin = s.start[r], ++r) {
-        const std::uint32_t end = s.start[r];
-        std::uint32_t window[kLookAhead];
-        std::size_t size = 0;
-        std::uint32_t next = begin;
-        for (;;) {
-            while (size < kLookAhead && next < end) {
-                const std::uint32_t k = s.order[next++];
-                if (s.links[k].round)
-                    window[size++] = k;
-                else
-                    emit(k);
+        const std::uint32_t end = s.start[r], stamp = r + 1;
+        std::uint32_t levels = 0, count = 0;
+        for (std::uint32_t i = begin; i < end; ++i) {
+            const std::uint32_t k = s.order[i];
+            const Scratch::Link& l = s.links[k];
+            if (!l.round) {
+                emit(k);
+                continue;
             }
-            if (size == 0) break;
-            // The first pairs of the window that share no body with any pair before them there, up to four.
-            std::size_t taken[4];
-            std::size_t n = 0, walked = 0;
-            for (; walked < size && n < 4; ++walked) {
-                const Scratch::Link& l = s.links[window[walked]];
-                const bool clash = s.colour[l.a] || s.colour[l.b];
-                s.colour[l.a] = s.colour[l.b] = 1;
-                if (!clash) taken[n++] = walked;
-            }
-            for (std::size_t w = 0; w < walked; ++w)
-                s.colour[s.links[window[w]].a] = s.colour[s.links[window[w]].b] = 0;
-            if (n == 4) s.fours.push_back(static_cast<std::uint32_t>(s.rounds.size()));
-            for (std::size_t t = 0; t < n; ++t) emit(window[taken[t]]);
-            // The rest of the window closes up, in order.
-            std::size_t kept = 0;
-            for (std::size_t w = 0, t = 0; w < size; ++w) {
-                if (t < n && taken[t] == w)
-                    ++t;
-                else
-                    window[kept++] = window[w];
-            }
-            size = kept;
+            const std::uint32_t la = s.bodyRing[l.a] == stamp ? s.bodyLevel[l.a] : 0;
+            const std::uint32_t lb = s.bodyRing[l.b] == stamp ? s.bodyLevel[l.b] : 0;
+            const std::uint32_t level = std::max(la, lb);
+            s.bodyRing[l.a] = s.bodyRing[l.b] = stamp;
+            s.bodyLevel[l.a] = s.bodyLevel[l.b] = level + 1;
+            s.level[count] = level;
+            s.dealt[count++] = k;
+            levels = std::max(levels, level + 1);
+        }
+        if (count == 0) continue;
+        // Counting sort by level; the ring's order holds within a level.
+        s.levelStart.assign(levels + 1, 0);
+        for (std::uint32_t i = 0; i < count; ++i) ++s.levelStart[s.level[i] + 1];
+        for (std::uint32_t v = 1; v <= levels; ++v) s.levelStart[v] += s.levelStart[v - 1];
+        s.byLevel.resize(count);
+        for (std::uint32_t i = 0; i < count; ++i) s.byLevel[s.levelStart[s.level[i]]++] = s.dealt[i];
+        for (std::uint32_t v = 0, from = 0; v < levels; from = s.levelStart[v], ++v) {
+            const std::uint32_t to = s.levelStart[v];
+            for (std::uint32_t i = from; i + 4 <= to; i += 4)
+                s.fours.push_back(static_cast<std::uint32_t>(s.rounds.size() + (i - from)));
+            for (std::uint32_t i = from; i < to; ++i) emit(s.byLevel[i]);
         }
     }
 }

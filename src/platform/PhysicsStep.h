@@ -109,7 +109,10 @@ struct PhysicsWorld::Scratch {
     bool keptValid = false;
     std::vector<RoundPair> rounds;
     std::vector<std::uint32_t> fours;  // where in `rounds` four pairs with no body in common start
-    std::vector<std::uint8_t> colour;  // by body: in the window of a four being made
+    // Dealing a ring's round pairs into levels of pairs with no body in common.
+    std::vector<std::uint32_t> bodyRing, bodyLevel;  // by body: the ring it was last met in, its next level
+    std::vector<std::uint32_t> dealt, level;         // the ring's round pairs and their levels
+    std::vector<std::uint32_t> levelStart, byLevel;
     std::vector<BoxPair> boxPairs;
     std::vector<std::uint32_t> start, rank;
     // A pair in touch as the ordering reads it: bodies, proxies, the round pair's offset and radii.
