@@ -366,30 +366,25 @@ void PhysicsWorld::Order() {
         rings = std::max(rings, s.rank[i] + 1);
     }
     // A pair's place: the ring of its inner free body; counting sort keeps the search's order within.
+    // Round pairs and the others are counted apart, as they are pushed apart.
     s.start.assign(rings + 1, 0);
+    s.boxStart.assign(rings + 1, 0);
     for (Scratch::Link& l : s.links) {
         const std::uint32_t ra = s.rank[l.a], rb = s.rank[l.b];
         l.ring = !l.pushA ? rb : !l.pushB ? ra : std::min(ra, rb);
-        ++s.start[l.ring + 1];
+        ++(l.round ? s.start : s.boxStart)[l.ring + 1];
     }
-    for (std::size_t i = 1; i <= rings; ++i) s.start[i] += s.start[i - 1];
-    s.order.resize(nc);
-    for (std::uint32_t k = 0; k < nc; ++k) s.order[s.start[s.links[k].ring]++] = k;
-
-    // What the push reads of each pair, in that order, the round pairs of a ring in fours that share no
-    // body, to be pushed side by side. Each round pair of a ring gets a level one above the highest of
-    // the ring's earlier pairs that share a body with it; the pairs of one level share no body, and going
-    // level by level moves a pair ahead only of pairs it shares no body with, so the pushes come out
-    // exactly as in the order. A level's pairs go in fours, the last few of it one at a time.
-    s.rounds.clear();
-    s.boxPairs.clear();
-    s.fours.clear();
-    s.bodyRing.assign(nb, 0);
-    s.bodyLevel.resize(nb);
-    s.dealt.resize(nc);
-    s.level.resize(nc);
-    auto emit = [&](std::uint32_t k) __attribute__((always_inline)) {
-        const Scratch::Link& l = s.links[k];
+    for (std::size_t i = 1; i <= rings; ++i) {
+        s.start[i] += s.start[i - 1];
+        s.boxStart[i] += s.boxStart[i - 1];
+    }
+    // What the push reads of each pair, placed by ring. Of two free bodies, the one nearer its group's
+    // middle takes kInnerShare of the push.
+    s.ringRounds.resize(s.start[rings]);
+    s.boxPairs.resize(s.boxStart[rings]);
+    s.nextRound.assign(s.start.begin(), s.start.end() - 1);
+    s.nextBox.assign(s.boxStart.begin(), s.boxStart.end() - 1);
+    for (const Scratch::Link& l : s.links) {
         float wa = l.pushA ? 1.0f : 0.0f, wb = l.pushB ? 1.0f : 0.0f;
         if (wa > 0 && wb > 0) {
             const float da = s.depth[l.a], db = s.depth[l.b];
@@ -397,42 +392,43 @@ void PhysicsWorld::Order() {
         }
         const float shareA = wa / (wa + wb);
         if (l.round)
-            s.rounds.push_back({l.a, l.b, l.ox, l.oz, l.rs, shareA});
+            s.ringRounds[s.nextRound[l.ring]++] = {l.a, l.b, l.ox, l.oz, l.rs, shareA};
         else
-            s.boxPairs.push_back({l.pa, l.pb, shareA});
-    };
-    for (std::uint32_t r = 0, begin = 0; r < rings; begin = s.start[r], ++r) {
-        const std::uint32_t end = s.start[r], stamp = r + 1;
-        std::uint32_t levels = 0, count = 0;
+            s.boxPairs[s.nextBox[l.ring]++] = {l.pa, l.pb, shareA};
+    }
+
+    // The round pairs of a ring in fours that share no body, to be pushed side by side. Each gets a
+    // level one above the highest of the ring's earlier pairs that share a body with it; the pairs of
+    // one level share no body, and going level by level moves a pair ahead only of pairs it shares no
+    // body with, so the pushes come out exactly as in the order. A level's pairs go in fours, the last
+    // few of it one at a time.
+    s.rounds.resize(s.ringRounds.size());
+    s.fours.clear();
+    s.bodyRing.assign(nb, 0);
+    s.bodyLevel.resize(nb);
+    s.level.resize(s.ringRounds.size());
+    for (std::uint32_t r = 0; r < rings; ++r) {
+        const std::uint32_t begin = s.start[r], end = s.start[r + 1], stamp = r + 1;
+        if (begin == end) continue;
+        std::uint32_t levels = 0;
         for (std::uint32_t i = begin; i < end; ++i) {
-            const std::uint32_t k = s.order[i];
-            const Scratch::Link& l = s.links[k];
-            if (!l.round) {
-                emit(k);
-                continue;
-            }
-            const std::uint32_t la = s.bodyRing[l.a] == stamp ? s.bodyLevel[l.a] : 0;
-            const std::uint32_t lb = s.bodyRing[l.b] == stamp ? s.bodyLevel[l.b] : 0;
+            const Scratch::RoundPair& c = s.ringRounds[i];
+            const std::uint32_t la = s.bodyRing[c.a] == stamp ? s.bodyLevel[c.a] : 0;
+            const std::uint32_t lb = s.bodyRing[c.b] == stamp ? s.bodyLevel[c.b] : 0;
             const std::uint32_t level = std::max(la, lb);
-            s.bodyRing[l.a] = s.bodyRing[l.b] = stamp;
-            s.bodyLevel[l.a] = s.bodyLevel[l.b] = level + 1;
-            s.level[count] = level;
-            s.dealt[count++] = k;
+            s.bodyRing[c.a] = s.bodyRing[c.b] = stamp;
+            s.bodyLevel[c.a] = s.bodyLevel[c.b] = level + 1;
+            s.level[i] = level;
             levels = std::max(levels, level + 1);
         }
-        if (count == 0) continue;
         // Counting sort by level; the ring's order holds within a level.
         s.levelStart.assign(levels + 1, 0);
-        for (std::uint32_t i = 0; i < count; ++i) ++s.levelStart[s.level[i] + 1];
+        for (std::uint32_t i = begin; i < end; ++i) ++s.levelStart[s.level[i] + 1];
         for (std::uint32_t v = 1; v <= levels; ++v) s.levelStart[v] += s.levelStart[v - 1];
-        s.byLevel.resize(count);
-        for (std::uint32_t i = 0; i < count; ++i) s.byLevel[s.levelStart[s.level[i]]++] = s.dealt[i];
-        for (std::uint32_t v = 0, from = 0; v < levels; from = s.levelStart[v], ++v) {
-            const std::uint32_t to = s.levelStart[v];
-            for (std::uint32_t i = from; i + 4 <= to; i += 4)
-                s.fours.push_back(static_cast<std::uint32_t>(s.rounds.size() + (i - from)));
-            for (std::uint32_t i = from; i < to; ++i) emit(s.byLevel[i]);
-        }
+        for (std::uint32_t v = 0; v < levels; ++v)
+            for (std::uint32_t i = begin + s.levelStart[v]; i + 4 <= begin + s.levelStart[v + 1]; i += 4)
+                s.fours.push_back(i);
+        for (std::uint32_t i = begin; i < end; ++i) s.rounds[begin + s.levelStart[s.level[i]]++] = s.ringRounds[i];
     }
 }
 

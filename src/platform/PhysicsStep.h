@@ -110,11 +110,13 @@ struct PhysicsWorld::Scratch {
     std::vector<RoundPair> rounds;
     std::vector<std::uint32_t> fours;  // where in `rounds` four pairs with no body in common start
     // Dealing a ring's round pairs into levels of pairs with no body in common.
+    std::vector<RoundPair> ringRounds;               // by ring, in the search's order within
     std::vector<std::uint32_t> bodyRing, bodyLevel;  // by body: the ring it was last met in, its next level
-    std::vector<std::uint32_t> dealt, level;         // the ring's round pairs and their levels
-    std::vector<std::uint32_t> levelStart, byLevel;
+    std::vector<std::uint32_t> level;                // by place in `ringRounds`
+    std::vector<std::uint32_t> levelStart;
     std::vector<BoxPair> boxPairs;
-    std::vector<std::uint32_t> start, rank;
+    std::vector<std::uint32_t> start, boxStart, rank;  // where each ring's round and other pairs start
+    std::vector<std::uint32_t> nextRound, nextBox;
     // A pair in touch as the ordering reads it: bodies, proxies, the round pair's offset and radii.
     struct Link {
         std::uint32_t a, b, pa, pb;
@@ -122,8 +124,7 @@ struct PhysicsWorld::Scratch {
         std::uint32_t ring;
         bool pushA, pushB, round;
     };
-    std::vector<Link> links;           // by contact
-    std::vector<std::uint32_t> order;  // contacts, inside out
+    std::vector<Link> links;  // by contact
 
     // The trigger search. A collider that stands as it stood last step ("still") keeps last step's
     // result with every other still one, so only pairs with a moved collider are searched and tested.
