@@ -205,7 +205,7 @@ class PhysicsWorld final : public EngineSystem {
     void Spread();
     void FindContacts();
     bool KeptContactsHold() const;
-    void KeepContacts();
+    void KeepContacts(bool held);
     void PackSolid(std::uint32_t proxy);
     void Order();
     void Relax(long long& budget);

@@ -57,6 +57,29 @@ class CellGrid {
         }
     }
 
+    // The pairs ForEachPair walks, in its order, each told whether their bounds meet and share a cell,
+    // without a branch on it: for a caller that folds in its own tests and keeps pairs without branches.
+    template <typename F>
+    void ForEachCandidate(F&& f) const {
+        static constexpr int kForward[4][2] = {{1, -1}, {1, 0}, {1, 1}, {0, 1}};
+        for (std::uint32_t p = 0; p < entries_.size(); ++p) {
+            const Entry& a = entries_[p];
+            const std::uint32_t bucket = Bucket(a.x, a.z);
+            for (std::uint32_t q = p + 1; q < start_[bucket + 1]; ++q) {
+                const Entry& b = entries_[q];
+                f(a.id, b.id, (b.x == a.x) & (b.z == a.z) & a.box.OverlapsFlat(b.box));
+            }
+            for (const auto& d : kForward) {
+                const int x = a.x + d[0], z = a.z + d[1];
+                const std::uint32_t k = Bucket(x, z);
+                for (std::uint32_t q = start_[k]; q < start_[k + 1]; ++q) {
+                    const Entry& b = entries_[q];
+                    f(a.id, b.id, (b.x == x) & (b.z == z) & a.box.OverlapsFlat(b.box));
+                }
+            }
+        }
+    }
+
     // Every item whose bounds meet `q`, once; `q` may be of any size.
     template <typename F>
     void ForEachNear(const GridBox& q, F&& f) const {

@@ -108,6 +108,17 @@ bool PushFour(const Pair* c, Point* at, float& deepest) {
 #endif
 }
 
+// Two solid footprints within reach of each other, where the push has put them: round ones within the
+// sum of their radii and reaches, and their bounds with reach meeting. Without branches: about a third
+// of the pairs a search lists are within reach, in no pattern.
+template <typename Solid, typename Box>
+bool Near(const Solid& a, const Solid& b, const Box& ba, const Box& bb) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    const float limit = a.r + b.r;
+    const bool near = (a.isBox | b.isBox) | (dx * dx + dz * dz < limit * limit);
+    return near & ba.OverlapsFlat(bb);
+}
+
 }  // namespace
 
 void PhysicsWorld::Spread() {
@@ -196,7 +207,8 @@ void PhysicsWorld::PackSolid(std::uint32_t i) {
                    static_cast<std::uint32_t>(b),
                    p.go,
                    p.pushable,
-                   p.foot.isBox};
+                   p.foot.isBox,
+                   static_cast<std::uint8_t>(p.layer)};
 }
 
 void PhysicsWorld::FindContacts() {
@@ -221,22 +233,20 @@ void PhysicsWorld::FindContacts() {
     s.solids.resize(n);
     for (const std::uint32_t i : s.small) PackSolid(i);
     for (const std::uint32_t i : s.big) PackSolid(i);
-    if (!KeptContactsHold()) KeepContacts();
-    // Without branches: about a third of the kept pairs are within reach, in no pattern.
-    s.contacts.resize(s.kept.size());
-    std::size_t count = 0;
-    for (const std::uint64_t key : s.kept) {
-        const auto i = static_cast<std::uint32_t>(key >> 32), j = static_cast<std::uint32_t>(key & 0xffffffffu);
-        const Scratch::Solid& a = s.solids[i];
-        const Scratch::Solid& b = s.solids[j];
-        // Round footprints: within reach means within the sum of radii and reaches.
-        const float dx = a.x - b.x, dz = a.z - b.z;
-        const float limit = a.r + b.r;
-        const bool near = (a.isBox | b.isBox) | (dx * dx + dz * dz < limit * limit);
-        s.contacts[count] = key;
-        count += static_cast<std::size_t>(near & s.boxes[i].OverlapsFlat(s.boxes[j]));
+    const bool hold = KeptContactsHold();
+    if (hold) s.keptReused = true;
+    if (!hold || s.keptPending) KeepContacts(hold);
+    if (!s.keptPending) {
+        // Without branches: about a third of the kept pairs are within reach, in no pattern.
+        s.contacts.resize(s.kept.size());
+        std::size_t count = 0;
+        for (const std::uint64_t key : s.kept) {
+            const auto i = static_cast<std::uint32_t>(key >> 32), j = static_cast<std::uint32_t>(key & 0xffffffffu);
+            s.contacts[count] = key;
+            count += static_cast<std::size_t>(Near(s.solids[i], s.solids[j], s.boxes[i], s.boxes[j]));
+        }
+        s.contacts.resize(count);
     }
-    s.contacts.resize(count);
     stats_.contactPairs = static_cast<int>(s.contacts.size());
     ++stats_.contactSearches;
     s.sx = s.px;
@@ -263,10 +273,43 @@ bool PhysicsWorld::KeptContactsHold() const {
     return true;
 }
 
-void PhysicsWorld::KeepContacts() {
-    // Every pair of solid colliders that may push each other and whose widened bounds meet.
+void PhysicsWorld::KeepContacts(bool held) {
+    // Every pair of solid colliders that may push each other and whose widened bounds meet, in the
+    // grid's order. A list that went unused (searched again at the next search) is likely to go unused
+    // again, as in a pile that is still spreading: then only this search's pairs within reach are
+    // listed, and the kept ones are listed from the same grid if the next search finds they hold.
     Scratch& s = *s_;
     const auto n = static_cast<std::uint32_t>(s.proxies.size());
+    // Without branches: whether a pair is kept follows no pattern the processor could learn.
+    auto keeps = [&](std::uint32_t i, std::uint32_t j) __attribute__((always_inline)) {
+        const Scratch::Solid& a = s.solids[i];
+        const Scratch::Solid& b = s.solids[j];
+        const bool may = (a.pushable | b.pushable) & (a.go != b.go) & (a.body != b.body);
+        return may & (!layersFiltered_ | ((layerMeets_[a.layer] >> b.layer & 1u) != 0));
+    };
+    // The pairs whose widened bounds meet and pass `take`, in the grid's order, into `out`.
+    auto collect = [&](std::vector<std::uint64_t>& out, auto&& take) {
+        std::size_t count = 0;
+        auto add = [&](std::uint32_t i, std::uint32_t j, bool meet) __attribute__((always_inline)) {
+            if (count == out.size()) out.resize(2 * count + 256);
+            out[count] = IndexPair(i, j);
+            count += static_cast<std::size_t>(meet & take(i, j));
+        };
+        s.grid.ForEachCandidate(add);
+        for (std::size_t k = 0; k < s.keptBig.size(); ++k) {
+            const std::uint32_t i = s.keptBig[k];
+            s.grid.ForEachNear(s.keptBoxes[i], [&](std::uint32_t j) { add(i, j, true); });
+            for (std::size_t m = k + 1; m < s.keptBig.size(); ++m)
+                if (s.keptBoxes[i].Overlaps(s.keptBoxes[s.keptBig[m]])) add(i, s.keptBig[m], true);
+        }
+        out.resize(count);
+    };
+    auto list = [&] {
+        collect(s.kept, keeps);
+        s.keptPending = false;
+    };
+    if (held) return list();
+
     s.keptProxies.resize(n);
     s.keptBoxes.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -289,24 +332,22 @@ void PhysicsWorld::KeepContacts() {
         cell = std::max(cell, s.keptBoxes[i].width());
     }
     for (const std::uint32_t i : s.big) widen(i);
-    s.kept.clear();
-    auto keep = [&](std::uint32_t i, std::uint32_t j) {
-        const Scratch::Solid& a = s.solids[i];
-        const Scratch::Solid& b = s.solids[j];
-        if (!(a.pushable || b.pushable) || a.go == b.go || a.body == b.body) return;
-        if (layersFiltered_ && !(layerMeets_[s.proxies[i].layer] >> s.proxies[j].layer & 1u)) return;
-        s.kept.push_back(IndexPair(i, j));
-    };
+    s.keptBig = s.big;
     s.grid.Build(s.keptBoxes, s.small, cell);
-    s.grid.ForEachPair(keep);
-    for (std::size_t k = 0; k < s.big.size(); ++k) {
-        const std::uint32_t i = s.big[k];
-        s.grid.ForEachNear(s.keptBoxes[i], [&](std::uint32_t j) { keep(i, j); });
-        for (std::size_t m = k + 1; m < s.big.size(); ++m)
-            if (s.keptBoxes[i].Overlaps(s.keptBoxes[s.big[m]])) keep(i, s.big[m]);
-    }
+    const bool unused = s.keptValid && !s.keptReused;
     s.keptValid = true;
+    s.keptReused = false;
     ++stats_.contactRebuilds;
+    if (!unused) {
+        list();
+        return;
+    }
+    // The pairs within reach, as the filter of the kept list would give them.
+    collect(
+        s.contacts, [&](std::uint32_t i, std::uint32_t j) __attribute__((always_inline)) {
+            return keeps(i, j) & Near(s.solids[i], s.solids[j], s.boxes[i], s.boxes[j]);
+        });
+    s.keptPending = true;
 }
 
 void PhysicsWorld::Order() {

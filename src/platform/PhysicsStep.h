@@ -85,6 +85,7 @@ struct PhysicsWorld::Scratch {
         std::uint32_t body;
         const GameObject* go;
         bool pushable, isBox;
+        std::uint8_t layer;
     };
     struct Point {
         float x, z;
@@ -105,8 +106,11 @@ struct PhysicsWorld::Scratch {
     };
     std::vector<KeptProxy> keptProxies;       // by proxy index
     std::vector<physics::GridBox> keptBoxes;  // widened bounds, by proxy index
+    std::vector<std::uint32_t> keptBig;       // the wide ones, searched apart
     std::vector<std::uint64_t> kept;
     bool keptValid = false;
+    bool keptReused = false;   // a later search found the list held
+    bool keptPending = false;  // `kept` is still to be listed from the grid (only this search's pairs were)
     std::vector<RoundPair> rounds;
     std::vector<std::uint32_t> fours;  // where in `rounds` four pairs with no body in common start
     // Dealing a ring's round pairs into levels of pairs with no body in common.

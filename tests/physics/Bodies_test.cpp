@@ -128,8 +128,8 @@ TEST_F(Bodies, ColliderOnAChildMovesItsParentsBody) {
 
 // The push keeps the pairs it found near each other for later steps while nothing has moved far. Whatever
 // changed since (a move by code, a slow creep, a newcomer, a change of layers, a trigger made solid, a
-// body let go, a turn that swings a wall round), a pair that overlaps after it is pushed apart in that
-// very step.
+// body let go, a turn that swings a wall round, searches afresh in a row), a pair that overlaps after it
+// is pushed apart in that very step.
 struct LaterChange {
     const char* what;
     std::function<void(Bodies&)> build;   // the scene, stepped a few times before the change
@@ -269,6 +269,20 @@ INSTANTIATE_TEST_SUITE_P(
                         wall.transform().localRotation = Quaternion::Euler(0, 90, 0);
                         w.Make(Kind::Free, {2.5f, 0, 0.7f}, 0.5f);
                     },
-                    [](Bodies& w) { Nth(w, 0).transform().localRotation = Quaternion::Euler(0, 0, 0); }, 1}));
+                    [](Bodies& w) { Nth(w, 0).transform().localRotation = Quaternion::Euler(0, 0, 0); }, 1},
+        // Searched afresh twice running (the second list is then made only of the pairs in reach), then
+        // a move within the skin: the list comes from that search's grid.
+        LaterChange{"moved twice by code, then a little onto it",
+                    [](Bodies& w) {
+                        w.Make(Kind::Free, {0, 0, 0});
+                        w.Make(Kind::Free, {5, 0, 0});
+                    },
+                    [](Bodies& w) {
+                        const Vector3 x = Nth(w, 0).transform().position();
+                        Transform& b = Nth(w, 1).transform();
+                        const float d = b.position().x - x.x;
+                        if (d > 1.05f) b.SetPosition(x + Vector3{d > 4 ? 3.0f : d > 2 ? 1.1f : 0.95f, 0, 0});
+                    },
+                    3}));
 
 }  // namespace
