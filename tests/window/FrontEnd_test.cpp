@@ -268,9 +268,9 @@ TEST_F(FrontEndTest, AShownBannerCoversTheBottomBandInDark) {
     EXPECT_GT(brightness(Shot(), inX, inY), 700);
 }
 
-// Images on a canvas standing in the world: one wholly out of view is never drawn (a level keeps
-// hundreds of health bars down the road), one across the edge of the view still is.
-TEST_F(FrontEndTest, AWorldImageOutOfViewIsPassedOverAndOneAcrossTheEdgeIsDrawn) {
+// Images and labels on a canvas standing in the world: one wholly out of view is never drawn (a
+// level keeps hundreds of health bars down the road), one across the edge of the view still is.
+TEST_F(FrontEndTest, WorldUiOutOfViewIsPassedOverAndWhatReachesIntoTheViewIsDrawn) {
     GameObject& world = CreateGameObject("WorldCanvas");
     world.AddComponent<Canvas>().renderMode = RenderMode::WorldSpace;
     world.transform().SetPosition({0, 0, 10});
@@ -288,8 +288,22 @@ TEST_F(FrontEndTest, AWorldImageOutOfViewIsPassedOverAndOneAcrossTheEdgeIsDrawn)
     image("AcrossTheRightEdge", 325, {0.1f, 0.9f, 0.1f});
     image("FarRight", 5000, {0.1f, 0.1f, 0.9f});
     image("Behind", 0, {0.1f, 0.1f, 0.9f}).transform().SetPosition({0, 0, -5});
+    // A label is placed by its laid-out text, so the renderer decides on the quad it would draw.
+    auto label = [&](const char* name, float x) {
+        GameObject& go = CreateGameObject(name);
+        go.transform().SetParent(&world.transform(), false);
+        auto& t = go.AddComponent<Text>();
+        t.text = "4.5";
+        t.fontSize = 60;
+        t.color = Color::white();
+        RectTransform::Of(go).SetSizeDelta({200, 100});
+        RectTransform::Of(go).SetAnchoredPosition({x, 200});
+    };
+    label("NearLabel", 0);
+    label("FarLabel", 5000);
     Step();
-    EXPECT_EQ(frontEnd->drawStats().uiItems, 2);
+    EXPECT_EQ(frontEnd->drawStats().uiItems, 4) << "the two images in view and both labels are laid out";
+    EXPECT_EQ(frontEnd->drawStats().uiDrawCalls, 3) << "the far label never reaches the screen";
     const windowtest::Image img = Shot();
     const unsigned char* middle = img.At(kW / 2, kH / 2);
     const unsigned char* edge = img.At(kW - 3, kH / 2);

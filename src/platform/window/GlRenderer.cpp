@@ -119,6 +119,7 @@ void GlRenderer::BeginFrame(int width, int height, Color clear) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     screenProjection_ = Mat4::Ortho(0, static_cast<float>(width), 0, static_cast<float>(height));
     queue_.clear();
+    uiQuads_ = 0;
 }
 
 void GlRenderer::SetCamera(const Mat4& view, const Mat4& projection, Vector3 cameraPosition) {
@@ -275,6 +276,7 @@ void GlRenderer::UseUi(const UiProgram& p) {
 
 void GlRenderer::DrawUiQuad(const UiProgram& p, const Quad& c, Vector2 uvSize, const Vector2* uv) {
     (void)p;
+    ++uiQuads_;
     Vector2 defaults[4] = {{0, 0}, {0, uvSize.y}, {uvSize.x, uvSize.y}, {uvSize.x, 0}};
     if (!uv) uv = defaults;
     const int order[6] = {0, 1, 2, 0, 2, 3};
@@ -299,6 +301,7 @@ void GlRenderer::DrawUiQuad(const UiProgram& p, const Quad& c, Vector2 uvSize, c
 void GlRenderer::DrawShape(const Quad& corners, Vector2 size, Color color, const ShapeStyle& style) {
     if (color.a <= 0.002f) return;
     if (style.fill.method != FillSpec::Method::None && style.fill.amount <= 0.0f) return;
+    if (WorldQuadOutOfView(corners)) return;
     const UiProgram& p = shapeProgram_;
     UseUi(p);
     glUniform4f(p.color, color.r, color.g, color.b, color.a);
@@ -356,6 +359,7 @@ void GlRenderer::DrawText(const Quad& c, Vector2 size, const TextSpec& label, fl
     const Vector3 ey = size.y > 0 ? (c[1] - c[0]) / size.y : Vector3{};
     auto at = [&](float x, float y) { return o + ex * x + ey * y; };
     const Quad q = {at(left, bottom), at(left, bottom + h), at(left + w, bottom + h), at(left + w, bottom)};
+    if (WorldQuadOutOfView(q)) return;
     const Vector2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
     const UiProgram& p = textProgram_;
     UseUi(p);
@@ -365,6 +369,16 @@ void GlRenderer::DrawText(const Quad& c, Vector2 size, const TextSpec& label, fl
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, img->texture);
     DrawUiQuad(p, q, {1, 1}, uv);
+}
+
+bool GlRenderer::WorldQuadOutOfView(const Quad& q) const {
+    if (uiMvp_ != &viewProjection_) return false;
+    for (const auto& p : viewVolume_.planes) {
+        bool out = true;
+        for (const Vector3& c : q) out = out && p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < 0;
+        if (out) return true;
+    }
+    return false;
 }
 
 void GlRenderer::DrawScreenRect(float x, float y, float w, float h, Color color, const ShapeStyle& style) {

@@ -103,6 +103,7 @@ class GlRenderer {
     void BeginOverlay(int x, int y, int w, int h);
     void EndOverlay();
     // `size` is the quad's width and height in its own units (pixels on screen, canvas units in the world).
+    // A world quad wholly outside the view is not drawn.
     void DrawShape(const Quad& corners, Vector2 size, Color color, const ShapeStyle& style);
     // A text laid out inside the quad; `pixelsPerUnit` says how finely to render it (screen: 1).
     void DrawText(const Quad& corners, Vector2 size, const TextSpec& label, float pixelsPerUnit);
@@ -112,6 +113,8 @@ class GlRenderer {
                         TextAnchor anchor = TextAnchor::Center);
 
     TextRenderer& text() { return *text_; }
+    // UI shapes and texts drawn since BeginFrame, one draw call each.
+    int uiQuadCount() const { return uiQuads_; }
 
     std::vector<unsigned char> ReadPixels(int& width, int& height) const;
     static bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height);
@@ -141,6 +144,7 @@ class GlRenderer {
     void DrawInstances(Mesh mesh, const Instance* first, int count);
     void DrawUiQuad(const UiProgram& p, const Quad& corners, Vector2 uvSize, const Vector2* uv);
     void UseUi(const UiProgram& p);
+    bool WorldQuadOutOfView(const Quad& q) const;
 
     std::string error_;
     unsigned litProgram_ = 0;
@@ -163,6 +167,7 @@ class GlRenderer {
     std::vector<Instance> batch_;
     int lastInstances_ = 0, lastDrawCalls_ = 0;
     long lastTriangles_ = 0;
+    int uiQuads_ = 0;
     std::unique_ptr<TextRenderer> text_;
 };
 

@@ -372,6 +372,7 @@ void SceneDrawer::Draw(Engine& e, int width, int height) {
         DrawWorldUI(width, height);
     }
     DrawScreenUI(e, width, height);
+    stats_.uiDrawCalls = renderer_.uiQuadCount();
     // Models standing on a screen (display platforms) come last, over the UI, each in its viewport.
     const float sx = static_cast<float>(width) / static_cast<float>(std::max(1, Screen::width(e)));
     const float sy = static_cast<float>(height) / static_cast<float>(std::max(1, Screen::height(e)));

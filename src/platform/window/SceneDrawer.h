@@ -40,6 +40,7 @@ struct DrawStats {
     int drawCalls = 0;
     long triangles = 0;
     int uiItems = 0;
+    int uiDrawCalls = 0;  // UI shapes and texts that reached the screen (none wholly out of view)
 };
 
 class SceneDrawer {
