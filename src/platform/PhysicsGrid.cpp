@@ -10,13 +10,13 @@ GridBox MakeBox(const geometry::Aabb& b, float margin) {
     return {b.min.x - margin, b.min.y, b.min.z - margin, b.max.x + margin, b.max.y, b.max.z + margin};
 }
 
-void CellGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cellX,
-                     float cellZ) {
+void CellGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cellX, float cellZ,
+                     std::size_t minBuckets) {
     cellX_ = std::max(cellX, 1e-3f);
     cellZ_ = std::max(cellZ, 1e-3f);
     invX_ = 1.0f / cellX_;
     invZ_ = 1.0f / cellZ_;
-    std::size_t buckets = 64;
+    std::size_t buckets = minBuckets;
     while (buckets < ids.size() * 2) buckets <<= 1;
     mask_ = static_cast<std::uint32_t>(buckets - 1);
     // Counting sort by bucket: two passes over the items, each placed once.
@@ -34,14 +34,16 @@ void CellGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std::u
         if (b.y1 > all_.y1) all_.y1 = b.y1;
         if (b.z1 > all_.z1) all_.z1 = b.z1;
         fill_[k] = Bucket(CellX(0.5f * (b.x0 + b.x1)), CellZ(0.5f * (b.z0 + b.z1)));
-        ++start_[fill_[k] + 1];
+        ++start_[fill_[k]];
     }
-    for (std::size_t k = 1; k <= buckets; ++k) start_[k] += start_[k - 1];
+    // Each bucket's end, then filled from the back, the last item last: every bucket ends up starting
+    // where it should, its items in the order given.
+    for (std::size_t k = 1; k < buckets; ++k) start_[k] += start_[k - 1];
+    start_[buckets] = static_cast<std::uint32_t>(ids.size());
     entries_.resize(ids.size());
-    std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
-    for (std::size_t k = 0; k < ids.size(); ++k) {
+    for (std::size_t k = ids.size(); k-- > 0;) {
         const GridBox& b = boxes[ids[k]];
-        entries_[next[fill_[k]]++] = {CellX(0.5f * (b.x0 + b.x1)), CellZ(0.5f * (b.z0 + b.z1)), ids[k], b};
+        entries_[--start_[fill_[k]]] = {CellX(0.5f * (b.x0 + b.x1)), CellZ(0.5f * (b.z0 + b.z1)), ids[k], b};
     }
 }
 
@@ -74,7 +76,8 @@ void TieredGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std:
     for (const int t : used_) {
         const float cx = cell * std::pow(4.0f, static_cast<float>(t / kSteps));
         const float cz = cell * std::pow(4.0f, static_cast<float>(t % kSteps));
-        tiers_[t].Build(boxes, ids_[t], cx, cz);
+        // A tier often holds a handful of items: a small table keeps its building cheap.
+        tiers_[t].Build(boxes, ids_[t], cx, cz, 8);
     }
 }
 

@@ -31,8 +31,10 @@ class CellGrid {
     void Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cell) {
         Build(boxes, ids, cell, cell);
     }
-    // Cells `cellX` by `cellZ`, at least as wide and as deep as every item given.
-    void Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cellX, float cellZ);
+    // Cells `cellX` by `cellZ`, at least as wide and as deep as every item given, hashed into at least
+    // `minBuckets` buckets (a power of two).
+    void Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cellX, float cellZ,
+               std::size_t minBuckets = 64);
 
     // Every pair of items whose bounds meet, once.
     template <typename F>
