@@ -184,6 +184,7 @@ struct PhysicsWorld::Scratch {
     physics::KeySet lastKeys;            // their keys
     std::vector<Touching> tested;
     std::vector<Event> events;
+    std::vector<Event> spareEvents;  // storage for the next step's entries
 
     int Root(int i) {
         while (parent[static_cast<std::size_t>(i)] != i) {

@@ -53,6 +53,7 @@ void PhysicsWorld::FindTriggerCandidates() {
     Scratch& s = *s_;
     const auto n = static_cast<std::uint32_t>(s.proxies.size());
     s.boxes.resize(n);
+    s.owners.resize(n);
     s.still.assign(n, 0);
     s.moving.clear();
     s.movingTriggers.clear();
@@ -64,7 +65,10 @@ void PhysicsWorld::FindTriggerCandidates() {
     layersChanged_ = false;
     for (std::uint32_t i = 0; i < n; ++i) {
         const Proxy& p = s.proxies[i];
-        s.boxes[i] = physics::MakeBox(p.shape.bounds, 0);
+        const geometry::Aabb& b = p.shape.bounds;
+        s.boxes[i] = {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
+        // What the pair rule reads, packed.
+        s.owners[i] = {p.go, p.body, 1u << p.layer, layerMeets_[p.layer]};
         if (anyStill && p.last >= 0 && static_cast<std::size_t>(p.last) < s.lastProxies.size()) {
             const Proxy& q = s.lastProxies[static_cast<std::size_t>(p.last)];
             // The centre first: it sits beside the collider in the record, and most movers differ there.
@@ -120,12 +124,6 @@ void PhysicsWorld::FindTriggerCandidates() {
     keep(s.keptStillOthers, s.stillOthers);
     s.candidates.clear();
     if (s.moving.empty()) return;
-    // What the pair rule reads, packed.
-    s.owners.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const Proxy& p = s.proxies[i];
-        s.owners[i] = {p.go, p.body, 1u << p.layer, layerMeets_[p.layer]};
-    }
     auto consider = [&](std::uint32_t i, std::uint32_t j) {
         const Scratch::Owner& a = s.owners[i];
         const Scratch::Owner& b = s.owners[j];
@@ -307,13 +305,17 @@ void PhysicsWorld::Dispatch() {
     // Handlers may destroy, hide or spawn anything. A pair is one contact, so both of its objects hear it
     // (the engine skips an object that has meanwhile gone inactive or been destroyed); but a collider
     // that an earlier pair's handler switched off takes part in no later pair.
-    const std::vector<Event> events = std::move(s_->events);
-    s_->events.clear();
+    // The entries are taken out (into the spare list's storage, so neither list is made afresh each step).
+    std::vector<Event> events = std::move(s_->spareEvents);
+    events.clear();
+    events.swap(s_->events);
     for (const Event& e : events) {
         if (!live(e.a, e.idA) || !live(e.b, e.idB)) continue;
         engine_.DeliverTriggerEnter(e.a->gameObject(), *e.b);
         if (Collider* a = e.a.get(); a && e.b) engine_.DeliverTriggerEnter(e.b->gameObject(), *a);
     }
+    events.clear();
+    s_->spareEvents = std::move(events);
 }
 
 }  // namespace engine
