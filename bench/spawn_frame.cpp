@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchLevel.h"
@@ -28,6 +29,7 @@
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
+#include "platform/Physics.h"
 
 namespace {
 
@@ -66,10 +68,32 @@ content::LevelData Level(int members) {
     return level;
 }
 
+// Where one frame's time went: the engine's phases, the physics step split from the trigger hooks it
+// called (a gate's members are made in one of those).
+struct FrameRow {
+    int after = 0;  // frames after the join (0: the join frame)
+    double ms = 0, physics = 0, hooks = 0, starts = 0, update = 0, afterUpdate = 0, rest = 0;
+};
+
+FrameRow Breakdown(engine::Engine& e, int after, double ms) {
+    const engine::FrameTimes& f = e.lastFrame();
+    FrameRow r;
+    r.after = after;
+    r.ms = ms;
+    r.hooks = f.fixedSteps > 0 ? e.FindSystem<engine::PhysicsWorld>()->lastStep().hooksMs : 0;
+    r.physics = f.fixedSystems - r.hooks;
+    r.starts = f.starts;
+    r.update = f.fixedUpdate + f.update + f.routines;
+    r.afterUpdate = f.afterUpdate;
+    r.rest = ms - r.physics - r.hooks - r.starts - r.update - r.afterUpdate;
+    return r;
+}
+
 struct Result {
     double joinMs = 0, worstAfterMs = 0, firstJoinMs = 0;
     int reached = 0;
     bool joined = false;  // the second gate's members came, to a crowd of N
+    std::vector<FrameRow> frames;  // the join frame, then each frame after it
 };
 
 Result Run(int members) {
@@ -90,8 +114,10 @@ Result Run(int members) {
             joinedAt = frame;
             r.joined = true;
             r.joinMs = ms;
+            r.frames.push_back(Breakdown(e, 0, ms));
         } else if (joinedAt >= 0 && frame <= joinedAt + 60) {
             r.worstAfterMs = std::max(r.worstAfterMs, ms);
+            r.frames.push_back(Breakdown(e, frame - joinedAt, ms));
         }
         count = now;
     }
@@ -148,6 +174,7 @@ int main(int argc, char** argv) {
     std::printf("A gate adding N members to a crowd of N, headless, 60 frames a second (a frame is 16.7 ms)\n\n");
     std::printf("%6s %8s %14s %16s %18s %20s\n", "N", "reached", "join frame ms", "worst after ms", "join us/member",
                 "first gate (1->N) ms");
+    std::vector<std::pair<int, std::vector<FrameRow>>> joins;
     for (const int n : {200, 1000, 4000}) {
         if (n > largest) continue;
         const Result r = Run(n);
@@ -158,6 +185,22 @@ int main(int argc, char** argv) {
             std::printf("%6d %8d %14s %16s %18s %20s   (the crowd was below N at the second gate)\n", n, r.reached, "-",
                         "-", "-", "-");
         std::fflush(stdout);
+        if (r.joined) joins.emplace_back(n, r.frames);
+    }
+    std::printf("\nWhere the join frame and the three worst frames after it went, ms: the physics step without the\n"
+                "trigger hooks it called (a gate's members are made in one), the starts of new components,\n"
+                "update (fixed, frame, routines), after-update (tweens, particles, animators), the rest\n\n");
+    std::printf("%6s %6s %8s %8s %8s %8s %8s %8s %8s\n", "N", "frame", "total", "physics", "hooks", "starts", "update",
+                "after", "rest");
+    for (auto& [n, frames] : joins) {
+        std::vector<FrameRow> shown(frames.begin(), frames.begin() + 1);
+        std::vector<FrameRow> after(frames.begin() + 1, frames.end());
+        std::sort(after.begin(), after.end(), [](const FrameRow& a, const FrameRow& b) { return a.ms > b.ms; });
+        shown.insert(shown.end(), after.begin(), after.begin() + std::min<std::size_t>(3, after.size()));
+        for (const FrameRow& f : shown)
+            std::printf("%6d %6s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", n,
+                        f.after == 0 ? "join" : ("+" + std::to_string(f.after)).c_str(), f.ms, f.physics, f.hooks,
+                        f.starts, f.update, f.afterUpdate, f.rest);
     }
     std::printf(
         "\nA crowd of N, holding its fire, through a time gate into a later age, then one back into the first\n\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 
 #include "platform/Debug.h"
 #include "platform/Routine.h"
@@ -518,8 +519,20 @@ void Engine::Step(float unscaledDt) {
     t.deltaTime = scaled;
     t.time += scaled;
 
+    FrameTimes& ft = frameTimes_;
+    ft = {};
+    auto mark = std::chrono::steady_clock::now();
+    // Adds the time since the last mark to `phase`.
+    auto lap = [&mark](double& phase) {
+        const auto now = std::chrono::steady_clock::now();
+        phase += std::chrono::duration<double, std::milli>(now - mark).count();
+        mark = now;
+    };
+
     ForEachSystem([&](EngineSystem& sys) { sys.OnFrameStart(); });
+    lap(ft.frameStart);
     RunPendingStarts();
+    lap(ft.starts);
 
     t.fixedAccumulator += scaled;
     const float fdt = t.fixedDeltaTime;
@@ -529,22 +542,32 @@ void Engine::Step(float unscaledDt) {
         t.inFixedTimeStep = true;
         ForEachActiveComponent(0, [](Component& c) { c.FixedUpdate(); });
         routines_->ResumeFixedStep();
+        lap(ft.fixedUpdate);
         ForEachSystem([&](EngineSystem& sys) { sys.OnFixedStep(fdt); });
+        lap(ft.fixedSystems);
         t.inFixedTimeStep = false;
+        ++ft.fixedSteps;
         RunPendingStarts();
+        lap(ft.starts);
     }
 
     ForEachActiveComponent(1, [](Component& c) { c.Update(); });
+    lap(ft.update);
     routines_->ResumeFrame();
+    lap(ft.routines);
     ForEachSystem([&](EngineSystem& sys) { sys.OnAfterUpdate(); });
+    lap(ft.afterUpdate);
     ForEachActiveComponent(2, [](Component& c) { c.LateUpdate(); });
     ForEachSystem([&](EngineSystem& sys) { sys.OnLateUpdate(); });
     ForEachSystem([&](EngineSystem& sys) { sys.OnDraw(); });
+    lap(ft.late);
     routines_->ResumeEndOfFrame();
     ForEachSystem([&](EngineSystem& sys) { sys.OnEndOfFrame(); });
+    lap(ft.endOfFrame);
 
     ProcessDestroyQueue();
     ProcessSceneLoad();
+    lap(ft.destroy);
     g_current = saved;
 }
 

@@ -86,6 +86,22 @@ struct TimeState {
     double fixedAccumulator = 0;
 };
 
+// Where the last frame's time went, in milliseconds of wall time, phase by phase (benchmarks read it
+// to tell what a slow frame spent its time on; nothing in the game does).
+struct FrameTimes {
+    double frameStart = 0;    // the systems' frame start (input)
+    double starts = 0;        // Start of the components that joined, and their joining the frame's lists
+    double fixedUpdate = 0;   // components' FixedUpdate and the fixed-step routines
+    double fixedSystems = 0;  // the systems' fixed step (physics, with the trigger hooks it calls)
+    double update = 0;
+    double routines = 0;
+    double afterUpdate = 0;   // the systems' after-update: tweens, particles, animators
+    double late = 0;          // late update, the systems' late update, the draw
+    double endOfFrame = 0;    // end-of-frame routines and systems
+    double destroy = 0;       // the destructions the frame asked for, and a scene load
+    int fixedSteps = 0;
+};
+
 class Engine {
   public:
     explicit Engine(EngineConfig config = {});
@@ -98,6 +114,7 @@ class Engine {
 
     EngineConfig& config() { return config_; }
     TimeState& time() { return time_; }
+    const FrameTimes& lastFrame() const { return frameTimes_; }
     std::mt19937_64& random() { return rng_; }
 
     // One frame whose real length is `unscaledDt` seconds (a simulated clock when headless).
@@ -231,6 +248,7 @@ class Engine {
 
     EngineConfig config_;
     TimeState time_;
+    FrameTimes frameTimes_;
     std::mt19937_64 rng_;
     std::uint64_t generation_;
 

@@ -180,6 +180,7 @@ class PhysicsWorld final : public EngineSystem {
         int separationPasses = 0;
         float residualOverlap = 0;  // deepest overlap the last push pass met
         int entered = 0;            // trigger entries reported
+        double hooksMs = 0;         // wall time in the trigger hooks the step called (game code)
     };
     const StepStats& lastStep() const { return stats_; }
     int colliderCount() const { return static_cast<int>(colliders_.size()); }

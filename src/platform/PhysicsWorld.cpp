@@ -1,5 +1,6 @@
 // The physics world of one Engine: who takes part, the step in order, and what each step gathers.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <stdexcept>
@@ -138,7 +139,9 @@ void PhysicsWorld::OnFixedStep(float dt) {
         reachScale_ = std::max(1.0f, reachScale_ * 0.98f);
     FindTriggerCandidates();
     FindTriggers();
+    const auto hooks = std::chrono::steady_clock::now();
     Dispatch();
+    stats_.hooksMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - hooks).count();
 }
 
 void PhysicsWorld::Integrate(float dt) {
