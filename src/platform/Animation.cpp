@@ -132,9 +132,13 @@ void Animator::Rebind() {
     std::vector<Param> fresh;
     const AnimatorController* c = runtimeAnimatorController.get();
     if (c) {
+        // Every new member binds its animator as it joins: one allocation, and nothing to carry over
+        // on a first binding.
+        fresh.reserve(c->parameters.size() + params_.size());
         for (const auto& p : c->parameters) {
             Param q{p.name, p.type, p.defaultFloat, p.defaultInt, p.defaultBool, 0};
-            if (const Param* old = Find(p.name)) q.setCount = old->setCount;
+            if (!params_.empty())
+                if (const Param* old = Find(p.name)) q.setCount = old->setCount;
             fresh.push_back(std::move(q));
         }
     }

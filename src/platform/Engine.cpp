@@ -161,29 +161,39 @@ void Engine::QueueStart(Component& c) {
 }
 
 void Engine::FlushAwakeBatch(std::size_t from) {
-    // Copy: awake may instantiate more objects (which run their own awake at once).
-    std::vector<Component*> batch(awakeBatch_.begin() + static_cast<std::ptrdiff_t>(from), awakeBatch_.end());
-    awakeBatch_.resize(from);
-    std::vector<Ref<Component>> refs(batch.begin(), batch.end());
-    for (auto& r : refs) {
-        Component* c = r.get();
+    // In place, by index: an awake may make more objects, whose own batches are flushed after this
+    // one's entries and taken off again, or add components that wait at the end for an outer batch.
+    // A component freed meanwhile (only a scene loaded at once can do that) is nulled in the list.
+    const std::size_t end = awakeBatch_.size();
+    for (std::size_t i = from; i < end; ++i) {
+        Component* c = awakeBatch_[i];
         if (c && c->gameObject().activeInHierarchy()) ActivateComponent(*c);
     }
+    awakeBatch_.erase(awakeBatch_.begin() + static_cast<std::ptrdiff_t>(from),
+                      awakeBatch_.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 void Engine::RunPendingStarts() {
+    // A gate's thousand members queue thousands of starts: the batch is a list of pointers, reused,
+    // and a component freed while it runs is nulled in it by its destruction.
     while (!pendingStart_.empty()) {
-        std::vector<Ref<Component>> batch(pendingStart_.begin(), pendingStart_.end());
+        startBatch_.swap(pendingStart_);
         pendingStart_.clear();
-        for (auto& r : batch)
-            if (Component* c = r.get()) c->startQueued_ = false;
-        for (auto& r : batch) {
-            Component* c = r.get();
-            if (!c || c->started_ || c->pendingDestroy_ || !c->enabledCalled_) continue;
+        for (Component* c : startBatch_)
+            if (c) {
+                c->startQueued_ = false;
+                c->startBatched_ = true;
+            }
+        for (std::size_t i = 0; i < startBatch_.size(); ++i) {
+            Component* c = startBatch_[i];
+            if (!c) continue;
+            c->startBatched_ = false;
+            if (c->started_ || c->pendingDestroy_ || !c->enabledCalled_) continue;
             c->started_ = true;
             joining_.push_back(c);
             c->Start();
         }
+        startBatch_.clear();
     }
     if (!joining_.empty()) JoinPhases();
 }
@@ -212,6 +222,13 @@ void Engine::DontDestroyOnLoad(GameObject& go) {
     roots_[kDontDestroyOnLoadScene].push_back(&rootGo.transform());
 }
 
+void Engine::Forget(Component& c) {
+    constexpr Component* gone = nullptr;
+    if (c.startQueued_) std::replace(pendingStart_.begin(), pendingStart_.end(), &c, gone);
+    if (c.startBatched_) std::replace(startBatch_.begin(), startBatch_.end(), &c, gone);
+    if (!awakeBatch_.empty()) std::replace(awakeBatch_.begin(), awakeBatch_.end(), &c, gone);
+}
+
 void Engine::DestroyComponentNow(Component& c) {
     if (c.enabledCalled_) {
         c.enabledCalled_ = false;
@@ -221,7 +238,7 @@ void Engine::DestroyComponentNow(Component& c) {
     if (c.awoken_) c.OnDestroy();
     routines_->StopAllOf(&c);
     Unlist(c);
-    if (c.startQueued_) std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
+    Forget(c);
     GameObject& owner = c.gameObject();
     owner.components_.erase(std::remove_if(owner.components_.begin(), owner.components_.end(),
                                            [&](const auto& p) { return p.get() == &c; }),
@@ -265,9 +282,7 @@ void Engine::DestroyNow(GameObject& go) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
     for (GameObject* g : subtree) {
         for (auto& c : g->components_) {
-            Component* raw = c.get();
-            if (raw->startQueued_)
-                std::replace(pendingStart_.begin(), pendingStart_.end(), raw, static_cast<Component*>(nullptr));
+            Forget(*c);
         }
     }
     for (GameObject* g : subtree)

@@ -234,6 +234,8 @@ class Engine {
     void ProcessDestroyQueue();
     void DestroyNow(GameObject& go);
     void DestroyComponentNow(Component& c);
+    // Takes a component about to be freed out of the lists of awakes and starts waiting to run.
+    void Forget(Component& c);
     void CompactLists();
     void QueueStart(Component& c);
     void ProcessSceneLoad();
@@ -274,6 +276,8 @@ class Engine {
     std::size_t componentHoles_ = 0;
     std::uint64_t deactivations_ = 0;
     std::vector<Component*> pendingStart_;
+    // The starts running now, taken from pendingStart_; a component freed meanwhile is nulled here.
+    std::vector<Component*> startBatch_;
     std::vector<Component*> awakeBatch_;
     int awakeBatchDepth_ = 0;
     // Handles, not pointers: something queued may be freed with another object before its turn.

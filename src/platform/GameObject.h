@@ -164,6 +164,7 @@ class Component : public Object {
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool startQueued_ = false;    // waits in the engine's list of starts to run
+    bool startBatched_ = false;   // in the batch of starts running now
     // The routines it started that the scheduler still holds (each knows its place here), so
     // stopping them all is a walk of its own few, not of every routine running.
     std::vector<RoutineState*> routines_;

@@ -273,6 +273,43 @@ TEST_F(EngineLifecycle, AnObjectQueuedForDestructionAndFreedWithItsParentMeanwhi
     EXPECT_EQ(e.objects().size(), 0u);
 }
 
+// Loads the first scene at once from its hook, which frees everything in the scene it is in.
+struct LoadsAtOnce : Recorder {
+    using Recorder::Recorder;
+    bool inAwake = false;
+    void Awake() override {
+        Recorder::Awake();
+        if (inAwake) Engine::Current().LoadSceneImmediate(0);
+    }
+    void Start() override {
+        Recorder::Start();
+        if (!inAwake) Engine::Current().LoadSceneImmediate(0);
+    }
+};
+
+TEST_F(EngineLifecycle, ComponentsFreedBySceneLoadedFromAnAwakeOrStartArePassedOverInTheirBatch) {
+    for (const bool inAwake : {false, true}) {
+        SCOPED_TRACE(inAwake ? "awake" : "start");
+        log.clear();
+        Engine e;
+        e.SetBuildList({SceneDef{"fresh", [] { CreateGameObject("new").AddComponent<Recorder>("N"); }}});
+        auto t = MakeTemplate("Pair", [inAwake](GameObject& root) {
+            root.AddComponent<LoadsAtOnce>("L").inAwake = inAwake;
+            root.AddComponent<Recorder>("R");  // waits behind it in the same batch
+        });
+        Instantiate(t);  // (made and gone at once when the load is in its awake)
+        e.Step(1.0f / 60);
+        ASSERT_EQ(e.objects().size(), 1u);
+        EXPECT_EQ(e.objects()[0]->name, "new");
+        const std::vector<std::string> expected =
+            inAwake ? std::vector<std::string>{"L.Awake", "L.OnDestroy", "N.Awake", "N.OnEnable", "N.Start", "N.Update"}
+                    : std::vector<std::string>{"L.Awake",   "L.OnEnable", "R.Awake",   "R.OnEnable", "L.Start",
+                                               "L.OnDisable", "R.OnDisable", "L.OnDestroy", "R.OnDestroy", "N.Awake",
+                                               "N.OnEnable", "N.Start",   "N.Update"};
+        EXPECT_EQ(log, expected);
+    }
+}
+
 // A small family of components for the lookups: two kinds of Shape (one final), and an unrelated one.
 struct Shape : Component {};
 struct Square final : Shape {};
