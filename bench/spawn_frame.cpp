@@ -92,7 +92,7 @@ FrameRow Breakdown(engine::Engine& e, int after, double ms) {
 struct Result {
     double joinMs = 0, worstAfterMs = 0, firstJoinMs = 0;
     int reached = 0;
-    bool joined = false;  // the second gate's members came, to a crowd of N
+    bool joined = false;           // the second gate's members came, to a crowd of N
     std::vector<FrameRow> frames;  // the join frame, then each frame after it
 };
 
@@ -187,9 +187,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (r.joined) joins.emplace_back(n, r.frames);
     }
-    std::printf("\nWhere the join frame and the three worst frames after it went, ms: the physics step without the\n"
-                "trigger hooks it called (a gate's members are made in one), the starts of new components,\n"
-                "update (fixed, frame, routines), after-update (tweens, particles, animators), the rest\n\n");
+    std::printf(
+        "\nWhere the join frame and the three worst frames after it went, ms: the physics step without the\n"
+        "trigger hooks it called (a gate's members are made in one), the starts of new components,\n"
+        "update (fixed, frame, routines), after-update (tweens, particles, animators), the rest\n\n");
     std::printf("%6s %6s %8s %8s %8s %8s %8s %8s %8s\n", "N", "frame", "total", "physics", "hooks", "starts", "update",
                 "after", "rest");
     for (auto& [n, frames] : joins) {

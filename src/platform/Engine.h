@@ -95,10 +95,10 @@ struct FrameTimes {
     double fixedSystems = 0;  // the systems' fixed step (physics, with the trigger hooks it calls)
     double update = 0;
     double routines = 0;
-    double afterUpdate = 0;   // the systems' after-update: tweens, particles, animators
-    double late = 0;          // late update, the systems' late update, the draw
-    double endOfFrame = 0;    // end-of-frame routines and systems
-    double destroy = 0;       // the destructions the frame asked for, and a scene load
+    double afterUpdate = 0;  // the systems' after-update: tweens, particles, animators
+    double late = 0;         // late update, the systems' late update, the draw
+    double endOfFrame = 0;   // end-of-frame routines and systems
+    double destroy = 0;      // the destructions the frame asked for, and a scene load
     int fixedSteps = 0;
 };
 

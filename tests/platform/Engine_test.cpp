@@ -303,9 +303,9 @@ TEST_F(EngineLifecycle, ComponentsFreedBySceneLoadedFromAnAwakeOrStartArePassedO
         EXPECT_EQ(e.objects()[0]->name, "new");
         const std::vector<std::string> expected =
             inAwake ? std::vector<std::string>{"L.Awake", "L.OnDestroy", "N.Awake", "N.OnEnable", "N.Start", "N.Update"}
-                    : std::vector<std::string>{"L.Awake",   "L.OnEnable", "R.Awake",   "R.OnEnable", "L.Start",
+                    : std::vector<std::string>{"L.Awake",     "L.OnEnable",  "R.Awake",     "R.OnEnable",  "L.Start",
                                                "L.OnDisable", "R.OnDisable", "L.OnDestroy", "R.OnDestroy", "N.Awake",
-                                               "N.OnEnable", "N.Start",   "N.Update"};
+                                               "N.OnEnable",  "N.Start",     "N.Update"};
         EXPECT_EQ(log, expected);
     }
 }
