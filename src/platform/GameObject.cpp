@@ -41,13 +41,7 @@ std::uint64_t Transform::RefreshStamp(std::uint64_t parentStamp) const {
 
 std::uint64_t Transform::poseStamp() const {
     // Refreshed from the root down, each against its parent's stamp as it is now.
-    const Transform* chain[kInline];
-    int n = 0;
-    const Transform* t = this;
-    for (; t && n < kInline; t = t->parent_) chain[n++] = t;
-    std::uint64_t above = t ? t->poseStamp() : 0;
-    for (int i = n - 1; i >= 0; --i) above = chain[i]->RefreshStamp(above);
-    return above;
+    return RefreshStamp(parent_ ? parent_->poseStamp() : 0);
 }
 
 Quaternion Transform::rotation() const {

@@ -40,6 +40,16 @@ class Transform final : public Object {
     Quaternion localRotation;
     Vector3 localScale{1, 1, 1};
 
+  private:
+    // Beside the local values they are compared with (read for every collider each step).
+    Transform* parent_ = nullptr;
+    mutable std::uint64_t stamp_ = 0;
+    mutable std::uint64_t stampParent_ = 0;
+    mutable Vector3 stampPosition_;
+    mutable Quaternion stampRotation_;
+    mutable Vector3 stampScale_;
+
+  public:
     GameObject& gameObject() const { return *owner_; }
 
     Vector3 position() const;
@@ -92,7 +102,6 @@ class Transform final : public Object {
     std::vector<Transform*>& SiblingList();
     void EraseFrom(std::vector<Transform*>& list);  // this transform, once
     GameObject* owner_ = nullptr;
-    Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     // The last world rotation under a parent and what it was made from (the parent's world rotation
     // and the local one, to the bit): asked again with the same, it is given back, not worked out again.
@@ -102,11 +111,6 @@ class Transform final : public Object {
     mutable Quaternion rotation_;
     // What the pose stamp was last given for: the local values and the parent's stamp then.
     std::uint64_t RefreshStamp(std::uint64_t parentStamp) const;
-    mutable std::uint64_t stamp_ = 0;
-    mutable std::uint64_t stampParent_ = 0;
-    mutable Vector3 stampPosition_;
-    mutable Quaternion stampRotation_;
-    mutable Vector3 stampScale_;
 };
 
 // Behaviour attached to a GameObject. The engine calls the hooks; inactive objects get none.
