@@ -2,6 +2,8 @@
 // tween: the engine's per-frame cost before any game code is added.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "platform/Engine.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
@@ -42,6 +44,26 @@ void BM_Frame(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A frame of a scene where most objects wait switched off, as a pool's spare shots and a crowd's
+// fallen do (one in 16 on here): what passing over the switched-off ones costs. Time per object.
+void BM_FrameMostlySwitchedOff(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    engine::Engine e;
+    std::vector<engine::GameObject*> objects;
+    for (int i = 0; i < count; ++i) {
+        objects.push_back(&engine::CreateGameObject("spare"));
+        objects.back()->AddComponent<Spinner>();
+    }
+    e.Step(1.0f / 60);
+    for (int i = 0; i < count; ++i)
+        if (i % 16 != 0) objects[static_cast<std::size_t>(i)]->SetActive(false);
+    e.Step(1.0f / 60);
+    for (auto _ : state) e.Step(1.0f / 60);
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameMostlySwitchedOff)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Looking up a component on an object carrying N others: a type it does not have (the miss every
 // "has it got one?" test pays) and a final type it has as its last component. Time per lookup; the

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 
 #include "platform/Debug.h"
 #include "platform/Routine.h"
@@ -508,7 +509,14 @@ void Engine::ForEachActiveComponent(int phase, F&& f) {
     const std::uint8_t bit = kBits[phase];
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (!callable[i]) continue;
+        if (!callable[i]) {
+            // Most entries are switched off (a pool's spare shots, the fallen): past them eight at once.
+            for (std::uint64_t next = 0; i + 8 < n; i += 8) {
+                std::memcpy(&next, callable.data() + i + 1, sizeof next);
+                if (next != 0) break;
+            }
+            continue;
+        }
         Component* c = list[i];
         if (c->noHook_ & bit) {
             list[i] = nullptr;

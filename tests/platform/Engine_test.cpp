@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -177,6 +178,31 @@ TEST_F(EngineLifecycle, AFrameCallsTheComponentsSwitchedOnAsTheyChange) {
     e.Step(0.02f);
     EXPECT_EQ(updates(), expected);
     EXPECT_EQ(updates(), expected);
+}
+
+// The passes step over runs of switched-off components several at a time: whatever the lengths of
+// the runs and wherever the list ends, every component switched on is called, in order, once.
+TEST_F(EngineLifecycle, RunsOfSwitchedOffComponentsHideNoneSwitchedOn) {
+    const std::vector<std::vector<int>> onAt = {
+        {0, 8, 9, 17, 26, 35, 63}, {63}, {7}, {8}, {9}, {1, 10, 19, 28}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 62}, {55, 56}, {}};
+    for (const std::vector<int>& on : onAt) {
+        Engine e;
+        std::vector<Recorder*> r;
+        for (int i = 0; i < 64; ++i) r.push_back(&CreateGameObject("m").AddComponent<Recorder>(std::to_string(i)));
+        e.Step(0.02f);
+        std::vector<std::string> expected;
+        for (int i = 0; i < 64; ++i) {
+            const bool keep = std::find(on.begin(), on.end(), i) != on.end();
+            r[static_cast<std::size_t>(i)]->SetEnabled(keep);
+            if (keep) expected.push_back(std::to_string(i) + ".Update");
+        }
+        log.clear();
+        e.Step(0.02f);
+        std::vector<std::string> called;
+        for (const std::string& l : log)
+            if (l.size() > 7 && l.substr(l.size() - 7) == ".Update") called.push_back(l);
+        EXPECT_EQ(called, expected) << "switched on: " << on.size();
+    }
 }
 
 TEST_F(EngineLifecycle, DeactivatingParentDisablesChildrenAndFindSkipsThem) {
