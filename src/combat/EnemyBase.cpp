@@ -284,6 +284,12 @@ void EnemiesWithHealthBar::TakeDamage() {
 }
 
 void EnemiesWithHealthBar::FixedUpdate() {
+    // Only drawing reads which way the bar faces: with no window there is nothing to turn, and the
+    // component leaves the fixed step for good (a level turned some 80,000 bars for nobody).
+    if (gameObject().engine().config().headless) {
+        Component::FixedUpdate();
+        return;
+    }
     if (engine::GameObject* canvas = healthCanvas.get()) {
         if (engine::Camera* cam = engine::Camera::main()) {
             // The bar's face (its back axis, as a canvas is read) turned to the camera.

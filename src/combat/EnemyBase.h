@@ -99,7 +99,8 @@ class BasicEnemy : public EnemyBase {};
 // The level-end formation's enemy.
 class LevelEndEnemy : public EnemyBase {};
 
-// Bigger enemies: a bar over the head shows what is left of their health.
+// Bigger enemies: a bar over the head shows what is left of their health, turned to the camera
+// while the game is drawn.
 class EnemiesWithHealthBar : public EnemyBase {
   public:
     engine::Ref<engine::GameObject> healthCanvas;  // world-space canvas

@@ -108,6 +108,38 @@ TEST(Projectiles, AnEnemyBulletPassesThroughEnemiesAndKillsTheBodyItTouches) {
     ASSERT_EQ(BodyManager::I().bodies.size(), 0u);
 }
 
+// A bar over an enemy's head shows its face to the camera as the camera moves, when the game is
+// drawn; a headless run never draws it and leaves it as it stands.
+TEST(Enemies, AHealthBarFacesTheCameraWhenTheGameIsDrawn) {
+    for (const bool headless : {false, true}) {
+        SCOPED_TRACE(headless ? "headless" : "drawn");
+        engine::EngineConfig config;
+        config.headless = headless;
+        engine::Engine e(config);
+        engine::GameObject& camera = engine::CreateGameObject("Camera");
+        camera.tag = "MainCamera";
+        camera.AddComponent<engine::Camera>();
+        engine::GameObject& enemy = engine::CreateGameObject("Enemy");
+        auto& barred = enemy.AddComponent<BigEnemy>();
+        enemy.transform().SetPosition({2, 0, 30});
+        enemy.transform().SetRotation(engine::Quaternion::Euler(0, 180, 0));
+        engine::GameObject& bar = engine::CreateGameObject("HealthCanvas");
+        bar.transform().SetParent(&enemy.transform(), false);
+        bar.transform().localPosition = {0, 2.3f, 0};
+        barred.healthCanvas = &bar;
+        for (const engine::Vector3 at : {engine::Vector3{0, 10, -10}, engine::Vector3{-6, 4, 12}}) {
+            camera.transform().SetPosition(at);
+            for (int i = 0; i < 3; ++i) e.Step(1.0f / 60.0f);
+            const engine::Vector3 face = -bar.transform().forward();
+            const engine::Vector3 toCamera = (at - bar.transform().position()).normalized();
+            if (headless)
+                EXPECT_EQ(bar.transform().localRotation, engine::Quaternion::identity());
+            else
+                EXPECT_GT(engine::Vector3::Dot(face, toCamera), 0.9999f);
+        }
+    }
+}
+
 TEST(Enemies, ADeathPaysOnceWhateverHitsTheDyingEnemy) {
     CombatScene scene;
     EnemyBase& grunt = Awake(scene.Enemy("Grunt", 30));
