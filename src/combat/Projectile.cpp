@@ -41,6 +41,18 @@ float Yaw(Direction d) {
     }
 }
 
+// A shot's spin each fixed step, turned about a world axis as Transform::Rotate turns it; the turn is
+// made once, not from three sines and three cosines per shot in the air per step.
+void TurnInWorld(engine::Transform& t, const engine::Quaternion& turn) {
+    t.SetRotation((turn * t.rotation()).normalized());
+}
+
+// A flat spin, as a star or a blade turns.
+const engine::Quaternion& FlatSpin() {
+    static const engine::Quaternion turn = engine::Quaternion::Euler({0, -10, 0});
+    return turn;
+}
+
 }  // namespace
 
 void Projectile::OnSpawn() {
@@ -112,23 +124,25 @@ void Projectile::SpawnEffect(const engine::TemplateRef& effect) {
 }
 
 void Projectile::Tumble() {
-    // The axis across the flight, so the shot turns end over end as it flies.
-    engine::Vector3 axis;
+    // About the axis across the flight, so the shot turns end over end as it flies.
+    static const engine::Quaternion forward = engine::Quaternion::Euler(engine::Vector3::right() * 10.0f),
+                                    right = engine::Quaternion::Euler(-engine::Vector3::forward() * 10.0f),
+                                    left = engine::Quaternion::Euler(engine::Vector3::forward() * 10.0f),
+                                    back = engine::Quaternion::Euler(-engine::Vector3::right() * 10.0f);
     switch (dir) {
         case Direction::Forward:
-            axis = engine::Vector3::right();
+            TurnInWorld(transform(), forward);
             break;
         case Direction::Right:
-            axis = -engine::Vector3::forward();
+            TurnInWorld(transform(), right);
             break;
         case Direction::Left:
-            axis = engine::Vector3::forward();
+            TurnInWorld(transform(), left);
             break;
         case Direction::Back:
-            axis = -engine::Vector3::right();
+            TurnInWorld(transform(), back);
             break;
     }
-    transform().Rotate(axis * 10.0f, engine::Space::World);
 }
 
 void ShurikenProjectile::OnSpawn() {
@@ -136,7 +150,7 @@ void ShurikenProjectile::OnSpawn() {
     Projectile::OnSpawn();
 }
 
-void ShurikenProjectile::Spin() { transform().Rotate({0, -10, 0}, engine::Space::World); }
+void ShurikenProjectile::Spin() { TurnInWorld(transform(), FlatSpin()); }
 
 void SawProjectile::OnSpawn() {
     dir = MovementController::I().currentDir;
@@ -145,7 +159,7 @@ void SawProjectile::OnSpawn() {
     Projectile::OnSpawn();
 }
 
-void SawProjectile::Spin() { transform().Rotate({0, -10, 0}, engine::Space::World); }
+void SawProjectile::Spin() { TurnInWorld(transform(), FlatSpin()); }
 
 void SwordProjectile::OnSpawn() {
     dir = MovementController::I().currentDir;
@@ -160,7 +174,10 @@ void FireballProjectile::OnHitEnemy(EnemyBase& enemy) {
     enemy.Die();
 }
 
-void GrenadeProjectile::Spin() { transform().Rotate(-engine::Vector3::right() * 10.0f, engine::Space::World); }
+void GrenadeProjectile::Spin() {
+    static const engine::Quaternion turn = engine::Quaternion::Euler(-engine::Vector3::right() * 10.0f);
+    TurnInWorld(transform(), turn);
+}
 
 void WaterballProjectile::Start() {
     if (materials.empty()) return;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "CombatScene.h"
 #include "combat/CombatLayers.h"
@@ -106,6 +108,49 @@ TEST(Projectiles, AnEnemyBulletPassesThroughEnemiesAndKillsTheBodyItTouches) {
     EXPECT_FALSE(between.isDead()) << "enemy bullets pass through enemies";
     EXPECT_EQ(scene.s->Count(), 0);
     ASSERT_EQ(BodyManager::I().bodies.size(), 0u);
+}
+
+// Each fixed step a thrown axe or hammer turns end over end, 10 degrees about the world axis across
+// its flight, whichever way the road runs; a star or a saw spins flat and a grenade rolls forward.
+TEST(Projectiles, SpinningShotsTurnTenDegreesAStepAboutTheirAxis) {
+    using Dir = MovementController::Direction;
+    struct Case {
+        std::function<Projectile&(engine::GameObject&)> add;
+        Dir dir;
+        engine::Vector3 axis;  // of the turn, in the world
+    };
+    const auto axe = [](engine::GameObject& go) -> Projectile& { return go.AddComponent<AxeProjectile>(); };
+    const auto hammer = [](engine::GameObject& go) -> Projectile& { return go.AddComponent<ThorHammerProjectile>(); };
+    const Case cases[] = {
+        {axe, Dir::Forward, {1, 0, 0}},
+        {axe, Dir::Right, {0, 0, -1}},
+        {axe, Dir::Left, {0, 0, 1}},
+        {axe, Dir::Back, {-1, 0, 0}},
+        {hammer, Dir::Right, {0, 0, -1}},
+        {[](engine::GameObject& go) -> Projectile& { return go.AddComponent<ShurikenProjectile>(); },
+         Dir::Forward,
+         {0, -1, 0}},
+        {[](engine::GameObject& go) -> Projectile& { return go.AddComponent<SawProjectile>(); }, Dir::Left, {0, -1, 0}},
+        {[](engine::GameObject& go) -> Projectile& { return go.AddComponent<GrenadeProjectile>(); },
+         Dir::Back,
+         {-1, 0, 0}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        engine::Engine e;
+        engine::GameObject& go = engine::CreateGameObject("Shot");
+        Projectile& shot = cases[i].add(go);
+        shot.dir = cases[i].dir;
+        shot.bulletSpeed = 0;
+        go.transform().SetRotation(engine::Quaternion::Euler(20, 30, 40));
+        e.Step(0.0f);
+        const engine::Quaternion before = go.transform().rotation();
+        e.Step(0.02f);
+        const engine::Quaternion turn = go.transform().rotation() * engine::Quaternion::Inverse(before);
+        const engine::Vector3 axis = engine::Vector3{turn.x, turn.y, turn.z} * (turn.w < 0 ? -1.0f : 1.0f);
+        EXPECT_NEAR(2.0f * std::asin(axis.magnitude()) * engine::Mathf::Rad2Deg, 10.0f, 1e-3f);
+        EXPECT_GT(engine::Vector3::Dot(axis.normalized(), cases[i].axis), 0.9999f);
+    }
 }
 
 // A bar over an enemy's head shows its face to the camera as the camera moves, when the game is
