@@ -59,26 +59,35 @@ class CellGrid {
         }
     }
 
-    // The pairs ForEachPair walks, in its order, each told whether their bounds meet and share a cell,
-    // without a branch on it: for a caller that folds in its own tests and keeps pairs without branches.
+    // The pairs ForEachPair finds, in its order, handed over by item: `f(a, items, count)` for runs of
+    // the items that meet `a`. Found without a branch on each pair, for callers whose own tests of the
+    // pairs follow no pattern either.
     template <typename F>
-    void ForEachCandidate(F&& f) const {
+    void ForEachMeeting(F&& f) const {
         static constexpr int kForward[4][2] = {{1, -1}, {1, 0}, {1, 1}, {0, 1}};
+        static constexpr std::size_t kRun = 256;
+        std::uint32_t found[kRun];
         for (std::uint32_t p = 0; p < entries_.size(); ++p) {
             const Entry& a = entries_[p];
-            const std::uint32_t bucket = Bucket(a.x, a.z);
-            for (std::uint32_t q = p + 1; q < start_[bucket + 1]; ++q) {
-                const Entry& b = entries_[q];
-                f(a.id, b.id, (b.x == a.x) & (b.z == a.z) & a.box.OverlapsFlat(b.box));
-            }
+            std::size_t n = 0;
+            auto walk = [&](std::uint32_t from, std::uint32_t to, int x, int z) __attribute__((always_inline)) {
+                for (std::uint32_t q = from; q < to; ++q) {
+                    const Entry& b = entries_[q];
+                    found[n] = b.id;
+                    n += static_cast<std::size_t>((b.x == x) & (b.z == z) & a.box.OverlapsFlat(b.box));
+                    if (n == kRun) {
+                        f(a.id, found, n);
+                        n = 0;
+                    }
+                }
+            };
+            walk(p + 1, start_[Bucket(a.x, a.z) + 1], a.x, a.z);
             for (const auto& d : kForward) {
                 const int x = a.x + d[0], z = a.z + d[1];
                 const std::uint32_t k = Bucket(x, z);
-                for (std::uint32_t q = start_[k]; q < start_[k + 1]; ++q) {
-                    const Entry& b = entries_[q];
-                    f(a.id, b.id, (b.x == x) & (b.z == z) & a.box.OverlapsFlat(b.box));
-                }
+                walk(start_[k], start_[k + 1], x, z);
             }
+            if (n > 0) f(a.id, found, n);
         }
     }
 

@@ -281,31 +281,35 @@ void PhysicsWorld::KeepContacts(bool held) {
     Scratch& s = *s_;
     const auto n = static_cast<std::uint32_t>(s.proxies.size());
     // Without branches: whether a pair is kept follows no pattern the processor could learn.
-    auto keeps = [&](std::uint32_t i, std::uint32_t j) __attribute__((always_inline)) {
-        const Scratch::Solid& a = s.solids[i];
-        const Scratch::Solid& b = s.solids[j];
+    auto keeps = [&](const Scratch::Solid& a, const Scratch::Solid& b) __attribute__((always_inline)) {
         const bool may = (a.pushable | b.pushable) & (a.go != b.go) & (a.body != b.body);
         return may & (!layersFiltered_ | ((layerMeets_[a.layer] >> b.layer & 1u) != 0));
     };
     // The pairs whose widened bounds meet and pass `take`, in the grid's order, into `out`.
     auto collect = [&](std::vector<std::uint64_t>& out, auto&& take) {
         std::size_t count = 0;
-        auto add = [&](std::uint32_t i, std::uint32_t j, bool meet) __attribute__((always_inline)) {
-            if (count == out.size()) out.resize(2 * count + 256);
-            out[count] = IndexPair(i, j);
-            count += static_cast<std::size_t>(meet & take(i, j));
+        auto add = [&](std::uint32_t i, const std::uint32_t* js, std::size_t m) {
+            if (count + m > out.size()) out.resize(2 * (count + m) + 256);
+            std::uint64_t* to = out.data();
+            for (std::size_t k = 0; k < m; ++k) {
+                const std::uint32_t j = js[k];
+                to[count] = IndexPair(i, j);
+                count += static_cast<std::size_t>(take(i, j));
+            }
         };
-        s.grid.ForEachCandidate(add);
+        s.grid.ForEachMeeting(add);
         for (std::size_t k = 0; k < s.keptBig.size(); ++k) {
             const std::uint32_t i = s.keptBig[k];
-            s.grid.ForEachNear(s.keptBoxes[i], [&](std::uint32_t j) { add(i, j, true); });
+            s.grid.ForEachNear(s.keptBoxes[i], [&](std::uint32_t j) { add(i, &j, 1); });
             for (std::size_t m = k + 1; m < s.keptBig.size(); ++m)
-                if (s.keptBoxes[i].Overlaps(s.keptBoxes[s.keptBig[m]])) add(i, s.keptBig[m], true);
+                if (s.keptBoxes[i].Overlaps(s.keptBoxes[s.keptBig[m]])) add(i, &s.keptBig[m], 1);
         }
         out.resize(count);
     };
     auto list = [&] {
-        collect(s.kept, keeps);
+        collect(
+            s.kept, [&](std::uint32_t i, std::uint32_t j)
+                        __attribute__((always_inline)) { return keeps(s.solids[i], s.solids[j]); });
         s.keptPending = false;
     };
     if (held) return list();
@@ -345,7 +349,9 @@ void PhysicsWorld::KeepContacts(bool held) {
     // The pairs within reach, as the filter of the kept list would give them.
     collect(
         s.contacts, [&](std::uint32_t i, std::uint32_t j) __attribute__((always_inline)) {
-            return keeps(i, j) & Near(s.solids[i], s.solids[j], s.boxes[i], s.boxes[j]);
+            const Scratch::Solid& a = s.solids[i];
+            const Scratch::Solid& b = s.solids[j];
+            return keeps(a, b) & Near(a, b, s.boxes[i], s.boxes[j]);
         });
     s.keptPending = true;
 }
