@@ -43,6 +43,11 @@ constexpr std::uint32_t kMaxRings = 1u << 16;
 // searched again.
 constexpr float kContactSkin = 0.2f;
 
+// After pushes cut short within this many passes by bodies carried beyond what the search saw (a pile
+// spreading), the next ordering leaves its round pairs one at a time: the pushes until the next search
+// are few.
+constexpr int kDealtPasses = 4;
+
 // Passes a step always allows, whatever the budget.
 constexpr int kMinPasses = 8;
 
@@ -276,8 +281,9 @@ bool PhysicsWorld::KeptContactsHold() const {
 void PhysicsWorld::KeepContacts(bool held) {
     // Every pair of solid colliders that may push each other and whose widened bounds meet, in the
     // grid's order. A list that went unused (searched again at the next search) is likely to go unused
-    // again, as in a pile that is still spreading: then only this search's pairs within reach are
-    // listed, and the kept ones are listed from the same grid if the next search finds they hold.
+    // again, as in a pile that is still spreading, and so is one made as many newcomers arrive: then
+    // only this search's pairs within reach are listed, and the kept ones are listed from the same grid
+    // if the next search finds they hold.
     Scratch& s = *s_;
     const auto n = static_cast<std::uint32_t>(s.proxies.size());
     // Without branches: whether a pair is kept follows no pattern the processor could learn.
@@ -314,6 +320,10 @@ void PhysicsWorld::KeepContacts(bool held) {
     };
     if (held) return list();
 
+    // Many newcomers (a gate's members joining) land in a pile that spreads at once: its pairs will not
+    // hold, and the pushes until the next search are few.
+    const bool joined = n > s.keptProxies.size() + s.keptProxies.size() / 4;
+    if (joined) s.dealFours = false;
     s.keptProxies.resize(n);
     s.keptBoxes.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -338,7 +348,7 @@ void PhysicsWorld::KeepContacts(bool held) {
     for (const std::uint32_t i : s.big) widen(i);
     s.keptBig = s.big;
     s.grid.Build(s.keptBoxes, s.small, cell);
-    const bool unused = s.keptValid && !s.keptReused;
+    const bool unused = s.keptValid && (!s.keptReused || joined);
     s.keptValid = true;
     s.keptReused = false;
     ++stats_.contactRebuilds;
@@ -449,8 +459,14 @@ void PhysicsWorld::Order() {
     // one level share no body, and going level by level moves a pair ahead only of pairs it shares no
     // body with, so the pushes come out exactly as in the order. A level's pairs go in fours, the last
     // few of it one at a time.
-    s.rounds.resize(s.ringRounds.size());
     s.fours.clear();
+    if (!s.dealFours) {
+        // The pushes that follow are few (bodies moving far, searched again after a pass or two):
+        // dealing would cost more than pushing side by side wins.
+        s.rounds.swap(s.ringRounds);
+        return;
+    }
+    s.rounds.resize(s.ringRounds.size());
     s.bodyRing.assign(nb, 0);
     s.bodyLevel.resize(nb);
     s.level.resize(s.ringRounds.size());
@@ -515,6 +531,7 @@ void PhysicsWorld::Relax(long long& budget) {
     };
     int pass = 0;
     float last = 0;
+    bool cut = false;  // pushes cut short by bodies carried beyond what the search saw
     while (pass < passes) {
         ++pass;
         float deepest = 0;
@@ -565,13 +582,17 @@ void PhysicsWorld::Relax(long long& budget) {
         last = deepest;
         if (deepest <= separationTolerance) break;
         // Bodies pushed beyond what the search saw may be pushing through neighbours it did not list.
-        if (pass % 2 == 0 && beyondReach()) break;
+        if (pass % 2 == 0 && beyondReach()) {
+            cut = pass <= kDealtPasses;
+            break;
+        }
     }
     for (std::size_t i = 0; i < nb; ++i) {
         s.px[i] = at[i].x;
         s.pz[i] = at[i].z;
     }
     budget -= static_cast<long long>(pass) * size;
+    s.dealFours = !cut;
     stats_.separationPasses += pass;
     stats_.residualOverlap = last;
 }

@@ -113,6 +113,7 @@ struct PhysicsWorld::Scratch {
     bool keptPending = false;  // `kept` is still to be listed from the grid (only this search's pairs were)
     std::vector<RoundPair> rounds;
     std::vector<std::uint32_t> fours;  // where in `rounds` four pairs with no body in common start
+    bool dealFours = true;             // whether the ordering makes fours
     // Dealing a ring's round pairs into levels of pairs with no body in common.
     std::vector<RoundPair> ringRounds;               // by ring, in the search's order within
     std::vector<std::uint32_t> bodyRing, bodyLevel;  // by body: the ring it was last met in, its next level
