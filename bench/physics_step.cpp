@@ -29,6 +29,7 @@ struct Scene {
         std::mt19937 rng(42);
         std::uniform_real_distribution<float> unit(0, 1);
         centre = &engine.CreateGameObject("crowd");
+        centre->layer = kCrowdCentreLayer;
         for (int i = 0; i < crowd; ++i) {
             engine::GameObject& m = engine.CreateGameObject("member");
             m.tag = "Player";
@@ -139,6 +140,7 @@ struct RoadScene {
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> unit(0, 1);
         centre = &engine.CreateGameObject("crowd");
+        centre->layer = kCrowdCentreLayer;
         auto& centreBox = centre->AddComponent<engine::BoxCollider>();
         centreBox.isTrigger = true;
         centreBox.size = {1, 2, 1};

@@ -8,7 +8,7 @@ void IgnoreHarmlessLayerPairs() {
     const std::pair<int, int> pairs[] = {
         {kShotLayer, kShotLayer},        {kShotLayer, kEnemyBulletLayer},    {kEnemyBulletLayer, kEnemyBulletLayer},
         {kShotLayer, kMemberLayer},      {kShotLayer, kEnemyWakeLayer},      {kEnemyBulletLayer, kEnemyWakeLayer},
-        {kMemberLayer, kEnemyWakeLayer}, {kEnemyWakeLayer, kEnemyWakeLayer},
+        {kMemberLayer, kEnemyWakeLayer}, {kEnemyWakeLayer, kEnemyWakeLayer}, {kCrowdCentreLayer, kMemberLayer},
     };
     for (const auto& [a, b] : pairs) engine::Physics::IgnoreLayerCollision(a, b);
 }

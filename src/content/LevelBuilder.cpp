@@ -126,6 +126,7 @@ constexpr engine::Vector3 kCrowdTriggerSize{1, 2, 1};
 // carries the members as children and meets the triggers; the road follower runs the centre line.
 void Crowd(Build& b) {
     GameObject& roadFollow = engine::CreateGameObject("RoadFollow");
+    roadFollow.layer = kCrowdCentreLayer;
     roadFollow.AddComponent<RoadFollow>();
     auto& followTrigger = roadFollow.AddComponent<engine::BoxCollider>();
     followTrigger.isTrigger = true;
@@ -134,6 +135,7 @@ void Crowd(Build& b) {
     // Tagged for the enemies' wake volumes, which answer the crowd centre only.
     GameObject& player = engine::CreateGameObject("Player");
     player.tag = "Player";
+    player.layer = kCrowdCentreLayer;
     auto& runner = player.AddComponent<Tarnwick::RunnerTemplate::MovementController>();
     runner.forwardSpeed = b.level.forwardSpeed;
     runner.horizontalSensitivity = b.level.horizontalSensitivity;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/CombatLayers.h"
 #include "content/LevelBuilder.h"
 #include "content/LevelFile.h"
 #include "evolution/YearManager.h"
@@ -16,6 +17,7 @@
 #include "meta/UpgradeManager.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Physics.h"
 #include "platform/UIEvents.h"
 #include "save/SaveManager.h"
 
@@ -140,6 +142,21 @@ TEST_F(LevelScene, TheSaveUpgradeAndYearManagersComeFirstInThatOrder) {
     EXPECT_LT(upgrade, year);
     EXPECT_LT(year, IndexOf(Find<GameControl>()));
     EXPECT_EQ(Find<UpgradeManager>()->score.get(), Find<Score>());
+}
+
+// The crowd centre and the road follower pass by their own bodies unheard, and meet everything else a
+// level puts in their way: gates, corners and the finish (the default layer), shots and enemy bullets,
+// and the enemies' wake volumes, which wake only for the crowd centre.
+TEST_F(LevelScene, TheCrowdCentreAndTheRoadFollowerMeetAllButTheirOwnBodies) {
+    const engine::PhysicsWorld& world = engine_.GetSystem<engine::PhysicsWorld>();
+    for (const char* name : {"Player", "RoadFollow"}) {
+        const auto found = Named(name);
+        ASSERT_EQ(found.size(), 1u) << name;
+        const int layer = found[0]->layer;
+        EXPECT_TRUE(world.GetIgnoreLayerCollision(layer, kMemberLayer)) << name;
+        for (const int other : {0, kShotLayer, kEnemyBulletLayer, kEnemyWakeLayer, layer})
+            EXPECT_FALSE(world.GetIgnoreLayerCollision(layer, other)) << name << " and layer " << other;
+    }
 }
 
 }  // namespace
