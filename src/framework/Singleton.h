@@ -40,7 +40,12 @@ T& Lookup(engine::Ref<T>& instance, std::recursive_mutex& lock, bool exemptTypes
 template <typename T, bool ExemptTypesDieWithScene>
 class SingletonCore : public engine::Component {
   public:
-    static T& I() { return Lookup<T>(m_Instance.get(), m_Lock, ExemptTypesDieWithScene); }
+    static T& I() {
+        // The common answer, a live instance, without the call into the lookup.
+        engine::Ref<T>& instance = m_Instance.get();
+        if (T* live = instance.get()) return *live;
+        return Lookup<T>(instance, m_Lock, ExemptTypesDieWithScene);
+    }
     static void Init() { m_Instance.get().reset(); }
     // True when an instance is live, without creating one.
     static bool HasInstance() { return static_cast<bool>(m_Instance.get().get()); }
