@@ -75,14 +75,19 @@ std::vector<EventSystem*> EventSystem::FindAll(Engine& e, bool includeInactive) 
 
 void UISystem::RefreshLayout() {
     canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
-                                   [](const Ref<Canvas>& r) { return !r || !r->isActiveAndEnabled(); }),
+                                   [](const Ref<Canvas>& r) {
+                                       const Canvas* c = r.get();
+                                       return !c || !c->isActiveAndEnabled();
+                                   }),
                     canvases_.end());
     const int w = Screen::width(engine_);
     const int h = Screen::height(engine_);
     const std::uint64_t start = ++layoutStamp_;
-    const std::vector<Ref<Canvas>> list = canvases_;
-    for (const auto& r : list) {
-        Canvas* c = r.get();
+    // The canvases listed now, by place: one switched on by a layout joins at the end and waits for
+    // the next pass (a copy of the list cost a handle's two counts per canvas per frame).
+    const std::size_t n = canvases_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Canvas* c = canvases_[i].get();
         if (!c || !c->isRootCanvas()) continue;
         // A world-space tree keeps what its rectangles were given; a screen-space one follows the screen.
         if (c->isScreenSpace()) c->FitToScreen(w, h);
