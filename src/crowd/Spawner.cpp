@@ -146,13 +146,14 @@ void Spawner::DestroyOnTouch(engine::GameObject& obj) {
 void Spawner::Update() { KeepInsideRoad(); }
 
 void Spawner::KeepInsideRoad() {
-    if (!roadFollow || activeObjects.empty()) return;
+    const engine::GameObject* follower = roadFollow.get();
+    if (!follower || activeObjects.empty()) return;
     MovementController& runner = MovementController::I();
     const Direction heading = runner.currentDir;
     const bool lateralX = heading == Direction::Forward || heading == Direction::Back;
     auto lateral = [lateralX](const engine::Vector3& v) { return lateralX ? v.x : v.z; };
 
-    const float road = lateral(roadFollow->transform().position());
+    const float road = lateral(follower->transform().position());
     engine::Transform& centre = transform();
     engine::Vector3 s = centre.position();
     const float offset = lateral(s) - road;
@@ -165,8 +166,9 @@ void Spawner::KeepInsideRoad() {
     // Which flag each side of the centre line raises, by heading.
     const bool lowIsLeft = heading == Direction::Forward || heading == Direction::Left;
     for (const auto& m : activeObjects) {
-        if (!m) continue;
-        const float o = lateral(m->transform().position());
+        const engine::GameObject* member = m.get();
+        if (!member) continue;
+        const float o = lateral(member->transform().position());
         if (o <= road - kWallDistance) (lowIsLeft ? runner.isLeftWall : runner.isRightWall) = true;
         if (o >= road + kWallDistance) (lowIsLeft ? runner.isRightWall : runner.isLeftWall) = true;
     }

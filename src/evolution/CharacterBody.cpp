@@ -400,10 +400,9 @@ void CharacterBody::Update() {
     if (engine::Animator* a = anim.get())
         a->speed = (GameControl::I().isLevelStarted || shootingMode != ShootingType::Throw) ? 1.0f : 0.0f;
     if (isDead) return;
-    const Spawner& crowd = Spawner::I();
-    if (crowd.roadFollow && !CrowdController::I().isLevelEnd &&
-        engine::Vector3::Distance(crowd.roadFollow->transform().position(), transform().position()) >
-            kFallBehindDistance)
+    const engine::GameObject* follower = Spawner::I().roadFollow.get();
+    if (follower && !CrowdController::I().isLevelEnd &&
+        engine::Vector3::Distance(follower->transform().position(), transform().position()) > kFallBehindDistance)
         PlayerDie();
 }
 
