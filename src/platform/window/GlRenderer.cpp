@@ -232,8 +232,12 @@ void GlRenderer::FlushMeshes() {
             i = j;
         }
     };
+    // Opaque shapes replace what is behind them: blending them would make the rasteriser read back
+    // and mix every pixel they cover for the same result.
+    glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     drawRuns(0, opaqueCount, true);
+    glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     drawRuns(opaqueCount, queue_.size(), false);
     glDepthMask(GL_TRUE);
