@@ -36,22 +36,14 @@ void BodyManager::StopShooting() {
 }
 
 void BodyManager::SetAnims() {
-    if (GameControl::I().isLevelStarted) {
-        for (const auto& b : bodies) {
-            CharacterBody* body = b.get();
-            if (!body) continue;
-            if (!body->anim)
-                body->anim = body->GetComponent<engine::Animator>();
-            else
-                body->anim->SetBool("Run", true);
-        }
-    }
+    // Each body as SetAnim does it: one walk over the roster (a gate adds to a crowd of thousands).
+    const bool started = GameControl::I().isLevelStarted;
     for (const auto& b : bodies)
-        if (CharacterBody* body = b.get()) body->SetAnim();
+        if (CharacterBody* body = b.get()) Refresh(*body, started);
 }
 
-void BodyManager::SetAnim(CharacterBody& body) {
-    if (GameControl::I().isLevelStarted) {
+void BodyManager::Refresh(CharacterBody& body, bool levelStarted) {
+    if (levelStarted) {
         if (!body.anim)
             body.anim = body.GetComponent<engine::Animator>();
         else
@@ -59,6 +51,8 @@ void BodyManager::SetAnim(CharacterBody& body) {
     }
     body.SetAnim();
 }
+
+void BodyManager::SetAnim(CharacterBody& body) { Refresh(body, GameControl::I().isLevelStarted); }
 
 void BodyManager::ChangeBodies(YearManager::Age age) {
     // Copy: a body's change may touch the roster.

@@ -58,6 +58,8 @@ class BodyManager : public utility::singleton::Singleton<BodyManager> {
     Character* GetCharacterByCharacterType(Character::CharacterType type) const;
 
   private:
+    void Refresh(CharacterBody& body, bool levelStarted);
+
     std::size_t liveAfterSweep_ = 0;   // roster size when it was last swept of bodies gone
     std::int64_t levelEndFrame_ = -1;  // the frame the level-end refresh last ran
 };

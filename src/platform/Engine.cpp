@@ -332,26 +332,35 @@ void Engine::JoinPhases() {
         if (c->slots_[0] >= 0) fresh.push_back(c);  // not destroyed meanwhile
     joining_.clear();
     auto bySeq = [](const Component* a, const Component* b) { return a->attachSeq_ < b->attachSeq_; };
-    std::sort(fresh.begin(), fresh.end(), bySeq);
+    // They mostly started in the order they were attached (a gate's members, one after another).
+    if (!std::is_sorted(fresh.begin(), fresh.end(), bySeq)) std::sort(fresh.begin(), fresh.end(), bySeq);
     static constexpr std::uint8_t kBits[3] = {Component::kNoFixedUpdate, Component::kNoUpdate,
                                               Component::kNoLateUpdate};
-    std::vector<Component*> merged;
+    // Mostly they were all attached after every listed one (new objects): they go at the end, and the
+    // list is not read through (holes close at the frame's end, as they would anyway). One walk over
+    // them fills every such list, so each new component is read once, not once a list.
+    bool atEnd[3];
     for (int k = 0; k < 3; ++k) {
-        std::vector<Component*>& list = phases_[k];
-        std::vector<std::uint8_t>& callable = callable_[k];
-        // Mostly they were all attached after every listed one (new objects): they go at the end, and
-        // the list is not read through (holes close at the frame's end, as they would anyway).
+        const std::vector<Component*>& list = phases_[k];
         const Component* last = nullptr;
         for (std::size_t i = list.size(); i-- > 0 && !last;) last = list[i];
-        if (fresh.empty() || !last || last->attachSeq_ < fresh.front()->attachSeq_) {
-            for (Component* c : fresh) {
-                if (c->noHook_ & kBits[k]) continue;
-                c->slots_[k + 1] = static_cast<int>(list.size());
-                list.push_back(c);
-                callable.push_back(Callable(*c));
+        atEnd[k] = fresh.empty() || !last || last->attachSeq_ < fresh.front()->attachSeq_;
+    }
+    if (atEnd[0] || atEnd[1] || atEnd[2])
+        for (Component* c : fresh) {
+            const std::uint8_t callable = Callable(*c);
+            for (int k = 0; k < 3; ++k) {
+                if (!atEnd[k] || (c->noHook_ & kBits[k])) continue;
+                c->slots_[k + 1] = static_cast<int>(phases_[k].size());
+                phases_[k].push_back(c);
+                callable_[k].push_back(callable);
             }
-            continue;
         }
+    std::vector<Component*> merged;
+    for (int k = 0; k < 3; ++k) {
+        if (atEnd[k]) continue;
+        std::vector<Component*>& list = phases_[k];
+        std::vector<std::uint8_t>& callable = callable_[k];
         merged.clear();
         merged.reserve(list.size() + fresh.size());
         callable.clear();

@@ -233,6 +233,8 @@ void GameObject::PropagateActivation(bool becameActive, bool isOrigin) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
     Component& ref = *c;
+    // Most objects carry a few: room for four at once instead of growing one by one.
+    if (components_.capacity() == 0) components_.reserve(4);
     components_.push_back(std::move(c));
     ComponentsChanged();
     engine_->OnComponentAttached(ref);

@@ -230,6 +230,7 @@ class GameObject final : public Object {
             for (const auto& c : components_)
                 if (!c->IsPendingDestroyComponent())
                     if ((found = As<T>(c.get()))) break;
+            if (lookups_.capacity() == 0) lookups_.reserve(4);  // an object is asked for a few kinds
             lookups_.push_back({ComponentTypeOf<T>(), found});
             return found;
         }
