@@ -329,7 +329,14 @@ void Engine::JoinPhases() {
     std::vector<Component*> fresh;
     fresh.reserve(joining_.size());
     for (Component* c : joining_)
-        if (c->slots_[0] >= 0) fresh.push_back(c);  // not destroyed meanwhile
+        if (c->slots_[0] >= 0) {  // not destroyed meanwhile
+            // A type that showed it has no such hook has none in any of its components: they are not
+            // listed for it (a member's renderers, collider and animator would each be called once).
+            if (c->type_)
+                if (const auto known = noHooksOfType_.find(c->type_); known != noHooksOfType_.end())
+                    c->noHook_ |= known->second;
+            fresh.push_back(c);
+        }
     joining_.clear();
     auto bySeq = [](const Component* a, const Component* b) { return a->attachSeq_ < b->attachSeq_; };
     // They mostly started in the order they were attached (a gate's members, one after another).
@@ -528,6 +535,7 @@ void Engine::ForEachActiveComponent(int phase, F&& f) {
         }
         Component* c = list[i];
         if (c->noHook_ & bit) {
+            if (c->type_) noHooksOfType_[c->type_] |= bit;
             list[i] = nullptr;
             callable[i] = 0;
             c->slots_[phase + 1] = -1;

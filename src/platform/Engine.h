@@ -269,6 +269,8 @@ class Engine {
     // switched off at a time (a pool's spare shots, the crowd's fallen).
     std::vector<std::uint8_t> callable_[3];
     std::vector<Component*> joining_;  // started since the lists were last merged
+    // The per-frame hooks each type of component turned out not to have (its components' noHook_).
+    std::unordered_map<ComponentType, std::uint8_t> noHooksOfType_;
     std::uint64_t attachSeq_ = 0;
     bool listsHoleFree_ = true;  // objectList_: closed up at every frame's end (objects() shows it)
     // Null entries in components_ and the phase lists, which are closed up only once they are an

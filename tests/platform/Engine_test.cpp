@@ -115,6 +115,33 @@ TEST_F(EngineLifecycle, FrameHooksRunInAttachOrderWhateverOrderTheyStarted) {
     EXPECT_EQ(log, (std::vector<std::string>{"A.Update", "C.Update"}));
 }
 
+// A kind of component without an update, and one made from it that has one.
+struct Quiet : Component {
+    std::string label;
+    void FixedUpdate() override {
+        if (g_log) g_log->push_back(label + ".FixedUpdate");
+    }
+};
+struct Loud final : Quiet {
+    void Update() override {
+        if (g_log) g_log->push_back(label + ".Update");
+    }
+};
+
+TEST_F(EngineLifecycle, AKindFoundWithoutAHookLeavesOutOnlyItsOwnComponentsLaterStarted) {
+    Engine e;
+    CreateGameObject("q").AddComponent<Quiet>().label = "Q1";
+    e.Step(0.02f);
+    e.Step(0.02f);  // by now the engine has seen that a Quiet has no update
+    GameObject& later = CreateGameObject("later");
+    later.AddComponent<Quiet>().label = "Q2";
+    later.AddComponent<Loud>().label = "L";
+    e.Step(0.02f);
+    log.clear();
+    e.Step(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"Q1.FixedUpdate", "Q2.FixedUpdate", "L.FixedUpdate", "L.Update"}));
+}
+
 // A frame calls exactly the components switched on at the moment it reaches them, through
 // switches of component and object, destructions and the lists closing up behind them.
 struct Destroys : Component {
