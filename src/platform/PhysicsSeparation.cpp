@@ -374,25 +374,16 @@ void PhysicsWorld::Order() {
     const std::size_t nc = s.contacts.size();
     s.parent.resize(nb);
     for (std::size_t i = 0; i < nb; ++i) s.parent[i] = static_cast<int>(i);
-    // Each pair's solids read once: what grouping, ordering and pushing need of them.
-    s.links.resize(nc);
-    for (std::size_t k = 0; k < nc; ++k) {
+    // Each pass below reads the pairs' solids afresh from their packed list (a few hundred bytes per
+    // body, near at hand) rather than a record per pair written and read back: a fresh pile has a
+    // hundred thousand pairs.
+    auto solidsOf = [&](std::size_t k) __attribute__((always_inline)) {
         const std::uint64_t key = s.contacts[k];
-        const auto ia = static_cast<std::uint32_t>(key >> 32), ib = static_cast<std::uint32_t>(key & 0xffffffffu);
-        const Scratch::Solid& a = s.solids[ia];
-        const Scratch::Solid& b = s.solids[ib];
-        // The footprints' offsets from their bodies' points, as the step found them.
-        s.links[k] = {a.body,
-                      b.body,
-                      ia,
-                      ib,
-                      b.ox - a.ox,
-                      b.oz - a.oz,
-                      a.footR + b.footR,
-                      0,
-                      a.pushable,
-                      b.pushable,
-                      !a.isBox && !b.isBox};
+        return std::pair<const Scratch::Solid&, const Scratch::Solid&>{s.solids[key >> 32],
+                                                                       s.solids[key & 0xffffffffu]};
+    };
+    for (std::size_t k = 0; k < nc; ++k) {
+        const auto [a, b] = solidsOf(k);
         if (a.pushable && b.pushable) {
             // The lower root stays: trees stay shallow, and a pair within a group already costs two reads.
             const int ra = s.Root(static_cast<int>(a.body)), rb = s.Root(static_cast<int>(b.body));
@@ -426,10 +417,13 @@ void PhysicsWorld::Order() {
     // Round pairs and the others are counted apart, as they are pushed apart.
     s.start.assign(rings + 1, 0);
     s.boxStart.assign(rings + 1, 0);
-    for (Scratch::Link& l : s.links) {
-        const std::uint32_t ra = s.rank[l.a], rb = s.rank[l.b];
-        l.ring = !l.pushA ? rb : !l.pushB ? ra : std::min(ra, rb);
-        ++(l.round ? s.start : s.boxStart)[l.ring + 1];
+    s.ring.resize(nc);
+    for (std::size_t k = 0; k < nc; ++k) {
+        const auto [a, b] = solidsOf(k);
+        const std::uint32_t ra = s.rank[a.body], rb = s.rank[b.body];
+        const std::uint32_t ring = !a.pushable ? rb : !b.pushable ? ra : std::min(ra, rb);
+        s.ring[k] = ring;
+        ++(!a.isBox && !b.isBox ? s.start : s.boxStart)[ring + 1];
     }
     for (std::size_t i = 1; i <= rings; ++i) {
         s.start[i] += s.start[i - 1];
@@ -441,17 +435,21 @@ void PhysicsWorld::Order() {
     s.boxPairs.resize(s.boxStart[rings]);
     s.nextRound.assign(s.start.begin(), s.start.end() - 1);
     s.nextBox.assign(s.boxStart.begin(), s.boxStart.end() - 1);
-    for (const Scratch::Link& l : s.links) {
-        float wa = l.pushA ? 1.0f : 0.0f, wb = l.pushB ? 1.0f : 0.0f;
+    for (std::size_t k = 0; k < nc; ++k) {
+        const auto [a, b] = solidsOf(k);
+        float wa = a.pushable ? 1.0f : 0.0f, wb = b.pushable ? 1.0f : 0.0f;
         if (wa > 0 && wb > 0) {
-            const float da = s.depth[l.a], db = s.depth[l.b];
+            const float da = s.depth[a.body], db = s.depth[b.body];
             if (std::fabs(da - db) > 1e-4f * std::max(da, db)) (da < db ? wa : wb) = kInnerShare;
         }
         const float shareA = wa / (wa + wb);
-        if (l.round)
-            s.ringRounds[s.nextRound[l.ring]++] = {l.a, l.b, l.ox, l.oz, l.rs, shareA};
+        // The footprints' offsets from their bodies' points, as the step found them.
+        if (!a.isBox && !b.isBox)
+            s.ringRounds[s.nextRound[s.ring[k]]++] = {a.body, b.body, b.ox - a.ox, b.oz - a.oz, a.footR + b.footR,
+                                                      shareA};
         else
-            s.boxPairs[s.nextBox[l.ring]++] = {l.pa, l.pb, shareA};
+            s.boxPairs[s.nextBox[s.ring[k]]++] = {static_cast<std::uint32_t>(s.contacts[k] >> 32),
+                                                  static_cast<std::uint32_t>(s.contacts[k] & 0xffffffffu), shareA};
     }
 
     // The round pairs of a ring in fours that share no body, to be pushed side by side. Each gets a

@@ -122,14 +122,7 @@ struct PhysicsWorld::Scratch {
     std::vector<BoxPair> boxPairs;
     std::vector<std::uint32_t> start, boxStart, rank;  // where each ring's round and other pairs start
     std::vector<std::uint32_t> nextRound, nextBox;
-    // A pair in touch as the ordering reads it: bodies, proxies, the round pair's offset and radii.
-    struct Link {
-        std::uint32_t a, b, pa, pb;
-        float ox, oz, rs;
-        std::uint32_t ring;
-        bool pushA, pushB, round;
-    };
-    std::vector<Link> links;  // by contact
+    std::vector<std::uint32_t> ring;  // by contact: the ring it is pushed in
 
     // The trigger search. A collider that stands as it stood last step ("still") keeps last step's
     // result with every other still one, so only pairs with a moved collider are searched and tested.
