@@ -140,15 +140,24 @@ void Engine::OnComponentAttached(Component& c) {
 
 void Engine::ActivateComponent(Component& c) {
     if (c.pendingDestroy_) return;
+    const std::size_t depth = activating_.size();
+    activating_.push_back({&c, false});
+    struct Pop {
+        std::vector<Activation>& list;
+        std::size_t depth;
+        ~Pop() { list.resize(depth); }
+    } pop{activating_, depth};
+    const auto freed = [&] { return activating_[depth].freed; };
     if (!c.awoken_) {
         c.awoken_ = true;
         c.Awake();
-        if (c.pendingDestroy_ || !c.gameObject().activeInHierarchy()) return;
+        if (freed() || c.pendingDestroy_ || !c.gameObject().activeInHierarchy()) return;
     }
     if (c.enabled_ && !c.enabledCalled_ && c.gameObject().activeInHierarchy()) {
         c.enabledCalled_ = true;
         HooksChanged(c);
         c.OnEnable();
+        if (freed()) return;
     }
     if (c.enabledCalled_ && !c.started_) QueueStart(c);
 }
@@ -228,6 +237,11 @@ void Engine::Forget(Component& c) {
     if (c.startQueued_) std::replace(pendingStart_.begin(), pendingStart_.end(), &c, gone);
     if (c.startBatched_) std::replace(startBatch_.begin(), startBatch_.end(), &c, gone);
     if (!awakeBatch_.empty()) std::replace(awakeBatch_.begin(), awakeBatch_.end(), &c, gone);
+    // Started in a batch that has not joined the frame's lists yet (a later start loaded a scene at
+    // once, freeing this one).
+    if (c.started_ && !joining_.empty()) std::replace(joining_.begin(), joining_.end(), &c, gone);
+    for (Activation& a : activating_)
+        if (a.component == &c) a.freed = true;
 }
 
 void Engine::DestroyComponentNow(Component& c) {
@@ -329,7 +343,7 @@ void Engine::JoinPhases() {
     std::vector<Component*> fresh;
     fresh.reserve(joining_.size());
     for (Component* c : joining_)
-        if (c->slots_[0] >= 0) {  // not destroyed meanwhile
+        if (c && c->slots_[0] >= 0) {  // not freed or destroyed meanwhile
             // A type that showed it has no such hook has none in any of its components: they are not
             // listed for it (a member's renderers, collider and animator would each be called once).
             if (c->type_)

@@ -282,6 +282,13 @@ class Engine {
     std::vector<Component*> startBatch_;
     std::vector<Component*> awakeBatch_;
     int awakeBatchDepth_ = 0;
+    // The components whose Awake or OnEnable is running, innermost last: a hook that loads a scene at
+    // once frees them with it, and Forget marks them so that nothing of them is read afterwards.
+    struct Activation {
+        Component* component;
+        bool freed;
+    };
+    std::vector<Activation> activating_;
     // Handles, not pointers: something queued may be freed with another object before its turn.
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
