@@ -97,7 +97,9 @@ struct Result {
 };
 
 Result Run(int members) {
-    engine::Engine e;
+    engine::EngineConfig config;
+    config.timeFrames = true;  // the breakdown below reads each frame's phases
+    engine::Engine e(config);
     const content::LevelData level = Level(members);
     bench::LoadUncappedLevel(e, level, kFrame);
     GameControl::I().BeforeStartButton();

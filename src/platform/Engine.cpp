@@ -575,9 +575,11 @@ void Engine::Step(float unscaledDt) {
 
     FrameTimes& ft = frameTimes_;
     ft = {};
-    auto mark = std::chrono::steady_clock::now();
+    const bool timed = config_.timeFrames;
+    auto mark = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     // Adds the time since the last mark to `phase`.
-    auto lap = [&mark](double& phase) {
+    auto lap = [&mark, timed](double& phase) {
+        if (!timed) return;
         const auto now = std::chrono::steady_clock::now();
         phase += std::chrono::duration<double, std::milli>(now - mark).count();
         mark = now;

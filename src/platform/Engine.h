@@ -31,6 +31,7 @@ struct EngineConfig {
     std::optional<std::filesystem::path> remoteConfigFile;  // --remote-config
     std::uint64_t seed = 0;
     bool headless = true;
+    bool timeFrames = false;  // fill lastFrame(): a clock read per phase of every frame (benchmarks ask)
 };
 
 // The order the engine systems run in, in every phase of the frame, whatever order the game first
@@ -87,7 +88,8 @@ struct TimeState {
 };
 
 // Where the last frame's time went, in milliseconds of wall time, phase by phase (benchmarks read it
-// to tell what a slow frame spent its time on; nothing in the game does).
+// to tell what a slow frame spent its time on; nothing in the game does). Only with
+// EngineConfig::timeFrames; otherwise only the fixed steps are counted.
 struct FrameTimes {
     double frameStart = 0;    // the systems' frame start (input)
     double starts = 0;        // Start of the components that joined, and their joining the frame's lists
