@@ -1,6 +1,7 @@
 #pragma once
 // Liveness for everything in a scene: objects are reached through Ref handles that read as null once
 // the object is destroyed (the engine's null test), so no raw pointer outlives its object.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,9 +9,26 @@
 
 namespace engine {
 
+namespace detail {
+// Life tokens come from blocks of one size kept by the engine (Object.cpp), not from the heap one by one.
+void* TakeLifeBlock(std::size_t bytes);
+void GiveLifeBlock(void* p, std::size_t bytes);
+
+template <typename T>
+struct LifeAllocator {
+    using value_type = T;
+    LifeAllocator() = default;
+    template <typename U>
+    LifeAllocator(const LifeAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(TakeLifeBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { GiveLifeBlock(p, n * sizeof(T)); }
+    friend bool operator==(const LifeAllocator&, const LifeAllocator&) { return true; }
+};
+}  // namespace detail
+
 class Object {
   public:
-    Object() : life_(std::make_shared<char>(0)) {}
+    Object() : life_(std::allocate_shared<char>(detail::LifeAllocator<char>{}, 0)) {}
     virtual ~Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;

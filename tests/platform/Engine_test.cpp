@@ -363,6 +363,27 @@ TEST_F(EngineLifecycle, ComponentsFreedBySceneLoadedFromAnAwakeOrStartArePassedO
     }
 }
 
+TEST_F(EngineLifecycle, HandlesOfObjectsGoneReadNullWhileLaterObjectsReuseTheirLifeTokens) {
+    // More than one block of life tokens, made, half destroyed and made again.
+    Engine e;
+    std::vector<Ref<GameObject>> kept, gone;
+    for (int i = 0; i < 3000; ++i) {
+        GameObject& go = CreateGameObject("o");
+        go.AddComponent<FixedOnly>();
+        (i % 2 ? gone : kept).emplace_back(&go);
+        if (i % 2) Destroy(go);
+    }
+    e.Step(0.02f);
+    std::vector<Ref<GameObject>> made;
+    for (int i = 0; i < 3000; ++i) made.emplace_back(&CreateGameObject("p"));
+    for (const auto& r : gone) ASSERT_FALSE(r);
+    for (const auto& r : kept) ASSERT_TRUE(r && r->GetComponent<FixedOnly>());
+    for (auto& r : made) Destroy(*r);
+    e.Step(0.02f);
+    for (const auto& r : made) ASSERT_FALSE(r);
+    for (const auto& r : kept) ASSERT_TRUE(r);
+}
+
 // A small family of components for the lookups: two kinds of Shape (one final), and an unrelated one.
 struct Shape : Component {};
 struct Square final : Shape {};
