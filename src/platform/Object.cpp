@@ -23,7 +23,7 @@ FreeBlock* g_free = nullptr;
 void Refill() {
     // Never given back: reachable from here for as long as the process runs.
     static auto* chunks = new std::vector<void*>();
-    auto* chunk = static_cast<unsigned char*>(::operator new(kLifeBlock * kBlocksPerChunk));
+    auto* chunk = static_cast<unsigned char*>(::operator new(kLifeBlock* kBlocksPerChunk));
     chunks->push_back(chunk);
     for (std::size_t i = kBlocksPerChunk; i-- > 0;) {
         auto* block = reinterpret_cast<FreeBlock*>(chunk + i * kLifeBlock);
