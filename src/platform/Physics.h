@@ -70,9 +70,13 @@ class Collider : public Component {
     mutable geometry::WorldShape shape_;
     mutable std::uint64_t shapeStamp_ = 0;
     mutable Vector3 shapeCenter_, shapeDimensions_;
-    // The step that last gathered it and its place among that step's colliders.
+    mutable std::uint32_t shapeSerial_ = 0;  // one more each time the shape is made
+    // The step that last gathered it, its place among that step's colliders, and what it was then.
     std::uint64_t gatherStep_ = 0;
     std::uint32_t gatherIndex_ = 0;
+    std::uint32_t gatherSerial_ = 0, gatherId_ = 0, gatherLayer_ = 0;
+    const Rigidbody* gatherBody_ = nullptr;
+    bool gatherTrigger_ = false;
 };
 
 class BoxCollider final : public Collider {

@@ -37,6 +37,7 @@ const WorldShape& Collider::Shape() const {
         shapeStamp_ = stamp;
         shapeCenter_ = center;
         shapeDimensions_ = dimensions;
+        ++shapeSerial_;
     }
     return shape_;
 }

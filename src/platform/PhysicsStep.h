@@ -20,8 +20,9 @@ struct PhysicsWorld::Proxy {
     int bodyIndex = -1;       // slot in the step's body list
     int last = -1;            // its place among the last step's colliders, when it took part
     bool trigger = false;
-    bool pushable = false;  // solid, on a non-kinematic body
-    float reach = 0;        // how far its contact search looks beyond its bounds
+    bool pushable = false;   // solid, on a non-kinematic body
+    bool unchanged = false;  // no body, and as it was in its last record (Gather tells from the collider)
+    float reach = 0;         // how far its contact search looks beyond its bounds
 };
 
 struct PhysicsWorld::Event {

@@ -70,11 +70,18 @@ void PhysicsWorld::FindTriggerCandidates() {
         // What the pair rule reads, packed.
         s.owners[i] = {p.go, p.body, 1u << p.layer, layerMeets_[p.layer]};
         if (anyStill && p.last >= 0 && static_cast<std::size_t>(p.last) < s.lastProxies.size()) {
-            const Proxy& q = s.lastProxies[static_cast<std::size_t>(p.last)];
-            // The centre first: it sits beside the collider in the record, and most movers differ there.
-            s.still[i] = q.collider == p.collider && q.shape.center == p.shape.center && q.id == p.id &&
-                         q.trigger == p.trigger && q.body == p.body && q.layer == p.layer &&
-                         SameShape(q.shape, p.shape);
+            if (!p.body) {
+                // Nothing moved it after Gather: the collider itself says (without reading last step's
+                // record, which is most of what the still ones cost).
+                s.still[i] = p.unchanged;
+            } else {
+                // A body's colliders move with its push: compared with their last records.
+                const Proxy& q = s.lastProxies[static_cast<std::size_t>(p.last)];
+                // The centre first: it sits beside the collider in the record, and most movers differ there.
+                s.still[i] = q.collider == p.collider && q.shape.center == p.shape.center && q.id == p.id &&
+                             q.trigger == p.trigger && q.body == p.body && q.layer == p.layer &&
+                             SameShape(q.shape, p.shape);
+            }
         }
         if (!s.still[i]) s.moving.push_back(i);
         (p.trigger ? (s.still[i] ? s.stillTriggers : s.movingTriggers) : (s.still[i] ? s.stillOthers : s.movingOthers))

@@ -181,8 +181,17 @@ void PhysicsWorld::Gather() {
         p.shape = c->Shape();
         p.body = FindBody(*c);
         p.last = c->gatherStep_ != 0 && c->gatherStep_ + 1 == stepCount_ ? static_cast<int>(c->gatherIndex_) : -1;
+        // A collider with no body to move it, whose shape was not made again since the last step and
+        // whose id, layer and trigger flag are as they were, stands exactly as its last record says.
+        p.unchanged = p.last >= 0 && !p.body && !c->gatherBody_ && c->gatherSerial_ == c->shapeSerial_ &&
+                      c->gatherId_ == p.id && c->gatherLayer_ == p.layer && c->gatherTrigger_ == p.trigger;
         c->gatherStep_ = stepCount_;
         c->gatherIndex_ = static_cast<std::uint32_t>(count);
+        c->gatherSerial_ = c->shapeSerial_;
+        c->gatherId_ = p.id;
+        c->gatherLayer_ = p.layer;
+        c->gatherBody_ = p.body;
+        c->gatherTrigger_ = p.trigger;
         p.bodyIndex = -1;
         p.pushable = false;
         p.reach = 0;
