@@ -44,10 +44,12 @@ const WorldShape& Collider::Shape() const {
 
 Rigidbody* Collider::attachedRigidbody() const {
     for (const Transform* t = &transform(); t; t = t->parent())
-        for (const auto& c : t->gameObject().components())
+        for (const auto& c : t->gameObject().components()) {
+            const Component& component = *c;
             // A final type, so its exact type answers (no cast walk).
-            if (typeid(*c) == typeid(Rigidbody))
+            if (typeid(component) == typeid(Rigidbody))
                 if (auto* rb = static_cast<Rigidbody*>(c.get()); rb->world_ && !rb->IsPendingDestroy()) return rb;
+        }
     return nullptr;
 }
 
