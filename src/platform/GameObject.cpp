@@ -25,7 +25,14 @@ bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, s
 // Stamps come from one count for every transform, so a stamp names one pose of one transform: a child
 // that moves to another parent sees a different parent stamp even if both parents stood still.
 std::uint64_t poseStamps = 0;
+// The hold now in force (0: none) and the last one given.
+std::uint64_t heldStamps = 0;
+std::uint64_t holds = 0;
 }  // namespace
+
+Transform::PoseStampsHeld::PoseStampsHeld() : outer_(heldStamps) { heldStamps = ++holds; }
+
+Transform::PoseStampsHeld::~PoseStampsHeld() { heldStamps = outer_; }
 
 std::uint64_t Transform::RefreshStamp(std::uint64_t parentStamp) const {
     if (stamp_ == 0 || stampParent_ != parentStamp || !SameBits(stampPosition_, localPosition) ||
@@ -40,8 +47,11 @@ std::uint64_t Transform::RefreshStamp(std::uint64_t parentStamp) const {
 }
 
 std::uint64_t Transform::poseStamp() const {
+    if (heldStamps != 0 && stampHeld_ == heldStamps) return stamp_;
     // Refreshed from the root down, each against its parent's stamp as it is now.
-    return RefreshStamp(parent_ ? parent_->poseStamp() : 0);
+    const std::uint64_t stamp = RefreshStamp(parent_ ? parent_->poseStamp() : 0);
+    stampHeld_ = heldStamps;
+    return stamp;
 }
 
 Quaternion Transform::rotation() const {

@@ -48,6 +48,7 @@ class Transform final : public Object {
     mutable Vector3 stampPosition_;
     mutable Quaternion stampRotation_;
     mutable Vector3 stampScale_;
+    mutable std::uint64_t stampHeld_ = 0;  // the hold its stamp was last worked out in
 
   public:
     GameObject& gameObject() const { return *owner_; }
@@ -81,6 +82,20 @@ class Transform final : public Object {
     // from the world pose (a collider's shape) stays true while the number it was made at is given.
     std::uint64_t poseStamp() const;
     bool PoseChangedSince(std::uint64_t stamp) const { return poseStamp() != stamp; }
+
+    // For a stretch of code that only reads transforms (the physics step's gathering asks every
+    // collider, and colliders share parents): while one is held, each transform's stamp is worked out
+    // once and then given as it was. Nothing may change a transform while it is held.
+    class PoseStampsHeld {
+      public:
+        PoseStampsHeld();
+        ~PoseStampsHeld();
+        PoseStampsHeld(const PoseStampsHeld&) = delete;
+        PoseStampsHeld& operator=(const PoseStampsHeld&) = delete;
+
+      private:
+        std::uint64_t outer_;
+    };
 
     Transform* parent() const { return parent_; }
     // Keeps the world pose by default, as re-parenting in an editor does.

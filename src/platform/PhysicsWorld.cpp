@@ -169,6 +169,8 @@ void PhysicsWorld::Gather() {
     // Each record is filled where it stands (a record is large, and most of it is the shape).
     if (s.proxies.size() < colliders_.size()) s.proxies.resize(colliders_.size());
     std::size_t count = 0;
+    // Gathering only reads transforms: a parent shared by many colliders is checked once.
+    const Transform::PoseStampsHeld held;
     for (Collider* c : colliders_) {
         GameObject& go = c->gameObject();
         if (go.IsPendingDestroy() || c->IsPendingDestroy() || go.sceneHandle() == kHiddenScene) continue;

@@ -669,6 +669,35 @@ TEST(EngineTransforms, PoseStampChangesExactlyWhenTheChainDoes) {
     }
 }
 
+// Within a hold each stamp is worked out once; a change made between holds is seen by the next hold
+// and by any ask after the last one ended.
+TEST(EngineTransforms, HeldPoseStampsSeeChangesMadeBetweenHolds) {
+    Engine e;
+    GameObject& top = CreateGameObject("top");
+    GameObject& leaf = CreateGameObject("leaf");
+    leaf.transform().SetParent(&top.transform());
+    Transform& t = leaf.transform();
+    std::uint64_t stamp = 0;
+    {
+        const Transform::PoseStampsHeld held;
+        stamp = t.poseStamp();
+        EXPECT_EQ(t.poseStamp(), stamp);
+    }
+    top.transform().localPosition.x += 1;
+    {
+        const Transform::PoseStampsHeld held;
+        EXPECT_TRUE(t.PoseChangedSince(stamp)) << "a change between holds";
+        stamp = t.poseStamp();
+        {
+            const Transform::PoseStampsHeld inner;
+            EXPECT_EQ(t.poseStamp(), stamp);
+        }
+        EXPECT_EQ(t.poseStamp(), stamp);
+    }
+    top.transform().localPosition.x += 1;
+    EXPECT_TRUE(t.PoseChangedSince(stamp)) << "a change after the holds ended";
+}
+
 TEST(EngineMath, EulerAnglesRoundTrip) {
     const Vector3 cases[] = {{0, 0, 0}, {0, 90, 0}, {0, 270, 0}, {30, 45, 10}, {0, 180, 0}, {350, 10, 5}};
     for (Vector3 c : cases) {
