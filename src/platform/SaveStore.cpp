@@ -152,6 +152,17 @@ constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
 constexpr const char* kCreateEntries =
     "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)";
 
+// Asks for the write-ahead log; `mode` is the journal mode the file ended up in.
+int UseWriteAheadLog(sqlite3* db, std::string& mode) {
+    return sqlite3_exec(
+        db, "PRAGMA journal_mode=WAL",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+            return 0;
+        },
+        &mode, nullptr);
+}
+
 bool SyncPath(const std::filesystem::path& p, bool directory) {
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
     if (fd < 0) return false;
@@ -203,14 +214,8 @@ void MakeFresh(const std::filesystem::path& file) {
     if (sqlite3_open_v2(making.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
         std::string mode;
         made = sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK &&
-               sqlite3_exec(
-                   db, "PRAGMA journal_mode=WAL",
-                   [](void* out, int, char** values, char**) {
-                       *static_cast<std::string*>(out) = values[0] ? values[0] : "";
-                       return 0;
-                   },
-                   &mode, nullptr) == SQLITE_OK &&
-               mode == "wal" && sqlite3_exec(db, kCreateEntries, nullptr, nullptr, nullptr) == SQLITE_OK;
+               UseWriteAheadLog(db, mode) == SQLITE_OK && mode == "wal" &&
+               sqlite3_exec(db, kCreateEntries, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     // The last connection's close moves the log into the file and removes it.
     made = sqlite3_close(db) == SQLITE_OK && made;
@@ -363,13 +368,7 @@ struct SaveStore::Impl {
         // the same, more slowly.
         if (!path.empty()) {
             std::string mode;
-            rc = sqlite3_exec(
-                db, "PRAGMA journal_mode=WAL",
-                [](void* out, int, char** values, char**) {
-                    *static_cast<std::string*>(out) = values[0] ? values[0] : "";
-                    return 0;
-                },
-                &mode, nullptr);
+            rc = UseWriteAheadLog(db, mode);
             if (rc != SQLITE_OK) return fail(rc);
             if (mode != "wal") {
                 rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
