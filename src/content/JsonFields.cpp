@@ -1,8 +1,10 @@
 #include "content/JsonFields.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -165,10 +167,225 @@ class PathTracker {
     int errorId_ = 0;
 };
 
+// Reads the plain JSON the content files are written in (ASCII text, simple escapes, numbers a
+// double or a 64-bit whole number holds) straight into the document, a few times faster than the
+// library's character-by-character reader. Whatever it does not take on (any error, a \u escape,
+// bytes past ASCII, a number out of range, very deep nesting) it leaves to the library, so what
+// the document holds and what an error says are the library's either way.
+class PlainReader {
+  public:
+    using json = nlohmann::json;
+    explicit PlainReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool Read(json& out) {
+        SkipSpace();
+        if (!Value(out, 0)) return false;
+        SkipSpace();
+        return p_ == end_;
+    }
+
+  private:
+    // The library's reader keeps no depth limit of its own; past this one it reads the rest.
+    static constexpr int kMaxDepth = 256;
+
+    void SkipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool Literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+
+    bool Value(json& out, int depth) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+            case '{':
+                return Object(out, depth + 1);
+            case '[':
+                return Array(out, depth + 1);
+            case '"': {
+                std::string s;
+                if (!String(s)) return false;
+                out = std::move(s);
+                return true;
+            }
+            case 't':
+                out = true;
+                return Literal("true");
+            case 'f':
+                out = false;
+                return Literal("false");
+            case 'n':
+                out = nullptr;
+                return Literal("null");
+            default:
+                return Number(out);
+        }
+    }
+
+    bool Object(json& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++p_;
+        out = json::object();
+        auto& members = *out.get_ptr<json::object_t*>();
+        SkipSpace();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            return true;
+        }
+        std::string key;
+        for (;;) {
+            if (p_ == end_ || *p_ != '"' || !String(key)) return false;
+            SkipSpace();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            SkipSpace();
+            // A name given twice keeps its last value, as the library's reader does.
+            if (!Value(members[key], depth)) return false;
+            SkipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == '}') {
+                ++p_;
+                return true;
+            }
+            if (*p_ != ',') return false;
+            ++p_;
+            SkipSpace();
+        }
+    }
+
+    bool Array(json& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++p_;
+        out = json::array();
+        auto& items = *out.get_ptr<json::array_t*>();
+        SkipSpace();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            if (!Value(items.emplace_back(), depth)) return false;
+            SkipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ']') {
+                ++p_;
+                return true;
+            }
+            if (*p_ != ',') return false;
+            ++p_;
+            SkipSpace();
+        }
+    }
+
+    // At the opening quote.
+    bool String(std::string& out) {
+        ++p_;
+        out.clear();
+        const char* run = p_;
+        while (p_ != end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                out.append(run, p_);
+                ++p_;
+                return true;
+            }
+            if (c < 0x20 || c >= 0x80) return false;
+            if (c != '\\') {
+                ++p_;
+                continue;
+            }
+            out.append(run, p_);
+            if (++p_ == end_) return false;
+            switch (*p_) {
+                case '"':
+                case '\\':
+                case '/':
+                    out += *p_;
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                default:
+                    return false;
+            }
+            run = ++p_;
+        }
+        return false;
+    }
+
+    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+    // The library's grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?. A whole number is kept
+    // unsigned unless it has a minus sign; one with a fraction or an exponent is a double.
+    bool Number(json& out) {
+        const char* start = p_;
+        const bool negative = p_ != end_ && *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_ || !Digit(*p_)) return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ != end_ && Digit(*p_)) ++p_;
+        }
+        bool whole = true;
+        if (p_ != end_ && *p_ == '.') {
+            whole = false;
+            ++p_;
+            if (p_ == end_ || !Digit(*p_)) return false;
+            while (p_ != end_ && Digit(*p_)) ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            whole = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !Digit(*p_)) return false;
+            while (p_ != end_ && Digit(*p_)) ++p_;
+        }
+        if (whole && negative) {
+            std::int64_t v = 0;
+            const auto [at, ec] = std::from_chars(start, p_, v);
+            if (ec != std::errc() || at != p_) return false;
+            out = static_cast<json::number_integer_t>(v);
+        } else if (whole) {
+            std::uint64_t v = 0;
+            const auto [at, ec] = std::from_chars(start, p_, v);
+            if (ec != std::errc() || at != p_) return false;
+            out = static_cast<json::number_unsigned_t>(v);
+        } else {
+            double v = 0;
+            const auto [at, ec] = std::from_chars(start, p_, v);
+            if (ec != std::errc() || at != p_ || !std::isfinite(v)) return false;
+            out = static_cast<json::number_float_t>(v);
+        }
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
 }  // namespace
 
 nlohmann::json Parse(std::string_view text, const std::string& origin) {
     nlohmann::json doc;
+    if (PlainReader(text).Read(doc)) return doc;
+    doc = nlohmann::json();
     PathTracker tracker(doc);
     if (nlohmann::json::sax_parse(text.begin(), text.end(), &tracker)) return doc;
     // Out-of-range error 406 is the one for a number too large for a double.

@@ -1,0 +1,118 @@
+// The content files' JSON reader: it holds exactly what the library's own reader holds (values and
+// their kinds: a whole number stays unsigned or signed, -0.0 keeps its sign) and refuses exactly
+// what the library refuses, with the library's message.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "content/ContentError.h"
+#include "content/JsonFields.h"
+
+namespace {
+
+using nlohmann::json;
+
+bool Same(const json& a, const json& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+        case json::value_t::object: {
+            if (a.size() != b.size()) return false;
+            for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+                if (ia.key() != ib.key() || !Same(*ia, *ib)) return false;
+            return true;
+        }
+        case json::value_t::array: {
+            if (a.size() != b.size()) return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (!Same(a[i], b[i])) return false;
+            return true;
+        }
+        case json::value_t::number_float:
+            return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
+        default:
+            return a == b;
+    }
+}
+
+TEST(ContentJson, HoldsWhatTheLibraryHolds) {
+    const std::string deep = std::string(300, '[') + std::string(300, ']');
+    const char* texts[] = {
+        R"({"a": 1, "b": -1, "c": 0, "d": -0, "e": 1.5, "f": -0.0, "g": 1e2, "h": 1E-2, "i": 2.5e+3})",
+        // Past the signed range a whole number stays unsigned; past the unsigned one it is a double,
+        // as is one below the signed range; one too small for a double is 0.
+        R"([18446744073709551615, 18446744073709551616, 9223372036854775808, -9223372036854775808,
+            -9223372036854775809, 1e-400, 0.1, 123456789.123456789, 5e-324])",
+        R"(["a\"b\\c\/d\b\f\n\r\t", "", "\u00e9\u4e2d", "\ud83d\ude00", "é中", "\u0000x"])",
+        // A name given twice keeps its last value, whatever kind either is.
+        R"({"a": 1, "a": {"b": 2}, "c": [1], "c": "x", "d": {"e": 1}, "d": {"f": 2}})",
+        " \t\r\n{ \"x\" :\n[ null , true,false ] }\n ",
+        "\xEF\xBB\xBF{\"bom\": 1}",
+        "5",
+        "\"text\"",
+        "null",
+        R"([[[]], {}, [{}], {"": {"": []}}])",
+        deep.c_str(),
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(Same(content::json_fields::Parse(text, "x.json"), json::parse(text)));
+    }
+}
+
+TEST(ContentJson, RefusesWhatTheLibraryRefusesWithItsMessage) {
+    const char* texts[] = {
+        "",
+        " ",
+        "{",
+        R"({"a": 1,})",
+        "[1,]",
+        "01",
+        "1.",
+        ".5",
+        "-",
+        "+1",
+        "1e",
+        "1e+",
+        "-a",
+        "tru",
+        "nul",
+        "NaN",
+        "Infinity",
+        R"({"a" 1})",
+        "{a: 1}",
+        "\"\x01\"",
+        R"("\q")",
+        R"("abc)",
+        "[1] x",
+        "[1] [",
+        "{}}",
+        R"("\ud800")",
+        "\"\xff\"",
+        "\"\xc3\"",
+        R"({"a": 1 "b": 2})",
+        "[1 2]",
+        "[-01]",
+        "\"a\tb\"",
+        "{\"a\":}",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::string expect;
+        try {
+            const json read = json::parse(text);
+            ADD_FAILURE() << "the library reads it: " << read.dump();
+        } catch (const json::parse_error& e) {
+            expect = std::string("x.json: not valid JSON (") + e.what() + ")";
+        }
+        try {
+            const json read = content::json_fields::Parse(text, "x.json");
+            ADD_FAILURE() << "read without an error: " << read.dump();
+        } catch (const content::ContentError& e) {
+            EXPECT_EQ(e.what(), expect);
+        }
+    }
+}
+
+}  // namespace
