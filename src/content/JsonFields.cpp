@@ -1,5 +1,6 @@
 #include "content/JsonFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,26 +12,41 @@
 
 namespace content::json_fields {
 
-void Reader::Fail(std::string_view what) const {
-    if (path_.empty()) throw ContentError(fmt::format("{}: {}", origin_, what));
-    throw ContentError(fmt::format("{}: {}: {}", origin_, path_, what));
+Reader::Reader(const Reader& other) : origin_(other.origin_), size_(other.size_), long_(other.long_) {
+    if (size_ <= kInline) std::copy_n(other.inline_, size_, inline_);
 }
 
-// Every member and element read makes its path, so these are plain appends rather than formatting.
+void Reader::Append(std::string_view part) {
+    const std::size_t size = size_ + part.size();
+    if (size <= kInline) {
+        part.copy(inline_ + size_, part.size());
+    } else {
+        if (size_ <= kInline) long_.assign(inline_, size_);
+        long_.append(part);
+    }
+    size_ = size;
+}
+
+void Reader::Fail(std::string_view what) const {
+    if (size_ == 0) throw ContentError(fmt::format("{}: {}", origin_, what));
+    throw ContentError(fmt::format("{}: {}: {}", origin_, Path(), what));
+}
+
 Reader Reader::Member(std::string_view name) const {
-    if (path_.empty()) return Reader(origin_, std::string(name));
-    std::string path;
-    path.reserve(path_.size() + 1 + name.size());
-    path.append(path_).append(1, '.').append(name);
-    return Reader(origin_, std::move(path));
+    Reader out(*this);
+    if (size_ != 0) out.Append(".");
+    out.Append(name);
+    return out;
 }
 
 Reader Reader::Element(std::size_t index) const {
-    const std::string number = std::to_string(index);
-    std::string path;
-    path.reserve(path_.size() + number.size() + 2);
-    path.append(path_).append(1, '[').append(number).append(1, ']');
-    return Reader(origin_, std::move(path));
+    char number[24];
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, index);
+    Reader out(*this);
+    out.Append("[");
+    out.Append(std::string_view(number, static_cast<std::size_t>(end - number)));
+    out.Append("]");
+    return out;
 }
 
 void Reader::RequireObject(const nlohmann::json& value, std::initializer_list<std::string_view> known) const {

@@ -4,6 +4,7 @@
 // names the file and the member's path, as "levels/03.json: cameras[1].id: ...".
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -15,7 +16,8 @@ namespace content::json_fields {
 
 class Reader {
   public:
-    Reader(const std::string& origin, std::string path) : origin_(origin), path_(std::move(path)) {}
+    Reader(const std::string& origin, std::string_view path) : origin_(origin) { Append(path); }
+    Reader(const Reader& other);
 
     [[noreturn]] void Fail(std::string_view what) const;
     Reader Member(std::string_view name) const;
@@ -30,8 +32,16 @@ class Reader {
     engine::Vector3 Vector(const nlohmann::json& value) const;  // [x, y, z]
 
   private:
+    // Every member and element read makes a reader, so its path is kept inline while it is short
+    // (nearly all are) and only a long one goes to the heap; it is only read for a message.
+    static constexpr std::size_t kInline = 80;
+    void Append(std::string_view part);
+    std::string_view Path() const { return {size_ <= kInline ? inline_ : long_.data(), size_}; }
+
     const std::string& origin_;
-    std::string path_;
+    std::size_t size_ = 0;
+    char inline_[kInline];
+    std::string long_;
 };
 
 // Parses `text` as JSON; a syntax error names `origin` and the parser's position.

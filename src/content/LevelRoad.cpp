@@ -159,8 +159,12 @@ void CheckCorners(const Reader& r, const RoadDef& road, const RoadMeasure& m, fl
     }
 }
 
-GateDef ReadGate(const Reader& r, const json& v) {
-    r.RequireObject(v, {"type", "unit", "operation", "value"});
+// `v` is a gate of a side-by-side pair, or a row of one gate, which also holds the row's "at".
+GateDef ReadGate(const Reader& r, const json& v, bool ownRow) {
+    if (ownRow)
+        r.RequireObject(v, {"at", "type", "unit", "operation", "value"});
+    else
+        r.RequireObject(v, {"type", "unit", "operation", "value"});
     for (const char* required : {"type", "operation", "value"})
         if (!v.contains(required)) r.Fail(fmt::format("a gate needs \"{}\"", required));
     GateDef g;
@@ -224,12 +228,10 @@ std::vector<GateRowDef> ReadGates(const Reader& r, const json& v) {
                     e.Fail(fmt::format("a row with \"left\" and \"right\" gates has no \"{}\" of its own", own));
             for (const char* side : {"left", "right"}) {
                 if (!row.contains(side)) e.Fail(fmt::format("a side-by-side pair needs both \"left\" and \"right\""));
-                def.gates.push_back(ReadGate(e.Member(side), row[side]));
+                def.gates.push_back(ReadGate(e.Member(side), row[side], false));
             }
         } else {
-            json gate = row;
-            gate.erase("at");
-            def.gates.push_back(ReadGate(e, gate));
+            def.gates.push_back(ReadGate(e, row, true));
         }
         rows.push_back(std::move(def));
     }
