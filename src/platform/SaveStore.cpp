@@ -212,10 +212,14 @@ void MakeFresh(const std::filesystem::path& file) {
     bool made = false;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(making.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+        // Without a journal while it is made (a half-made file is never linked), the table goes
+        // straight into the file; the switch to the log then only marks the file's header, and no
+        // journal, log or shared-memory file is made and removed on the way.
         std::string mode;
         made = sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK &&
-               UseWriteAheadLog(db, mode) == SQLITE_OK && mode == "wal" &&
-               sqlite3_exec(db, kCreateEntries, nullptr, nullptr, nullptr) == SQLITE_OK;
+               sqlite3_exec(db, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr) == SQLITE_OK &&
+               sqlite3_exec(db, kCreateEntries, nullptr, nullptr, nullptr) == SQLITE_OK &&
+               UseWriteAheadLog(db, mode) == SQLITE_OK && mode == "wal";
     }
     // The last connection's close moves the log into the file and removes it.
     made = sqlite3_close(db) == SQLITE_OK && made;
