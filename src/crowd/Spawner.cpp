@@ -168,7 +168,7 @@ void Spawner::KeepInsideRoad() {
     for (const auto& m : activeObjects) {
         const engine::GameObject* member = m.get();
         if (!member) continue;
-        const float o = lateral(member->transform().position());
+        const float o = lateral(MemberPosition(member->transform()));
         if (o <= road - kWallDistance) (lowIsLeft ? runner.isLeftWall : runner.isRightWall) = true;
         if (o >= road + kWallDistance) (lowIsLeft ? runner.isRightWall : runner.isLeftWall) = true;
     }

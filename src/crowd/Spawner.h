@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/Singleton.h"
+#include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Routine.h"
 #include "platform/Template.h"
@@ -64,6 +65,15 @@ class Spawner : public utility::singleton::Singleton<Spawner> {
     void OnPetCollected(engine::GameObject& pet);
     float GetPlayerDamage() const;
     engine::Vector3 GetNewLocationForNewStickMan(int index) const;
+    // A member's world position, the same bits as its transform's position(). Every live member stands
+    // directly under this centre, a root: one step of the chain, inline, instead of the walk up it
+    // (asked for every member every frame).
+    engine::Vector3 MemberPosition(const engine::Transform& member) const {
+        const engine::Transform& centre = transform();
+        if (member.parent() != &centre || centre.parent()) return member.position();
+        return centre.localRotation * engine::Vector3::Scale(centre.localScale, member.localPosition) +
+               centre.localPosition;
+    }
 
   protected:
     void Start() override;

@@ -400,9 +400,11 @@ void CharacterBody::Update() {
     if (engine::Animator* a = anim.get())
         a->speed = (GameControl::I().isLevelStarted || shootingMode != ShootingType::Throw) ? 1.0f : 0.0f;
     if (isDead) return;
-    const engine::GameObject* follower = Spawner::I().roadFollow.get();
+    const Spawner& crowd = Spawner::I();
+    const engine::GameObject* follower = crowd.roadFollow.get();
     if (follower && !CrowdController::I().isLevelEnd &&
-        engine::Vector3::Distance(follower->transform().position(), transform().position()) > kFallBehindDistance)
+        engine::Vector3::Distance(follower->transform().position(), crowd.MemberPosition(transform())) >
+            kFallBehindDistance)
         PlayerDie();
 }
 

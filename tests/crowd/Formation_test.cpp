@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "CrowdScene.h"
 #include "combat/WeaponSO.h"
@@ -180,6 +181,50 @@ TEST(Members, ADeadMemberLeavesTheCrowdAndAnEmptyCrowdLoses) {
     EXPECT_TRUE(s.gc->isLevelEnded);
     s.Run(2.1f);
     EXPECT_FALSE(members[0]->activeSelf());  // hidden 2 s after death
+}
+
+TEST(Members, TheCrowdReadsAMemberWhereItsTransformPutsItToTheBit) {
+    CrowdScene s(Options{.members = 2, .startRun = false});
+    engine::Transform& centre = s.spawner->transform();
+    engine::Transform& member = s.Members().front()->transform();
+    auto same = [&](const char* what) {
+        const Vector3 read = s.spawner->MemberPosition(member), placed = member.position();
+        EXPECT_EQ(std::memcmp(&read, &placed, sizeof(Vector3)), 0)
+            << what << ": " << read.x << " " << read.y << " " << read.z << " vs " << placed.x << " " << placed.y << " "
+            << placed.z;
+    };
+    // Turned, scaled unevenly and far down the road, where rounding shows.
+    centre.localPosition = {-3.3f, 0.1f, 911.7f};
+    centre.localRotation = engine::Quaternion::Euler(3, 117, -5);
+    centre.localScale = {1.1f, 0.9f, 1.3f};
+    for (const Vector3 local : {Vector3{0.37f, 0, -1.41f}, Vector3{-4.69f, 0.2f, 0.001f}, Vector3{1e-3f, 0, 7.3f}}) {
+        member.localPosition = local;
+        same("under the centre");
+    }
+    engine::GameObject& holder = s.engine.CreateGameObject("Holder");
+    holder.transform().localRotation = engine::Quaternion::Euler(0, 33, 0);
+    holder.transform().localPosition = {5, 0, 2};
+    member.SetParent(&holder.transform());
+    same("under another object");
+    member.SetParent(&centre);
+    centre.SetParent(&holder.transform());
+    same("under a centre that is not a root");
+}
+
+TEST(Members, AMemberMoreThanTwentyFromTheRoadFollowerDies) {
+    for (const float distance : {19.9f, 20.1f}) {
+        CrowdScene s(Options{.members = 2, .startRun = false});
+        s.spawner->shouldStopMoving = true;  // hold the members where the test puts them
+        s.follower->transform().SetPosition({0, 0, 0});
+        engine::Transform& centre = s.spawner->transform();
+        centre.SetPosition({0, 0, -10});
+        centre.localRotation = engine::Quaternion::Euler(0, 90, 0);  // local x runs down the road (-z)
+        engine::GameObject* member = s.Members().front();
+        member->transform().localPosition = {distance - 10, 0, 0};
+        s.engine.Step(crowdtest::kFrame);
+        EXPECT_EQ(member->GetComponent<CharacterBody>()->isDead, distance > 20) << distance;
+        EXPECT_EQ(s.Count(), distance > 20 ? 1 : 2) << distance;
+    }
 }
 
 TEST(Members, ABodyThatRunsIntoABridgeGapDiesAndFalls) {
