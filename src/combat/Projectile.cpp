@@ -27,17 +27,22 @@ engine::Vector3 Axis(Direction d) {
     }
 }
 
-float Yaw(Direction d) {
+// A new shot's turn onto the heading, about the world's up axis, made once per heading.
+const engine::Quaternion& HeadingTurn(Direction d) {
+    static const engine::Quaternion right = engine::Quaternion::Euler({0, 90, 0}),
+                                    left = engine::Quaternion::Euler({0, -90, 0}),
+                                    back = engine::Quaternion::Euler({0, 180, 0}),
+                                    forward = engine::Quaternion::Euler({0, 0, 0});
     switch (d) {
         case Direction::Right:
-            return 90;
+            return right;
         case Direction::Left:
-            return -90;
+            return left;
         case Direction::Back:
-            return 180;
+            return back;
         case Direction::Forward:
         default:
-            return 0;
+            return forward;
     }
 }
 
@@ -65,7 +70,7 @@ void Projectile::OnSpawn() {
 
 void Projectile::SetRotation() {
     dir = MovementController::I().currentDir;
-    transform().Rotate({0, Yaw(dir), 0}, engine::Space::World);
+    TurnInWorld(transform(), HeadingTurn(dir));
 }
 
 void Projectile::SpawnFlash() {

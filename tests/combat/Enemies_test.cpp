@@ -112,6 +112,23 @@ TEST(Projectiles, AnEnemyBulletPassesThroughEnemiesAndKillsTheBodyItTouches) {
 
 // Each fixed step a thrown axe or hammer turns end over end, 10 degrees about the world axis across
 // its flight, whichever way the road runs; a star or a saw spins flat and a grenade rolls forward.
+TEST(Projectiles, AShotFacesAndFliesTheWayTheCrowdRuns) {
+    using Dir = MovementController::Direction;
+    const std::pair<Dir, engine::Vector3> cases[] = {
+        {Dir::Forward, {0, 0, 1}}, {Dir::Right, {1, 0, 0}}, {Dir::Left, {-1, 0, 0}}, {Dir::Back, {0, 0, -1}}};
+    CombatScene scene;
+    for (const auto& [dir, way] : cases) {
+        SCOPED_TRACE(static_cast<int>(dir));
+        scene.s->runner->currentDir = dir;
+        Projectile& shot = Fire(scene, "Stone", 14);
+        EXPECT_GT(engine::Vector3::Dot(shot.transform().forward(), way), 0.9999f);
+        EXPECT_NEAR(shot.transform().up().y, 1.0f, 1e-4f) << "turned about the upright only";
+        const engine::Vector3 from = shot.transform().position();
+        scene.s->Run(0.1f);
+        EXPECT_GT(engine::Vector3::Dot((shot.transform().position() - from).normalized(), way), 0.9999f);
+    }
+}
+
 TEST(Projectiles, SpinningShotsTurnTenDegreesAStepAboutTheirAxis) {
     using Dir = MovementController::Direction;
     struct Case {
