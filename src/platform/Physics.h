@@ -52,9 +52,12 @@ class Collider : public Component {
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-    virtual geometry::WorldShape ComputeShape(const Transform& t) const = 0;
+    // The shape about `worldCenter` (where `center` stands in the world).
+    virtual geometry::WorldShape ComputeShape(const Transform& t, Vector3 worldCenter) const = 0;
     // The sizes the shape is made from besides `center` (a box's size; a radius and a height).
     virtual Vector3 Dimensions() const = 0;
+    // A capsule's half segment along its world axis, as its shape was last made with it.
+    mutable Vector3 shapeSpan_;
 
   private:
     friend class PhysicsWorld;
@@ -77,6 +80,24 @@ class Collider : public Component {
     std::uint32_t gatherSerial_ = 0, gatherId_ = 0, gatherLayer_ = 0;
     const Rigidbody* gatherBody_ = nullptr;
     bool gatherTrigger_ = false;
+    // Most colliders that move each step are on a top object that only moved (a shot) or on a member
+    // that stood still under one (the crowd): their shape is the last one carried to where the top's
+    // position now puts the centre. Kept for a chain of one or two transforms: the top's rotation and
+    // scale, the own local values under it, and the centre turned and scaled by the top before its
+    // position is added, so the sums are the ones a shape made afresh would do. (Last, away from what
+    // every step reads of every collider.)
+    struct Carried {
+        const Transform* own = nullptr;
+        const Transform* top = nullptr;  // null: nothing kept
+        Vector3 ownPosition, ownScale;
+        Quaternion ownRotation;
+        Quaternion topRotation;
+        Vector3 topScale;
+        Vector3 turned;
+    };
+    mutable Carried carried_;
+    Vector3 WorldCenter(const Transform& t) const;
+    bool OnlyTopMoved(const Transform& t) const;
 };
 
 class BoxCollider final : public Collider {
@@ -84,7 +105,7 @@ class BoxCollider final : public Collider {
     Vector3 size{1, 1, 1};
 
   protected:
-    geometry::WorldShape ComputeShape(const Transform& t) const override;
+    geometry::WorldShape ComputeShape(const Transform& t, Vector3 worldCenter) const override;
     Vector3 Dimensions() const override { return size; }
 };
 
@@ -93,7 +114,7 @@ class SphereCollider final : public Collider {
     float radius = 0.5f;
 
   protected:
-    geometry::WorldShape ComputeShape(const Transform& t) const override;
+    geometry::WorldShape ComputeShape(const Transform& t, Vector3 worldCenter) const override;
     Vector3 Dimensions() const override { return {radius, 0, 0}; }
 };
 
@@ -104,7 +125,7 @@ class CapsuleCollider final : public Collider {
     float height = 2.0f;
 
   protected:
-    geometry::WorldShape ComputeShape(const Transform& t) const override;
+    geometry::WorldShape ComputeShape(const Transform& t, Vector3 worldCenter) const override;
     Vector3 Dimensions() const override { return {radius, height, 0}; }
 };
 

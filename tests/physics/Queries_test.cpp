@@ -133,23 +133,33 @@ TEST_F(Queries, ScaleAndParentsShapeTheWorldCollider) {
     EXPECT_TRUE(Physics::OverlapSphere({12, 0, 3.05f}, 1).empty());
 }
 
-// A collider holds its shape while nothing it is made from changes. Each change, made after the shape was
-// read, must show in the next reading exactly as in a twin that saw only the changed values.
+// A collider holds its shape while nothing it is made from changes, and one on a top object that only
+// moved (or standing still under one) is carried along. Each change, made after the shape was read,
+// must show in the next reading exactly as in a twin that saw only the changed values, on chains of one,
+// two and three transforms.
 TEST_F(Queries, AKeptShapeFollowsEveryChangeItIsMadeFrom) {
     struct Chain {
-        GameObject *top, *middle, *other, *own;
+        GameObject *top, *middle, *other, *own;  // `middle` only in chains of three; `top` is `own` alone
         Collider* collider;
     };
-    auto build = [&](int kind) {
-        Chain c{&engine.CreateGameObject("top"), &engine.CreateGameObject("middle"), &engine.CreateGameObject("other"),
-                &engine.CreateGameObject("own"), nullptr};
+    auto build = [&](int kind, int links) {
+        Chain c{nullptr, nullptr, &engine.CreateGameObject("other"), &engine.CreateGameObject("own"), nullptr};
+        c.other->transform().SetPosition({-3, 1, 0});
+        c.top = links == 1 ? c.own : &engine.CreateGameObject("top");
         c.top->transform().SetPosition({5, 0, 2});
         c.top->transform().SetEulerAngles({0, 30, 0});
-        c.other->transform().SetPosition({-3, 1, 0});
-        c.middle->transform().SetParent(&c.top->transform(), false);
-        c.middle->transform().localPosition = {1, 0, 0};
-        c.own->transform().SetParent(&c.middle->transform(), false);
-        c.own->transform().localPosition = {0, 0, 2};
+        Transform* under = &c.top->transform();
+        if (links == 3) {
+            c.middle = &engine.CreateGameObject("middle");
+            c.middle->transform().SetParent(under, false);
+            c.middle->transform().localPosition = {1, 0, 0};
+            under = &c.middle->transform();
+        }
+        if (links > 1) {
+            c.own->transform().SetParent(under, false);
+            c.own->transform().localPosition = {0, 0, 2};
+            c.own->transform().SetLocalEulerAngles({0, 0, 10});
+        }
         if (kind == 0) {
             auto& b = c.own->AddComponent<BoxCollider>();
             b.size = {2, 1, 3};
@@ -159,48 +169,84 @@ TEST_F(Queries, AKeptShapeFollowsEveryChangeItIsMadeFrom) {
         } else {
             c.collider = &c.own->AddComponent<CapsuleCollider>();
         }
+        c.collider->center = {0.5f, 0.25f, 0};
         return c;
     };
-    const std::pair<const char*, std::function<void(Chain&)>> changes[] = {
-        {"nothing", [](Chain&) {}},
-        {"the top moves", [](Chain& c) { c.top->transform().localPosition.x += 0.25f; }},
-        {"the middle turns",
-         [](Chain& c) {
-             c.middle->transform().SetLocalEulerAngles({0, 40, 0});
-         }},
-        {"the top grows",
-         [](Chain& c) {
+    using Change = std::function<void(Chain&)>;
+    auto moveTop = [](Chain& c) { c.top->transform().localPosition.x += 0.25f; };
+    auto moveOwn = [](Chain& c) { c.own->transform().localPosition.z -= 1.5f; };
+    // Each change is one or more steps; the kept collider is read after every step, its twin only at the end.
+    const std::pair<const char*, std::vector<Change>> changes[] = {
+        {"nothing", {[](Chain&) {}}},
+        {"the top moves", {moveTop}},
+        {"the top moves twice", {moveTop, moveTop}},
+        {"the top turns", {[](Chain& c) {
+             c.top->transform().SetLocalEulerAngles({0, 40, 0});
+         }}},
+        {"the top moves, then turns", {moveTop, [](Chain& c) { c.top->transform().localRotation.y += 0.125f; }}},
+        {"the top grows", {[](Chain& c) {
              c.top->transform().localScale = {1, 2, 1};
-         }},
-        {"its own object moves", [](Chain& c) { c.own->transform().localPosition.z = -1; }},
-        {"another parent", [](Chain& c) { c.middle->transform().SetParent(&c.other->transform(), false); }},
-        {"the centre",
-         [](Chain& c) {
+         }}},
+        {"the middle turns", {[](Chain& c) {
+             if (c.middle) c.middle->transform().SetLocalEulerAngles({0, 40, 0});
+         }}},
+        {"its own object moves", {moveOwn}},
+        {"its own object moves, then the top", {moveOwn, moveTop}},
+        {"the top moves, then its own object", {moveTop, moveOwn}},
+        {"its own object turns", {[](Chain& c) {
+             c.own->transform().SetLocalEulerAngles({0, 0, 20});
+         }}},
+        {"its own object grows", {[](Chain& c) {
+             c.own->transform().localScale = {2, 1, 1};
+         }}},
+        {"another parent",
+         {[](Chain& c) { (c.middle ? c.middle : c.own)->transform().SetParent(&c.other->transform(), false); }}},
+        {"another parent, then it moves",
+         {[](Chain& c) { c.own->transform().SetParent(&c.other->transform(), false); }, moveTop}},
+        {"the top goes under another", {[](Chain& c) { c.top->transform().SetParent(&c.other->transform(), false); }}},
+        {"it leaves its parent", {[](Chain& c) { c.own->transform().SetParent(nullptr, false); }}},
+        {"the centre", {[](Chain& c) {
              c.collider->center = {0, 0.5f, 0};
-         }},
+         }}},
+        {"the top moves, then the centre",
+         {moveTop,
+          [](Chain& c) {
+              c.collider->center = {0, 0.5f, 0};
+          }}},
         {"the sizes",
-         [](Chain& c) {
-             if (auto* b = dynamic_cast<BoxCollider*>(c.collider)) b->size = {1, 1, 1};
-             if (auto* s = dynamic_cast<SphereCollider*>(c.collider)) s->radius = 2;
-             if (auto* k = dynamic_cast<CapsuleCollider*>(c.collider)) k->height = 5;
-         }},
+         {moveTop,
+          [](Chain& c) {
+              if (auto* b = dynamic_cast<BoxCollider*>(c.collider)) b->size = {1, 1, 1};
+              if (auto* s = dynamic_cast<SphereCollider*>(c.collider)) s->radius = 2;
+              if (auto* k = dynamic_cast<CapsuleCollider*>(c.collider)) k->height = 5;
+          }}},
     };
     auto same = [](const geometry::WorldShape& a, const geometry::WorldShape& b) {
-        return std::memcmp(&a.center, &b.center, sizeof a.center) == 0 &&
-               std::memcmp(&a.bounds, &b.bounds, sizeof a.bounds) == 0 && a.radius == b.radius &&
-               std::memcmp(&a.half, &b.half, sizeof a.half) == 0;
+        auto bits = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+        return a.kind == b.kind && bits(a.center, b.center) && bits(a.radius, b.radius) && bits(a.a, b.a) &&
+               bits(a.b, b.b) && bits(a.axis, b.axis) && bits(a.half, b.half) && bits(a.bounds, b.bounds);
     };
-    for (int kind = 0; kind < 3; ++kind) {
-        for (const auto& [what, change] : changes) {
-            Chain kept = build(kind);
-            const geometry::WorldShape before = kept.collider->Shape();
-            change(kept);
-            Chain fresh = build(kind);
-            change(fresh);
-            EXPECT_TRUE(same(kept.collider->Shape(), fresh.collider->Shape())) << what << ", kind " << kind;
-            if (std::string(what) != "nothing") {
-                EXPECT_FALSE(same(kept.collider->Shape(), before))
-                    << what << " left the shape as it was, kind " << kind;
+    for (int links = 1; links <= 3; ++links) {
+        for (int kind = 0; kind < 3; ++kind) {
+            for (const auto& [what, steps] : changes) {
+                Chain kept = build(kind, links);
+                const geometry::WorldShape before = kept.collider->Shape();
+                for (const Change& step : steps) {
+                    step(kept);
+                    kept.collider->Shape();
+                }
+                Chain fresh = build(kind, links);
+                for (const Change& step : steps) step(fresh);
+                EXPECT_TRUE(same(kept.collider->Shape(), fresh.collider->Shape()))
+                    << what << ", kind " << kind << ", links " << links;
+                // Changes to links a chain does not have leave it as it was.
+                const std::string name = what;
+                const bool none = name == "nothing" || (name == "the middle turns" && links < 3) ||
+                                  (name == "it leaves its parent" && links == 1);
+                if (!none) {
+                    EXPECT_FALSE(same(kept.collider->Shape(), before))
+                        << what << " left the shape as it was, kind " << kind << ", links " << links;
+                }
             }
         }
     }
