@@ -8,6 +8,8 @@
 // change left).
 //
 //   bench_spawn_frame [largest N]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -73,13 +75,21 @@ content::LevelData Level(int members) {
 struct FrameRow {
     int after = 0;  // frames after the join (0: the join frame)
     double ms = 0, physics = 0, hooks = 0, starts = 0, update = 0, afterUpdate = 0, rest = 0;
+    long faults = 0;  // fresh pages first touched in the frame (each a trip to the kernel)
 };
 
-FrameRow Breakdown(engine::Engine& e, int after, double ms) {
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+FrameRow Breakdown(engine::Engine& e, int after, double ms, long faults) {
     const engine::FrameTimes& f = e.lastFrame();
     FrameRow r;
     r.after = after;
     r.ms = ms;
+    r.faults = faults;
     r.hooks = f.fixedSteps > 0 ? e.FindSystem<engine::PhysicsWorld>()->lastStep().hooksMs : 0;
     r.physics = f.fixedSystems - r.hooks;
     r.starts = f.starts;
@@ -107,19 +117,21 @@ Result Run(int members) {
     int count = Spawner::I().GetCount();
     int joinedAt = -1;
     for (int frame = 0; frame < 60 * 9; ++frame) {
+        const long faultsBefore = MinorFaults();
         const auto start = std::chrono::steady_clock::now();
         e.Step(kFrame);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const long faults = MinorFaults() - faultsBefore;
         const int now = Spawner::I().GetCount();
         if (now > count && count < members) r.firstJoinMs = ms;
         if (now > count && count >= members && joinedAt < 0) {
             joinedAt = frame;
             r.joined = true;
             r.joinMs = ms;
-            r.frames.push_back(Breakdown(e, 0, ms));
+            r.frames.push_back(Breakdown(e, 0, ms, faults));
         } else if (joinedAt >= 0 && frame <= joinedAt + 60) {
             r.worstAfterMs = std::max(r.worstAfterMs, ms);
-            r.frames.push_back(Breakdown(e, frame - joinedAt, ms));
+            r.frames.push_back(Breakdown(e, frame - joinedAt, ms, faults));
         }
         count = now;
     }
@@ -192,18 +204,19 @@ int main(int argc, char** argv) {
     std::printf(
         "\nWhere the join frame and the three worst frames after it went, ms: the physics step without the\n"
         "trigger hooks it called (a gate's members are made in one), the starts of new components,\n"
-        "update (fixed, frame, routines), after-update (tweens, particles, animators), the rest\n\n");
-    std::printf("%6s %6s %8s %8s %8s %8s %8s %8s %8s\n", "N", "frame", "total", "physics", "hooks", "starts", "update",
-                "after", "rest");
+        "update (fixed, frame, routines), after-update (tweens, particles, animators), the rest; and the\n"
+        "fresh memory pages first touched in the frame (a trip to the kernel each)\n\n");
+    std::printf("%6s %6s %8s %8s %8s %8s %8s %8s %8s %8s\n", "N", "frame", "total", "physics", "hooks", "starts",
+                "update", "after", "rest", "faults");
     for (auto& [n, frames] : joins) {
         std::vector<FrameRow> shown(frames.begin(), frames.begin() + 1);
         std::vector<FrameRow> after(frames.begin() + 1, frames.end());
         std::sort(after.begin(), after.end(), [](const FrameRow& a, const FrameRow& b) { return a.ms > b.ms; });
         shown.insert(shown.end(), after.begin(), after.begin() + std::min<std::size_t>(3, after.size()));
         for (const FrameRow& f : shown)
-            std::printf("%6d %6s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", n,
+            std::printf("%6d %6s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8ld\n", n,
                         f.after == 0 ? "join" : ("+" + std::to_string(f.after)).c_str(), f.ms, f.physics, f.hooks,
-                        f.starts, f.update, f.afterUpdate, f.rest);
+                        f.starts, f.update, f.afterUpdate, f.rest, f.faults);
     }
     std::printf(
         "\nA crowd of N, holding its fire, through a time gate into a later age, then one back into the first\n\n");

@@ -25,6 +25,15 @@
 
 using Direction = MovementController::Direction;
 
+namespace {
+// The heap a member takes as it joins, with its shown model and weapon and its share of the engine's
+// and the physics' lists (measured: about 3,200 fresh pages over the join frame and the next for a
+// thousand).
+constexpr std::size_t kMemberBytes = 12 * 1024;
+// Touched a frame while warming: some 64 pages, a tenth of a millisecond.
+constexpr std::size_t kWarmBytesPerFrame = 256 * 1024;
+}  // namespace
+
 void Spawner::EnsurePrototype() {
     if (stickman || !stickmanTemplate || prototypeHolder_) return;
     // The prototype sits under an inactive holder so that it never wakes, moves or shoots itself.
@@ -67,6 +76,8 @@ void Spawner::AddNewStack(int count) {
         engine::Debug::LogError("Spawner has no member template: no member was added");
         count = 0;
     }
+    // What is warm so far is there for these members.
+    if (count > 0) warmRoom_.HandBack();
     // Nothing a member does as it wakes changes the save.
     BodyManager& bodies = BodyManager::I();
     if (count > 0) bodies.joiningRateUpgradeLevel = Save::Load(Save::Keys::rateUpgradeLevel);
@@ -80,6 +91,8 @@ void Spawner::AddNewStack(int count) {
         if (auto* body = member.GetComponent<engine::Rigidbody>()) body->velocity = engine::Vector3::zero();
     }
     bodies.joiningRateUpgradeLevel.reset();
+    // A doubling gate is the largest join a crowd commonly meets.
+    if (count > 0) warmRoom_.Want(activeObjects.size() * kMemberBytes);
 
     if (GameControl::I().isLevelStarted) BodyManager::I().SetAnims();
 
@@ -143,7 +156,10 @@ void Spawner::DestroyOnTouch(engine::GameObject& obj) {
     }
 }
 
-void Spawner::Update() { KeepInsideRoad(); }
+void Spawner::Update() {
+    warmRoom_.Step(kWarmBytesPerFrame);
+    KeepInsideRoad();
+}
 
 void Spawner::KeepInsideRoad() {
     const engine::GameObject* follower = roadFollow.get();

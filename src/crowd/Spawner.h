@@ -14,6 +14,7 @@
 
 #include "framework/Singleton.h"
 #include "platform/GameObject.h"
+#include "platform/Heap.h"
 #include "platform/Math.h"
 #include "platform/Routine.h"
 #include "platform/Template.h"
@@ -88,4 +89,6 @@ class Spawner : public utility::singleton::Singleton<Spawner> {
 
     bool hasPet_ = false;
     engine::Ref<engine::GameObject> prototypeHolder_;
+    // Room for the crowd to double, made ready over the frames after each gate.
+    engine::HeapWarmer warmRoom_;
 };
