@@ -120,44 +120,70 @@ Projectile& WithHit(P& p, const engine::TemplateRef& hit) {
     return p;
 }
 
-Projectile& AddProjectile(GameObject& go, const ProjectileDef& def, const engine::TemplateRef& hit) {
-    const std::string& k = def.kind;
-    if (k == "SpearProjectile") return go.AddComponent<SpearProjectile>();
-    if (k == "AxeProjectile") return go.AddComponent<AxeProjectile>();
-    if (k == "ShurikenProjectile") return go.AddComponent<ShurikenProjectile>();
-    if (k == "SawProjectile") return go.AddComponent<SawProjectile>();
-    if (k == "SwordProjectile") return go.AddComponent<SwordProjectile>();
-    if (k == "GrenadeProjectile") return WithHit(go.AddComponent<GrenadeProjectile>(), hit);
-    if (k == "FireballProjectile") return WithHit(go.AddComponent<FireballProjectile>(), hit);
-    if (k == "WaterballProjectile") {
-        auto& p = go.AddComponent<WaterballProjectile>();
-        p.hit = hit;
-        for (Color c : {Color{0.3f, 0.6f, 1, 1}, Color{0.4f, 0.9f, 1, 1}, Color{0.8f, 0.5f, 1, 1}})
-            p.materials.push_back(engine::Material::Create("Waterball", c));
-        return p;
-    }
-    if (k == "LaserProjectile") return go.AddComponent<LaserProjectile>();
-    if (k == "ThorHammerProjectile") return WithHit(go.AddComponent<ThorHammerProjectile>(), hit);
-    if (k == "ShotgunProjectile") {
-        auto& p = go.AddComponent<ShotgunProjectile>();
-        p.shotgunBulletSpeed = def.speed;
-        return p;
-    }
-    if (k == "RocketProjectile" || k == "UpgradedRocketProjectile") {
-        RocketProjectile& p =
-            k == "RocketProjectile" ? go.AddComponent<RocketProjectile>() : go.AddComponent<UpgradedRocketProjectile>();
-        p.hit = hit;
-        p.explosionSize = def.explosionSize;
-        return p;
-    }
-    if (k == "EnemyBullet") return go.AddComponent<EnemyBullet>();
-    return go.AddComponent<Projectile>();
+// How a kind of shot puts its projectile on a copy, chosen once per template: a volley makes copies by
+// the hundred.
+using AddShot = Projectile& (*)(GameObject&, const ProjectileDef&, const engine::TemplateRef&);
+
+template <typename P>
+Projectile& Plain(GameObject& go, const ProjectileDef&, const engine::TemplateRef&) {
+    return go.AddComponent<P>();
 }
 
+template <typename P>
+Projectile& Hitting(GameObject& go, const ProjectileDef&, const engine::TemplateRef& hit) {
+    return WithHit(go.AddComponent<P>(), hit);
+}
+
+template <typename P>
+Projectile& Rocket(GameObject& go, const ProjectileDef& def, const engine::TemplateRef& hit) {
+    P& p = go.AddComponent<P>();
+    p.hit = hit;
+    p.explosionSize = def.explosionSize;
+    return p;
+}
+
+Projectile& Shotgun(GameObject& go, const ProjectileDef& def, const engine::TemplateRef&) {
+    auto& p = go.AddComponent<ShotgunProjectile>();
+    p.shotgunBulletSpeed = def.speed;
+    return p;
+}
+
+AddShot AdderFor(const std::string& k) {
+    if (k == "SpearProjectile") return Plain<SpearProjectile>;
+    if (k == "AxeProjectile") return Plain<AxeProjectile>;
+    if (k == "ShurikenProjectile") return Plain<ShurikenProjectile>;
+    if (k == "SawProjectile") return Plain<SawProjectile>;
+    if (k == "SwordProjectile") return Plain<SwordProjectile>;
+    if (k == "GrenadeProjectile") return Hitting<GrenadeProjectile>;
+    if (k == "FireballProjectile") return Hitting<FireballProjectile>;
+    if (k == "WaterballProjectile") return Hitting<WaterballProjectile>;
+    if (k == "LaserProjectile") return Plain<LaserProjectile>;
+    if (k == "ThorHammerProjectile") return Hitting<ThorHammerProjectile>;
+    if (k == "ShotgunProjectile") return Shotgun;
+    if (k == "RocketProjectile") return Rocket<RocketProjectile>;
+    if (k == "UpgradedRocketProjectile") return Rocket<UpgradedRocketProjectile>;
+    if (k == "EnemyBullet") return Plain<EnemyBullet>;
+    return Plain<Projectile>;
+}
+
+// A template works out its shot once (kind, layer, mesh, materials) and its copies share the
+// materials (a copy tinted later makes its own first).
 engine::TemplateRef ProjectileTemplate(const ProjectileDef& def, const engine::TemplateRef& hit) {
-    return engine::MakeTemplate(def.name, [def, hit](GameObject& go) {
-        go.layer = def.kind == "EnemyBullet" ? kEnemyBulletLayer : kShotLayer;
-        const bool rocket = def.kind == "RocketProjectile" || def.kind == "UpgradedRocketProjectile";
+    const AddShot add = AdderFor(def.kind);
+    const int layer = def.kind == "EnemyBullet" ? kEnemyBulletLayer : kShotLayer;
+    const bool rocket = def.kind == "RocketProjectile" || def.kind == "UpgradedRocketProjectile";
+    const engine::PrimitiveType primitive = Primitive(def.look.shape);
+    const std::string meshName = "shot:" + (def.look.shape.empty() ? std::string("cube") : def.look.shape);
+    const std::vector<std::shared_ptr<engine::Material>> materials{
+        engine::Material::Create(def.name, def.look.colour),
+        engine::Material::Create(def.name + "Accent", def.look.accent)};
+    // A waterball takes one of these at random when it starts.
+    std::vector<std::shared_ptr<engine::Material>> waterball;
+    if (def.kind == "WaterballProjectile")
+        for (Color c : {Color{0.3f, 0.6f, 1, 1}, Color{0.4f, 0.9f, 1, 1}, Color{0.8f, 0.5f, 1, 1}})
+            waterball.push_back(engine::Material::Create("Waterball", c));
+    return engine::MakeTemplate(def.name, [=](GameObject& go) {
+        go.layer = layer;
         // The rocket's box grows into its blast; every other shot meets things with a small ball.
         if (rocket) {
             auto& box = go.AddComponent<engine::BoxCollider>();
@@ -168,15 +194,15 @@ engine::TemplateRef ProjectileTemplate(const ProjectileDef& def, const engine::T
             ball.isTrigger = true;
             ball.radius = std::max({def.look.size.x, def.look.size.y, def.look.size.z}) * 0.5f + 0.15f;
         }
-        Projectile& p = AddProjectile(go, def, hit);
+        Projectile& p = add(go, def, hit);
+        if (!waterball.empty()) static_cast<WaterballProjectile&>(p).materials = waterball;
         p.bulletSpeed = def.speed;
         p.time = def.lifetime;
         auto& mesh = go.AddComponent<engine::MeshRenderer>();
-        mesh.mesh.primitive = Primitive(def.look.shape);
+        mesh.mesh.primitive = primitive;
         mesh.mesh.size = def.look.size;
-        mesh.mesh.meshName = "shot:" + (def.look.shape.empty() ? std::string("cube") : def.look.shape);
-        mesh.SetSharedMaterials({engine::Material::Create(def.name, def.look.colour),
-                                 engine::Material::Create(def.name + "Accent", def.look.accent)});
+        mesh.mesh.meshName = meshName;
+        mesh.SetSharedMaterials(materials);
     });
 }
 

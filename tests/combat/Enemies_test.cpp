@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <typeindex>
 
 #include "CombatScene.h"
 #include "combat/CombatLayers.h"
@@ -112,6 +116,67 @@ TEST(Projectiles, AnEnemyBulletPassesThroughEnemiesAndKillsTheBodyItTouches) {
 
 // Each fixed step a thrown axe or hammer turns end over end, 10 degrees about the world axis across
 // its flight, whichever way the road runs; a star or a saw spins flat and a grenade rolls forward.
+// Every shipped shot: the projectile its kind names, on its layer, with its collider; its copies share
+// the template's materials until one is tinted.
+TEST(Projectiles, EachShotKindIsMadeAsItsDefinitionSaysAndItsCopiesShareTheirMaterials) {
+    CombatScene scene;
+    const std::map<std::string, std::type_index> kinds = {
+        {"Projectile", typeid(Projectile)},
+        {"SpearProjectile", typeid(SpearProjectile)},
+        {"AxeProjectile", typeid(AxeProjectile)},
+        {"ShurikenProjectile", typeid(ShurikenProjectile)},
+        {"SawProjectile", typeid(SawProjectile)},
+        {"SwordProjectile", typeid(SwordProjectile)},
+        {"GrenadeProjectile", typeid(GrenadeProjectile)},
+        {"FireballProjectile", typeid(FireballProjectile)},
+        {"WaterballProjectile", typeid(WaterballProjectile)},
+        {"LaserProjectile", typeid(LaserProjectile)},
+        {"ThorHammerProjectile", typeid(ThorHammerProjectile)},
+        {"ShotgunProjectile", typeid(ShotgunProjectile)},
+        {"RocketProjectile", typeid(RocketProjectile)},
+        {"UpgradedRocketProjectile", typeid(UpgradedRocketProjectile)},
+        {"EnemyBullet", typeid(EnemyBullet)},
+    };
+    std::set<std::string> seen;
+    for (const content::ProjectileDef& def : scene.cat->projectiles) {
+        SCOPED_TRACE(def.name);
+        seen.insert(def.kind);
+        const engine::TemplateRef& shot = scene.cat->projectileTemplates.at(def.name);
+        engine::GameObject& a = engine::Instantiate(shot);
+        engine::GameObject& b = engine::Instantiate(shot);
+        const Projectile* p = a.GetComponent<Projectile>();
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(kinds.contains(def.kind)) << def.kind;
+        EXPECT_EQ(std::type_index(typeid(*p)), kinds.at(def.kind));
+        EXPECT_FLOAT_EQ(p->bulletSpeed, def.speed);
+        EXPECT_FLOAT_EQ(p->time, def.lifetime);
+        EXPECT_EQ(a.layer, def.kind == "EnemyBullet" ? kEnemyBulletLayer : kShotLayer);
+        const bool rocket = def.kind.find("RocketProjectile") != std::string::npos;
+        EXPECT_EQ(a.GetComponent<engine::BoxCollider>() != nullptr, rocket);
+        EXPECT_EQ(a.GetComponent<engine::SphereCollider>() != nullptr, !rocket);
+        if (rocket) {
+            EXPECT_EQ(static_cast<const RocketProjectile*>(p)->explosionSize, def.explosionSize);
+        }
+        if (def.kind == "ShotgunProjectile") {
+            EXPECT_FLOAT_EQ(static_cast<const ShotgunProjectile*>(p)->shotgunBulletSpeed, def.speed);
+        }
+        if (def.kind == "WaterballProjectile") {
+            EXPECT_EQ(static_cast<const WaterballProjectile*>(p)->materials.size(), 3u);
+        }
+
+        auto* ra = a.GetComponent<engine::MeshRenderer>();
+        auto* rb = b.GetComponent<engine::MeshRenderer>();
+        ASSERT_EQ(ra->sharedMaterials().size(), 2u);
+        EXPECT_EQ(ra->sharedMaterials(), rb->sharedMaterials()) << "one pair for every copy";
+        EXPECT_EQ(ra->sharedMaterial()->color, def.look.colour);
+        EXPECT_EQ(ra->sharedMaterials()[1]->color, def.look.accent);
+        if (def.kind == "WaterballProjectile") continue;  // takes one of its own three as it starts
+        ra->material().color = engine::Color{0, 0, 0, 1};
+        EXPECT_EQ(rb->sharedMaterial()->color, def.look.colour) << "a tinted copy does not tint the others";
+    }
+    EXPECT_GE(seen.size(), 10u) << "the shipped shots cover most kinds";
+}
+
 TEST(Projectiles, AShotFacesAndFliesTheWayTheCrowdRuns) {
     using Dir = MovementController::Direction;
     const std::pair<Dir, engine::Vector3> cases[] = {
