@@ -13,7 +13,8 @@ int BuildList::FirstLevelIndex() const {
 }
 
 BuildList ParseBuildList(std::string_view text, const std::string& origin) {
-    const nlohmann::json doc = json_fields::Parse(text, origin);
+    const json_fields::Document file = json_fields::Parse(text, origin);
+    const json_fields::Value& doc = file.root();
     const json_fields::Reader root(origin, "");
     root.RequireObject(doc, {"scenes"});
     if (!doc.contains("scenes")) root.Fail("needs a \"scenes\" array");

@@ -13,7 +13,7 @@
 namespace content {
 namespace {
 
-using json = nlohmann::json;
+using json = json_fields::Value;
 using json_fields::Reader;
 
 template <typename E>
@@ -60,11 +60,12 @@ LookDef ReadLook(const Reader& r, const json& v) {
     return look;
 }
 
-// The list member `key` of a catalogue file's root, each element an object.
+// The list member `key` of a catalogue file's root, each element an object. `alone`: the list is
+// the root's only member (otherwise the caller has checked the root's members).
 template <typename F>
-void EachEntry(const std::string& origin, const json& doc, const char* key, F&& read) {
+void EachEntry(const std::string& origin, const json& doc, const char* key, F&& read, bool alone = true) {
     const Reader root(origin, "");
-    root.RequireObject(doc, {key});
+    if (alone) root.RequireObject(doc, {key});
     if (!doc.contains(key)) root.Fail(fmt::format("the file needs a \"{}\" list", key));
     const Reader list = root.Member(key);
     list.RequireArray(doc[key]);
@@ -141,7 +142,7 @@ std::shared_ptr<const Catalogue> LoadCatalogue(const CatalogueReader& read) {
 
     {
         const std::string origin = "catalogue/projectiles.json";
-        EachEntry(origin, json_fields::Parse(read(origin), origin), "projectiles",
+        EachEntry(origin, json_fields::Parse(read(origin), origin).root(), "projectiles",
                   [&](const Reader& r, const json& v, const std::string& name) {
                       r.RequireObject(v, {"name", "kind", "speed", "lifetime", "hit", "explosionSize", "look"});
                       ProjectileDef p;
@@ -164,7 +165,7 @@ std::shared_ptr<const Catalogue> LoadCatalogue(const CatalogueReader& read) {
         const std::string origin = "catalogue/weapons.json";
         std::set<WeaponType> types;
         EachEntry(
-            origin, json_fields::Parse(read(origin), origin), "weapons",
+            origin, json_fields::Parse(read(origin), origin).root(), "weapons",
             [&](const Reader& r, const json& v, const std::string& name) {
                 r.RequireObject(v, {"name", "type", "projectile", "shootingType", "waitTime", "animationSpeed",
                                     "extraDamage", "sound", "character", "displayName", "description", "look"});
@@ -200,7 +201,8 @@ std::shared_ptr<const Catalogue> LoadCatalogue(const CatalogueReader& read) {
     {
         const std::string origin = "catalogue/characters.json";
         std::set<YearManager::Age> ages;
-        const json doc = json_fields::Parse(read(origin), origin);
+        const json_fields::Document file = json_fields::Parse(read(origin), origin);
+        const json& doc = file.root();
         EachEntry(origin, doc, "characters", [&](const Reader& r, const json& v, const std::string& name) {
             r.RequireObject(v, {"name", "type", "age", "displayName", "defaultWeapon", "isMeshBody", "height", "look"});
             CharacterDef c;
@@ -233,7 +235,7 @@ std::shared_ptr<const Catalogue> LoadCatalogue(const CatalogueReader& read) {
     {
         const std::string origin = "catalogue/skins.json";
         EachEntry(
-            origin, json_fields::Parse(read(origin), origin), "skins",
+            origin, json_fields::Parse(read(origin), origin).root(), "skins",
             [&](const Reader& r, const json& v, const std::string& name) {
                 r.RequireObject(v, {"name", "skinType", "character", "pack", "look"});
                 SkinDef s;
@@ -260,43 +262,48 @@ std::shared_ptr<const Catalogue> LoadCatalogue(const CatalogueReader& read) {
     }
     {
         const std::string origin = "catalogue/enemies.json";
-        const json doc = json_fields::Parse(read(origin), origin);
+        const json_fields::Document file = json_fields::Parse(read(origin), origin);
+        const json& doc = file.root();
         const Reader root(origin, "");
         root.RequireObject(doc, {"enemies", "upgradeAmounts"});
-        json enemiesOnly = json::object();
-        if (doc.contains("enemies")) enemiesOnly["enemies"] = doc["enemies"];
-        EachEntry(origin, enemiesOnly, "enemies", [&](const Reader& r, const json& v, const std::string& name) {
-            r.RequireObject(v, {"name", "kind", "enemyType", "hitPoints", "isRunning", "runSpeed", "navMeshSpeed",
-                                "rangeAt", "runAt", "shootAt", "chaseAt", "bullet", "height", "width", "look"});
-            EnemyDef e;
-            e.name = name;
-            if (!v.contains("kind")) r.Fail("an enemy needs a \"kind\"");
-            e.kind = r.Member("kind").String(v["kind"], false);
-            if (!kEnemyKinds.count(e.kind))
-                r.Member("kind").Fail(fmt::format("unknown kind \"{}\" (known: {})", e.kind, Known(kEnemyKinds)));
-            if (v.contains("enemyType")) e.type = ReadEnemyType(r.Member("enemyType"), v["enemyType"]);
-            if (v.contains("hitPoints")) e.hitPoints = r.Member("hitPoints").Float(v["hitPoints"], 0.1f, 100000);
-            if (v.contains("isRunning")) {
-                if (!v["isRunning"].is_boolean()) r.Member("isRunning").Fail("expected true or false");
-                e.isRunning = v["isRunning"].get<bool>();
-            }
-            if (v.contains("runSpeed")) e.runSpeed = r.Member("runSpeed").Float(v["runSpeed"], 0, 2);
-            if (v.contains("navMeshSpeed")) e.navMeshSpeed = r.Member("navMeshSpeed").Float(v["navMeshSpeed"], 0, 30);
-            for (auto [key, field] : {std::pair{"rangeAt", &e.rangeAt}, std::pair{"runAt", &e.runAt},
-                                      std::pair{"shootAt", &e.shootAt}, std::pair{"chaseAt", &e.chaseAt}})
-                if (v.contains(key)) *field = r.Member(key).Float(v[key], 0, 100);
-            if (v.contains("bullet")) e.bullet = r.Member("bullet").String(v["bullet"], false);
-            if (e.kind == "ShootingEnemy") {
-                bool found = false;
-                for (const auto& p : cat->projectiles) found = found || (p.name == e.bullet && p.kind == "EnemyBullet");
-                if (!found)
-                    r.Member("bullet").Fail("a shooting enemy needs a \"bullet\": a projectile of kind EnemyBullet");
-            }
-            if (v.contains("height")) e.height = r.Member("height").Float(v["height"], 0.5f, 10);
-            if (v.contains("width")) e.width = r.Member("width").Float(v["width"], 0.2f, 10);
-            if (v.contains("look")) e.look = ReadLook(r.Member("look"), v["look"]);
-            cat->enemyDefs.push_back(std::move(e));
-        });
+        EachEntry(
+            origin, doc, "enemies",
+            [&](const Reader& r, const json& v, const std::string& name) {
+                r.RequireObject(v, {"name", "kind", "enemyType", "hitPoints", "isRunning", "runSpeed", "navMeshSpeed",
+                                    "rangeAt", "runAt", "shootAt", "chaseAt", "bullet", "height", "width", "look"});
+                EnemyDef e;
+                e.name = name;
+                if (!v.contains("kind")) r.Fail("an enemy needs a \"kind\"");
+                e.kind = r.Member("kind").String(v["kind"], false);
+                if (!kEnemyKinds.count(e.kind))
+                    r.Member("kind").Fail(fmt::format("unknown kind \"{}\" (known: {})", e.kind, Known(kEnemyKinds)));
+                if (v.contains("enemyType")) e.type = ReadEnemyType(r.Member("enemyType"), v["enemyType"]);
+                if (v.contains("hitPoints")) e.hitPoints = r.Member("hitPoints").Float(v["hitPoints"], 0.1f, 100000);
+                if (v.contains("isRunning")) {
+                    if (!v["isRunning"].is_boolean()) r.Member("isRunning").Fail("expected true or false");
+                    e.isRunning = v["isRunning"].get<bool>();
+                }
+                if (v.contains("runSpeed")) e.runSpeed = r.Member("runSpeed").Float(v["runSpeed"], 0, 2);
+                if (v.contains("navMeshSpeed"))
+                    e.navMeshSpeed = r.Member("navMeshSpeed").Float(v["navMeshSpeed"], 0, 30);
+                for (auto [key, field] : {std::pair{"rangeAt", &e.rangeAt}, std::pair{"runAt", &e.runAt},
+                                          std::pair{"shootAt", &e.shootAt}, std::pair{"chaseAt", &e.chaseAt}})
+                    if (v.contains(key)) *field = r.Member(key).Float(v[key], 0, 100);
+                if (v.contains("bullet")) e.bullet = r.Member("bullet").String(v["bullet"], false);
+                if (e.kind == "ShootingEnemy") {
+                    bool found = false;
+                    for (const auto& p : cat->projectiles)
+                        found = found || (p.name == e.bullet && p.kind == "EnemyBullet");
+                    if (!found)
+                        r.Member("bullet").Fail(
+                            "a shooting enemy needs a \"bullet\": a projectile of kind EnemyBullet");
+                }
+                if (v.contains("height")) e.height = r.Member("height").Float(v["height"], 0.5f, 10);
+                if (v.contains("width")) e.width = r.Member("width").Float(v["width"], 0.2f, 10);
+                if (v.contains("look")) e.look = ReadLook(r.Member("look"), v["look"]);
+                cat->enemyDefs.push_back(std::move(e));
+            },
+            false);
         if (doc.contains("upgradeAmounts")) {
             const Reader r = root.Member("upgradeAmounts");
             const json& v = doc["upgradeAmounts"];

@@ -25,7 +25,7 @@
 namespace content {
 
 using json_fields::Reader;
-using nlohmann::json;
+using json = json_fields::Value;
 
 namespace {
 

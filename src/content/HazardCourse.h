@@ -2,8 +2,6 @@
 // What stands in the crowd's way besides gates: the level-end formation, traps sprung by floor buttons,
 // barrels, pits and pet pick-ups. Their level-file members, the reader's checks and the scene objects;
 // docs/levels.md describes the members.
-#include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +19,8 @@ namespace content {
 
 namespace json_fields {
 class Reader;
-}
+class Value;
+}  // namespace json_fields
 struct CourseDef;
 
 // The formation at the road's end: three blocks of "C/R" (columns across, rows along), the basic block's
@@ -80,7 +79,7 @@ inline constexpr float kEnemyFinishPastSpots = 3.0f;
 
 // Reads "formation", "traps", "barrels", "pits" and "pets" of the level file's root `doc` into
 // `course.hazards` and checks them against the road, the finish and one another.
-void ReadHazards(const json_fields::Reader& root, const nlohmann::json& doc, CourseDef& course, float forwardSpeed);
+void ReadHazards(const json_fields::Reader& root, const json_fields::Value& doc, CourseDef& course, float forwardSpeed);
 
 // Builds them on the road; the formation manager is placed at the formation and given its templates.
 void BuildHazards(const CourseDef& course, engine::Transform& root, const RoadLayout& road, float width,

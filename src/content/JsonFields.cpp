@@ -4,11 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace content::json_fields {
 
@@ -49,32 +51,35 @@ Reader Reader::Element(std::size_t index) const {
     return out;
 }
 
-void Reader::RequireObject(const nlohmann::json& value, std::initializer_list<std::string_view> known) const {
+void Reader::RequireObject(const Value& value, std::initializer_list<std::string_view> known) const {
     if (!value.is_object()) Fail("expected a JSON object");
-    for (const auto& item : value.items()) {
+    // The first unknown member in the order of names is the one named, whatever order the file has.
+    const Field* unknown = nullptr;
+    for (const Field& f : value.members()) {
         bool found = false;
-        for (std::string_view k : known) found = found || k == item.key();
-        if (!found) {
-            std::string list;
-            for (std::string_view k : known) list += fmt::format("{}\"{}\"", list.empty() ? "" : ", ", k);
-            Fail(fmt::format("unknown member \"{}\" (known members: {})", item.key(), list));
-        }
+        for (std::string_view k : known) found = found || k == f.name;
+        if (!found && (!unknown || f.name < unknown->name)) unknown = &f;
+    }
+    if (unknown) {
+        std::string list;
+        for (std::string_view k : known) list += fmt::format("{}\"{}\"", list.empty() ? "" : ", ", k);
+        Fail(fmt::format("unknown member \"{}\" (known members: {})", unknown->name, list));
     }
 }
 
-const nlohmann::json& Reader::RequireArray(const nlohmann::json& value) const {
+const Value& Reader::RequireArray(const Value& value) const {
     if (!value.is_array()) Fail("expected an array");
     return value;
 }
 
-float Reader::Float(const nlohmann::json& value, float min, float max) const {
+float Reader::Float(const Value& value, float min, float max) const {
     if (!value.is_number()) Fail("expected a number");
     const double v = value.get<double>();
     if (!std::isfinite(v) || v < min || v > max) Fail(fmt::format("{} is outside {} to {}", v, min, max));
     return static_cast<float>(v);
 }
 
-int Reader::Int(const nlohmann::json& value, int min, int max) const {
+int Reader::Int(const Value& value, int min, int max) const {
     if (!value.is_number_integer()) Fail("expected a whole number");
     // A whole number past the signed 64-bit range is kept unsigned: read as signed it would wrap.
     if (value.is_number_unsigned()) {
@@ -88,19 +93,234 @@ int Reader::Int(const nlohmann::json& value, int min, int max) const {
     return static_cast<int>(v);
 }
 
-std::string Reader::String(const nlohmann::json& value, bool allowEmpty) const {
+std::string Reader::String(const Value& value, bool allowEmpty) const {
     if (!value.is_string()) Fail("expected a string");
-    auto s = value.get<std::string>();
-    if (!allowEmpty && s.empty()) Fail("must not be empty");
-    return s;
+    if (!allowEmpty && value.text().empty()) Fail("must not be empty");
+    return std::string(value.text());
 }
 
-engine::Vector3 Reader::Vector(const nlohmann::json& value) const {
+engine::Vector3 Reader::Vector(const Value& value) const {
     if (!value.is_array() || value.size() != 3) Fail("expected an array of three numbers [x, y, z]");
     constexpr float lim = 1e6f;
     return {Element(0).Float(value[0], -lim, lim), Element(1).Float(value[1], -lim, lim),
             Element(2).Float(value[2], -lim, lim)};
 }
+
+std::size_t Value::size() const {
+    switch (kind_) {
+        case Kind::Null:
+            return 0;
+        case Kind::Array:
+        case Kind::Object:
+            return size_;
+        default:
+            return 1;
+    }
+}
+
+std::span<const Value> Value::elements() const {
+    if (kind_ != Kind::Array) return {};
+    return {v_.elements, size_};
+}
+
+std::span<const Field> Value::members() const {
+    if (kind_ != Kind::Object) return {};
+    return {v_.members, size_};
+}
+
+const Value* Value::Find(std::string_view name) const {
+    for (const Field& f : members())
+        if (f.name == name) return &f.value;
+    return nullptr;
+}
+
+namespace {
+const Value kNull;
+}  // namespace
+
+const Value& Value::operator[](std::string_view name) const {
+    const Value* v = Find(name);
+    return v ? *v : kNull;
+}
+
+const Value& Value::operator[](std::size_t index) const {
+    const auto all = elements();
+    return index < all.size() ? all[index] : kNull;
+}
+
+template <>
+double Value::get<double>() const {
+    switch (kind_) {
+        case Kind::Unsigned:
+            return static_cast<double>(v_.whole);
+        case Kind::Integer:
+            return static_cast<double>(v_.integer);
+        case Kind::Float:
+            return v_.real;
+        default:
+            return 0;
+    }
+}
+
+template <>
+std::int64_t Value::get<std::int64_t>() const {
+    switch (kind_) {
+        case Kind::Unsigned:
+            return static_cast<std::int64_t>(v_.whole);
+        case Kind::Integer:
+            return v_.integer;
+        case Kind::Float:
+            return static_cast<std::int64_t>(v_.real);
+        default:
+            return 0;
+    }
+}
+
+template <>
+std::uint64_t Value::get<std::uint64_t>() const {
+    switch (kind_) {
+        case Kind::Unsigned:
+            return v_.whole;
+        case Kind::Integer:
+            return static_cast<std::uint64_t>(v_.integer);
+        case Kind::Float:
+            return static_cast<std::uint64_t>(v_.real);
+        default:
+            return 0;
+    }
+}
+
+template <>
+bool Value::get<bool>() const {
+    return kind_ == Kind::Boolean && v_.boolean;
+}
+
+template <>
+std::string Value::get<std::string>() const {
+    return std::string(text());
+}
+
+// Makes the values of one document in its storage: from the text, or from the library's document.
+class Builder {
+  public:
+    explicit Builder(Document& doc) : doc_(doc) {}
+
+    Value& Root() { return doc_.root_; }
+
+    static Value Null() { return {}; }
+    static Value Boolean(bool b) {
+        Value v;
+        v.kind_ = Value::Kind::Boolean;
+        v.v_.boolean = b;
+        return v;
+    }
+    static Value Unsigned(std::uint64_t u) {
+        Value v;
+        v.kind_ = Value::Kind::Unsigned;
+        v.v_.whole = u;
+        return v;
+    }
+    static Value Integer(std::int64_t i) {
+        Value v;
+        v.kind_ = Value::Kind::Integer;
+        v.v_.integer = i;
+        return v;
+    }
+    static Value Real(double d) {
+        Value v;
+        v.kind_ = Value::Kind::Float;
+        v.v_.real = d;
+        return v;
+    }
+    Value String(std::string_view s) {
+        Value v;
+        v.kind_ = Value::Kind::String;
+        v.size_ = static_cast<std::uint32_t>(s.size());
+        v.v_.text = Keep(s).data();
+        return v;
+    }
+    Value Array(std::span<const Value> items) {
+        Value v;
+        v.kind_ = Value::Kind::Array;
+        v.size_ = static_cast<std::uint32_t>(items.size());
+        auto* out = static_cast<Value*>(Allocate(items.size() * sizeof(Value), alignof(Value)));
+        std::uninitialized_copy(items.begin(), items.end(), out);
+        v.v_.elements = out;
+        return v;
+    }
+    Value Object(std::span<const Field> fields) {
+        Value v;
+        v.kind_ = Value::Kind::Object;
+        v.size_ = static_cast<std::uint32_t>(fields.size());
+        auto* out = static_cast<Field*>(Allocate(fields.size() * sizeof(Field), alignof(Field)));
+        std::uninitialized_copy(fields.begin(), fields.end(), out);
+        v.v_.members = out;
+        return v;
+    }
+    std::string_view Keep(std::string_view s) {
+        if (s.empty()) return {};
+        auto* out = static_cast<char*>(Allocate(s.size(), 1));
+        s.copy(out, s.size());
+        return {out, s.size()};
+    }
+
+    // The library's document, taken over whole. Past a depth no reader looks at, a list or an object
+    // is kept without its contents.
+    Value From(const nlohmann::json& j, int depth = 0) {
+        using T = nlohmann::json::value_t;
+        constexpr int kDeepest = 1000;
+        switch (j.type()) {
+            case T::boolean:
+                return Boolean(j.get<bool>());
+            case T::number_unsigned:
+                return Unsigned(j.get<std::uint64_t>());
+            case T::number_integer:
+                return Integer(j.get<std::int64_t>());
+            case T::number_float:
+                return Real(j.get<double>());
+            case T::string:
+                return String(j.get_ref<const std::string&>());
+            case T::array: {
+                std::vector<Value> items;
+                if (depth < kDeepest) {
+                    items.reserve(j.size());
+                    for (const auto& e : j) items.push_back(From(e, depth + 1));
+                }
+                return Array(items);
+            }
+            case T::object: {
+                std::vector<Field> fields;
+                if (depth < kDeepest) {
+                    fields.reserve(j.size());
+                    for (const auto& [name, e] : j.items()) fields.push_back({Keep(name), From(e, depth + 1)});
+                }
+                return Object(fields);
+            }
+            default:
+                return Null();
+        }
+    }
+
+  private:
+    void* Allocate(std::size_t bytes, std::size_t align) {
+        if (bytes == 0) return nullptr;
+        const std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(doc_.free_) % align) % align;
+        if (doc_.left_ < bytes + pad) {
+            constexpr std::size_t kBlock = 16 * 1024;
+            const std::size_t size = std::max(kBlock, bytes + alignof(std::max_align_t));
+            doc_.blocks_.push_back(std::make_unique<std::byte[]>(size));
+            doc_.free_ = doc_.blocks_.back().get();
+            doc_.left_ = size;
+            return Allocate(bytes, align);
+        }
+        std::byte* out = doc_.free_ + pad;
+        doc_.free_ = out + bytes;
+        doc_.left_ -= bytes + pad;
+        return out;
+    }
+
+    Document& doc_;
+};
 
 namespace {
 
@@ -184,18 +404,18 @@ class PathTracker {
 };
 
 // Reads the plain JSON the content files are written in (ASCII text, simple escapes, numbers a
-// double or a 64-bit whole number holds) straight into the document, a few times faster than the
-// library's character-by-character reader. Whatever it does not take on (any error, a \u escape,
-// bytes past ASCII, a number out of range, very deep nesting) it leaves to the library, so what
-// the document holds and what an error says are the library's either way.
+// double or a 64-bit whole number holds, objects of a few hundred members at most) straight into
+// the document, several times faster than the library's character-by-character reader and its
+// map-based document. Whatever it does not take on (any error, a \\u escape, bytes past ASCII, a
+// number out of range, very deep nesting) it leaves to the library, so what the document holds and
+// what an error says are the library's either way.
 class PlainReader {
   public:
-    using json = nlohmann::json;
-    explicit PlainReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    PlainReader(std::string_view text, Builder& out) : p_(text.data()), end_(text.data() + text.size()), out_(out) {}
 
-    bool Read(json& out) {
+    bool Read(Value& root) {
         SkipSpace();
-        if (!Value(out, 0)) return false;
+        if (!Read(root, 0)) return false;
         SkipSpace();
         return p_ == end_;
     }
@@ -203,6 +423,8 @@ class PlainReader {
   private:
     // The library's reader keeps no depth limit of its own; past this one it reads the rest.
     static constexpr int kMaxDepth = 256;
+    // A name given twice keeps its last value; finding it is a walk over the object's members.
+    static constexpr std::size_t kMaxMembers = 256;
 
     void SkipSpace() {
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
@@ -215,7 +437,7 @@ class PlainReader {
         return true;
     }
 
-    bool Value(json& out, int depth) {
+    bool Read(Value& out, int depth) {
         if (p_ == end_) return false;
         switch (*p_) {
             case '{':
@@ -223,48 +445,60 @@ class PlainReader {
             case '[':
                 return Array(out, depth + 1);
             case '"': {
-                std::string s;
+                std::string_view s;
                 if (!String(s)) return false;
-                out = std::move(s);
+                out = out_.String(s);
                 return true;
             }
             case 't':
-                out = true;
+                out = Builder::Boolean(true);
                 return Literal("true");
             case 'f':
-                out = false;
+                out = Builder::Boolean(false);
                 return Literal("false");
             case 'n':
-                out = nullptr;
+                out = Builder::Null();
                 return Literal("null");
             default:
                 return Number(out);
         }
     }
 
-    bool Object(json& out, int depth) {
+    bool Object(Value& out, int depth) {
         if (depth > kMaxDepth) return false;
         ++p_;
-        out = json::object();
-        auto& members = *out.get_ptr<json::object_t*>();
+        const std::size_t first = fields_.size();
         SkipSpace();
         if (p_ != end_ && *p_ == '}') {
             ++p_;
+            out = out_.Object({});
             return true;
         }
-        std::string key;
         for (;;) {
-            if (p_ == end_ || *p_ != '"' || !String(key)) return false;
+            std::string_view name;
+            if (p_ == end_ || *p_ != '"' || !String(name)) return false;
+            name = out_.Keep(name);
             SkipSpace();
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
             SkipSpace();
-            // A name given twice keeps its last value, as the library's reader does.
-            if (!Value(members[key], depth)) return false;
+            Value v;
+            if (!Read(v, depth)) return false;
+            Field* same = nullptr;
+            for (std::size_t i = first; i < fields_.size() && !same; ++i)
+                if (fields_[i].name == name) same = &fields_[i];
+            if (same) {
+                same->value = v;
+            } else {
+                if (fields_.size() - first == kMaxMembers) return false;
+                fields_.push_back({name, v});
+            }
             SkipSpace();
             if (p_ == end_) return false;
             if (*p_ == '}') {
                 ++p_;
+                out = out_.Object(std::span(fields_).subspan(first));
+                fields_.resize(first);
                 return true;
             }
             if (*p_ != ',') return false;
@@ -273,22 +507,26 @@ class PlainReader {
         }
     }
 
-    bool Array(json& out, int depth) {
+    bool Array(Value& out, int depth) {
         if (depth > kMaxDepth) return false;
         ++p_;
-        out = json::array();
-        auto& items = *out.get_ptr<json::array_t*>();
+        const std::size_t first = items_.size();
         SkipSpace();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
+            out = out_.Array({});
             return true;
         }
         for (;;) {
-            if (!Value(items.emplace_back(), depth)) return false;
+            Value v;
+            if (!Read(v, depth)) return false;
+            items_.push_back(v);
             SkipSpace();
             if (p_ == end_) return false;
             if (*p_ == ']') {
                 ++p_;
+                out = out_.Array(std::span(items_).subspan(first));
+                items_.resize(first);
                 return true;
             }
             if (*p_ != ',') return false;
@@ -297,15 +535,21 @@ class PlainReader {
         }
     }
 
-    // At the opening quote.
-    bool String(std::string& out) {
+    // At the opening quote. `out` is the text itself when it holds no escape, else the unescaped
+    // copy in `scratch_` (valid until the next string).
+    bool String(std::string_view& out) {
         ++p_;
-        out.clear();
         const char* run = p_;
+        bool escaped = false;
         while (p_ != end_) {
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {
-                out.append(run, p_);
+                if (escaped) {
+                    scratch_.append(run, p_);
+                    out = scratch_;
+                } else {
+                    out = std::string_view(run, static_cast<std::size_t>(p_ - run));
+                }
                 ++p_;
                 return true;
             }
@@ -314,28 +558,30 @@ class PlainReader {
                 ++p_;
                 continue;
             }
-            out.append(run, p_);
+            if (!escaped) scratch_.clear();
+            escaped = true;
+            scratch_.append(run, p_);
             if (++p_ == end_) return false;
             switch (*p_) {
                 case '"':
                 case '\\':
                 case '/':
-                    out += *p_;
+                    scratch_ += *p_;
                     break;
                 case 'b':
-                    out += '\b';
+                    scratch_ += '\b';
                     break;
                 case 'f':
-                    out += '\f';
+                    scratch_ += '\f';
                     break;
                 case 'n':
-                    out += '\n';
+                    scratch_ += '\n';
                     break;
                 case 'r':
-                    out += '\r';
+                    scratch_ += '\r';
                     break;
                 case 't':
-                    out += '\t';
+                    scratch_ += '\t';
                     break;
                 default:
                     return false;
@@ -349,7 +595,7 @@ class PlainReader {
 
     // The library's grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?. A whole number is kept
     // unsigned unless it has a minus sign; one with a fraction or an exponent is a double.
-    bool Number(json& out) {
+    bool Number(Value& out) {
         const char* start = p_;
         const bool negative = p_ != end_ && *p_ == '-';
         if (negative) ++p_;
@@ -377,33 +623,45 @@ class PlainReader {
             std::int64_t v = 0;
             const auto [at, ec] = std::from_chars(start, p_, v);
             if (ec != std::errc() || at != p_) return false;
-            out = static_cast<json::number_integer_t>(v);
+            out = Builder::Integer(v);
         } else if (whole) {
             std::uint64_t v = 0;
             const auto [at, ec] = std::from_chars(start, p_, v);
             if (ec != std::errc() || at != p_) return false;
-            out = static_cast<json::number_unsigned_t>(v);
+            out = Builder::Unsigned(v);
         } else {
             double v = 0;
             const auto [at, ec] = std::from_chars(start, p_, v);
             if (ec != std::errc() || at != p_ || !std::isfinite(v)) return false;
-            out = static_cast<json::number_float_t>(v);
+            out = Builder::Real(v);
         }
         return true;
     }
 
     const char* p_;
     const char* end_;
+    Builder& out_;
+    std::vector<Value> items_;
+    std::vector<Field> fields_;
+    std::string scratch_;
 };
 
 }  // namespace
 
-nlohmann::json Parse(std::string_view text, const std::string& origin) {
-    nlohmann::json doc;
-    if (PlainReader(text).Read(doc)) return doc;
-    doc = nlohmann::json();
-    PathTracker tracker(doc);
-    if (nlohmann::json::sax_parse(text.begin(), text.end(), &tracker)) return doc;
+Document Parse(std::string_view text, const std::string& origin) {
+    {
+        Document doc;
+        Builder out(doc);
+        if (PlainReader(text, out).Read(out.Root())) return doc;
+    }
+    nlohmann::json library;
+    PathTracker tracker(library);
+    if (nlohmann::json::sax_parse(text.begin(), text.end(), &tracker)) {
+        Document doc;
+        Builder out(doc);
+        out.Root() = out.From(library);
+        return doc;
+    }
     // Out-of-range error 406 is the one for a number too large for a double.
     constexpr int kNumberOverflow = 406;
     if (tracker.errorId() == kNumberOverflow) {

@@ -12,7 +12,7 @@
 namespace content {
 namespace {
 
-using json = nlohmann::json;
+using json = json_fields::Value;
 using json_fields::Reader;
 
 constexpr int kMostInARow = 12;

@@ -2,8 +2,6 @@
 // What stands on a level's road to fight or join the crowd: enemies, allies waiting to be picked up and
 // weapons lying on the road, each placed by distance along the road and by its offset from the centre
 // line. docs/levels.md describes the members.
-#include <nlohmann/json_fwd.hpp>
-
 #include <string>
 #include <vector>
 
@@ -11,7 +9,8 @@ namespace content {
 
 namespace json_fields {
 class Reader;
-}
+class Value;
+}  // namespace json_fields
 struct Catalogue;
 struct CourseDef;
 struct LevelData;
@@ -48,7 +47,7 @@ struct FightersDef {
 
 // Reads "enemies", "allies" and "weapons" of a level file's root `doc`, checked against the road of
 // `course`. Throws ContentError naming the file and member.
-FightersDef ReadFighters(const json_fields::Reader& root, const nlohmann::json& doc, const CourseDef& course);
+FightersDef ReadFighters(const json_fields::Reader& root, const json_fields::Value& doc, const CourseDef& course);
 
 // The catalogue names a level uses must exist: throws ContentError naming the member and the known names.
 void CheckFighters(const LevelData& level, const Catalogue& catalogue);

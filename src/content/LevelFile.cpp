@@ -21,7 +21,7 @@ std::vector<CameraDef> LevelData::DefaultCameras() {
 
 namespace {
 
-std::vector<CameraDef> ReadCameras(const json_fields::Reader& r, const nlohmann::json& value) {
+std::vector<CameraDef> ReadCameras(const json_fields::Reader& r, const json_fields::Value& value) {
     std::vector<CameraDef> out;
     r.RequireArray(value);
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -40,7 +40,7 @@ std::vector<CameraDef> ReadCameras(const json_fields::Reader& r, const nlohmann:
     return out;
 }
 
-CameraBlendDef ReadBlend(const json_fields::Reader& r, const nlohmann::json& value) {
+CameraBlendDef ReadBlend(const json_fields::Reader& r, const json_fields::Value& value) {
     r.RequireObject(value, {"style", "seconds"});
     CameraBlendDef blend;
     if (value.contains("style")) {
@@ -69,7 +69,8 @@ bool HasCamera(const std::vector<CameraDef>& cams, const std::string& id) {
 }  // namespace
 
 LevelData ParseLevel(std::string_view text, const std::string& origin) {
-    const nlohmann::json doc = json_fields::Parse(text, origin);
+    const json_fields::Document file = json_fields::Parse(text, origin);
+    const json_fields::Value& doc = file.root();
     const json_fields::Reader root(origin, "");
     root.RequireObject(doc, {"winUIDelay",
                              "failUIDelay",

@@ -15,7 +15,7 @@ namespace content {
 
 using Direction = MovementController::Direction;
 using json_fields::Reader;
-using nlohmann::json;
+using json = json_fields::Value;
 
 namespace {
 

@@ -3,8 +3,6 @@
 // upgrade gates, bridges, the stop-shooting mark and the finish line. Distances run along the road
 // follower's path from the start (the crowd's path when it keeps to the centre line), so a corner's
 // turn counts with the length of its arc. docs/levels.md describes the members.
-#include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +17,8 @@ namespace content {
 
 namespace json_fields {
 class Reader;
-}
+class Value;
+}  // namespace json_fields
 
 using ::RoadMeasure;
 
@@ -95,6 +94,6 @@ inline constexpr float kNearestToStart = 3.0f;
 
 // Reads the road members of a level file's root object `doc` (each optional) and checks them against
 // one another. Throws ContentError naming the file and member.
-CourseDef ReadCourse(const json_fields::Reader& root, const nlohmann::json& doc, float forwardSpeed);
+CourseDef ReadCourse(const json_fields::Reader& root, const json_fields::Value& doc, float forwardSpeed);
 
 }  // namespace content

@@ -15,7 +15,7 @@ namespace content {
 namespace {
 
 using json_fields::Reader;
-using nlohmann::json;
+using json = json_fields::Value;
 
 constexpr ItemCategory kTabOrder[4] = {ItemCategory::Age, ItemCategory::Weapon, ItemCategory::Pet, ItemCategory::Rare};
 constexpr int kMaxPrice = 1'000'000'000;
@@ -85,7 +85,8 @@ int ShopTabIndex(ItemCategory category) {
 }
 
 std::shared_ptr<const ShopCatalogue> ParseShopCatalogue(const std::string& text, const std::string& origin) {
-    const json doc = json_fields::Parse(text, origin);
+    const json_fields::Document file = json_fields::Parse(text, origin);
+    const json& doc = file.root();
     const Reader root(origin, "");
     root.RequireObject(doc, {"upgradePrices", "tabs"});
     auto cat = std::make_shared<ShopCatalogue>();

@@ -1,7 +1,9 @@
 // The content files' JSON reader: it holds exactly what the library's own reader holds (values and
-// their kinds: a whole number stays unsigned or signed, -0.0 keeps its sign) and refuses exactly
-// what the library refuses, with the library's message.
+// their kinds: a whole number stays unsigned or signed, -0.0 keeps its sign, a name given twice
+// its last value) and refuses exactly what the library refuses, with the library's message.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <bit>
 #include <cstdint>
@@ -12,32 +14,48 @@
 
 namespace {
 
+using content::json_fields::Value;
 using nlohmann::json;
 
-bool Same(const json& a, const json& b) {
-    if (a.type() != b.type()) return false;
-    switch (a.type()) {
-        case json::value_t::object: {
-            if (a.size() != b.size()) return false;
-            for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
-                if (ia.key() != ib.key() || !Same(*ia, *ib)) return false;
-            return true;
-        }
+// The value holds what the library's document holds, kind for kind, member for member.
+bool Same(const Value& a, const json& b) {
+    using K = Value::Kind;
+    switch (b.type()) {
+        case json::value_t::null:
+            return a.kind() == K::Null;
+        case json::value_t::boolean:
+            return a.kind() == K::Boolean && a.get<bool>() == b.get<bool>();
+        case json::value_t::number_unsigned:
+            return a.kind() == K::Unsigned && a.get<std::uint64_t>() == b.get<std::uint64_t>();
+        case json::value_t::number_integer:
+            return a.kind() == K::Integer && a.get<std::int64_t>() == b.get<std::int64_t>();
+        case json::value_t::number_float:
+            return a.kind() == K::Float &&
+                   std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
+        case json::value_t::string:
+            return a.kind() == K::String && a.get<std::string>() == b.get<std::string>();
         case json::value_t::array: {
-            if (a.size() != b.size()) return false;
-            for (std::size_t i = 0; i < a.size(); ++i)
+            if (a.kind() != K::Array || a.size() != b.size()) return false;
+            for (std::size_t i = 0; i < b.size(); ++i)
                 if (!Same(a[i], b[i])) return false;
             return true;
         }
-        case json::value_t::number_float:
-            return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
+        case json::value_t::object: {
+            if (a.kind() != K::Object || a.size() != b.size()) return false;
+            for (const auto& [name, v] : b.items())
+                if (!a.contains(name) || !Same(a[name], v)) return false;
+            return true;
+        }
         default:
-            return a == b;
+            return false;
     }
 }
 
 TEST(ContentJson, HoldsWhatTheLibraryHolds) {
     const std::string deep = std::string(300, '[') + std::string(300, ']');
+    std::string wide = "{";
+    for (int i = 0; i < 300; ++i) wide += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    wide += "\"k5\": \"again\"}";
     const char* texts[] = {
         R"({"a": 1, "b": -1, "c": 0, "d": -0, "e": 1.5, "f": -0.0, "g": 1e2, "h": 1E-2, "i": 2.5e+3})",
         // Past the signed range a whole number stays unsigned; past the unsigned one it is a double,
@@ -54,10 +72,12 @@ TEST(ContentJson, HoldsWhatTheLibraryHolds) {
         "null",
         R"([[[]], {}, [{}], {"": {"": []}}])",
         deep.c_str(),
+        wide.c_str(),
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        EXPECT_TRUE(Same(content::json_fields::Parse(text, "x.json"), json::parse(text)));
+        const content::json_fields::Document doc = content::json_fields::Parse(text, "x.json");
+        EXPECT_TRUE(Same(doc.root(), json::parse(text)));
     }
 }
 
@@ -107,11 +127,24 @@ TEST(ContentJson, RefusesWhatTheLibraryRefusesWithItsMessage) {
             expect = std::string("x.json: not valid JSON (") + e.what() + ")";
         }
         try {
-            const json read = content::json_fields::Parse(text, "x.json");
-            ADD_FAILURE() << "read without an error: " << read.dump();
+            (void)content::json_fields::Parse(text, "x.json");
+            ADD_FAILURE() << "read without an error";
         } catch (const content::ContentError& e) {
             EXPECT_EQ(e.what(), expect);
         }
+    }
+}
+
+// Whatever order the file gives, the first unknown member by name is the one named.
+TEST(ContentJson, TheUnknownMemberNamedIsTheFirstByName) {
+    const std::string origin = "x.json";
+    const content::json_fields::Document doc =
+        content::json_fields::Parse(R"({"zeta": 1, "b": 2, "alpha": 3})", origin);
+    try {
+        content::json_fields::Reader(origin, "").RequireObject(doc.root(), {"b"});
+        ADD_FAILURE() << "no error";
+    } catch (const content::ContentError& e) {
+        EXPECT_STREQ(e.what(), "x.json: unknown member \"alpha\" (known members: \"b\")");
     }
 }
 
