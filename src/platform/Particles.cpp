@@ -38,7 +38,15 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
         return;
     }
     // The object's own system first, then its descendants' in hierarchy order.
-    for (ParticleSystem* p : gameObject().GetComponentsInChildren<ParticleSystem>(true))
+    GameObject& go = gameObject();
+    if (go.transform().children().empty()) {
+        // A lone burst (every crowd member carries one): its own object's systems, without a list.
+        for (const auto& c : go.components())
+            if (auto* p = dynamic_cast<ParticleSystem*>(c.get()))
+                if (p == this || go.activeInHierarchy()) f(*p);
+        return;
+    }
+    for (ParticleSystem* p : go.GetComponentsInChildren<ParticleSystem>(true))
         if (p == this || p->gameObject().activeInHierarchy()) f(*p);
 }
 
