@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+
 #include "content/Catalogue.h"
 #include "content/ContentError.h"
 #include "content/LevelBuilder.h"
@@ -68,8 +70,9 @@ std::vector<engine::SceneDef> MakeScenes(const GameContent& content) {
                 def.build = [] { BuildHandOverScene(); };
                 break;
             case SceneKind::Level: {
-                const LevelData level = *content.levels[i];
-                def.build = [level] { BuildLevelScene(level); };
+                // One copy of the level's values, shared by every copy of the build list.
+                auto level = std::make_shared<const LevelData>(*content.levels[i]);
+                def.build = [level] { BuildLevelScene(*level); };
                 break;
             }
         }

@@ -203,7 +203,8 @@ std::string Value::get<std::string>() const {
 // Makes the values of one document in its storage: from the text, or from the library's document.
 class Builder {
   public:
-    explicit Builder(Document& doc) : doc_(doc) {}
+    // `textSize`: the length of the text the document is read from, which sizes its first block.
+    Builder(Document& doc, std::size_t textSize) : doc_(doc), nextBlock_(std::max<std::size_t>(1024, 4 * textSize)) {}
 
     Value& Root() { return doc_.root_; }
 
@@ -306,9 +307,11 @@ class Builder {
         if (bytes == 0) return nullptr;
         const std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(doc_.free_) % align) % align;
         if (doc_.left_ < bytes + pad) {
-            constexpr std::size_t kBlock = 16 * 1024;
-            const std::size_t size = std::max(kBlock, bytes + alignof(std::max_align_t));
-            doc_.blocks_.push_back(std::make_unique<std::byte[]>(size));
+            // The values of a file take a few times its text; a block that runs short is followed by
+            // one twice its size.
+            const std::size_t size = std::max(nextBlock_, bytes + alignof(std::max_align_t));
+            nextBlock_ = 2 * size;
+            doc_.blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
             doc_.free_ = doc_.blocks_.back().get();
             doc_.left_ = size;
             return Allocate(bytes, align);
@@ -320,6 +323,7 @@ class Builder {
     }
 
     Document& doc_;
+    std::size_t nextBlock_;
 };
 
 namespace {
@@ -651,14 +655,14 @@ class PlainReader {
 Document Parse(std::string_view text, const std::string& origin) {
     {
         Document doc;
-        Builder out(doc);
+        Builder out(doc, text.size());
         if (PlainReader(text, out).Read(out.Root())) return doc;
     }
     nlohmann::json library;
     PathTracker tracker(library);
     if (nlohmann::json::sax_parse(text.begin(), text.end(), &tracker)) {
         Document doc;
-        Builder out(doc);
+        Builder out(doc, text.size());
         out.Root() = out.From(library);
         return doc;
     }
