@@ -68,6 +68,7 @@ class Collider : public Component {
     mutable Rigidbody* bodyCache_ = nullptr;
     mutable std::uint64_t bodyCacheEpoch_ = 0;
     mutable std::uint64_t bodyCacheChain_ = 0;
+    mutable std::uint32_t bodyCacheSerial_ = 0;  // the shape's serial at the last look-up
     // The shape last made and what it was made from: kept while the transform's pose stamp, the centre
     // and the sizes stay (most colliders on a level stand where they were placed).
     mutable geometry::WorldShape shape_;
@@ -223,6 +224,7 @@ class PhysicsWorld final : public EngineSystem {
     void Remove(Collider& c);
     void Add(Rigidbody& b);
     void Remove(Rigidbody& b);
+    // The collider's body, looked up again when its chain of parents or the bodies changed.
     Rigidbody* FindBody(const Collider& c) const;
 
     // The step, in order.

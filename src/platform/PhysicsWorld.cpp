@@ -101,6 +101,7 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 Rigidbody* PhysicsWorld::FindBody(const Collider& c) const {
     // Looking the body up means a walk over components; the answer only changes when a body comes or
     // goes or the collider's chain of parents changes, so keep it until then.
+    c.bodyCacheSerial_ = c.shapeSerial_;
     std::uint64_t chain = 1469598103934665603ull;
     for (const Transform* t = &c.transform(); t; t = t->parent())
         chain = (chain ^ reinterpret_cast<std::uintptr_t>(t)) * 1099511628211ull;
@@ -181,7 +182,10 @@ void PhysicsWorld::Gather() {
         p.trigger = c->isTrigger;
         p.layer = static_cast<std::uint32_t>(go.layer) & 31u;
         p.shape = c->Shape();
-        p.body = FindBody(*c);
+        // A shape not made again since the body was last looked up stands on the same chain (its pose
+        // stamp would be new otherwise): the same body.
+        p.body =
+            c->bodyCacheEpoch_ == bodyEpoch_ && c->bodyCacheSerial_ == c->shapeSerial_ ? c->bodyCache_ : FindBody(*c);
         p.last = c->gatherStep_ != 0 && c->gatherStep_ + 1 == stepCount_ ? static_cast<int>(c->gatherIndex_) : -1;
         // A collider with no body to move it, whose shape was not made again since the last step and
         // whose id, layer and trigger flag are as they were, stands exactly as its last record says.
