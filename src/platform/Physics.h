@@ -181,7 +181,8 @@ class PhysicsWorld final : public EngineSystem {
     // a wall) is tested against the others on its own instead.
     float cellSize = 2.0f;
     // Pair pushes a step may spend (a pass over the pairs in touch costs one each, and at least eight
-    // passes are allowed); the push stops earlier once at rest.
+    // passes are allowed; while a pile spreads, a contact search costs eight for each pair it finds);
+    // the push stops earlier once at rest.
     long long separationBudget = 300000;
     float separationTolerance = 0.005f;  // overlap left in place, world units
 

@@ -16,6 +16,9 @@ namespace {
 constexpr int kMaxSearches = 32;
 // How far past its usual reach a body's contact search may look.
 constexpr float kMaxReachScale = 2.0f;
+// What a search of the grid and the ordering of the pairs it found cost, in passes over those pairs
+// (measured in a pile: about ten).
+constexpr long long kSearchPasses = 8;
 
 }  // namespace
 
@@ -119,16 +122,24 @@ void PhysicsWorld::OnFixedStep(float dt) {
     Integrate(dt);
     Gather();
     Spread();
-    FindContacts();
+    // Pushes that carry bodies beyond what the contact search saw may meet new neighbours: look for them
+    // and push again, within the step's budget. While a pile spreads (many newcomers, or bodies carried
+    // beyond what the search saw within a few passes), each search of the grid comes out of the budget
+    // too: a search of a dense pile costs many passes, and it would search again every pass or two.
+    long long budget = separationBudget;
+    auto search = [&] {
+        const int searched = stats_.contactRebuilds;
+        FindContacts();
+        if (stats_.contactRebuilds > searched && !s_->dealFours)
+            budget -= kSearchPasses * static_cast<long long>(s_->contacts.size());
+    };
+    search();
     if (!s_->contacts.empty()) {
         Order();
-        // Pushes that carry bodies beyond what the contact search saw may meet new neighbours: look for
-        // them and push again, within the step's budget.
-        long long budget = separationBudget;
         for (int round = 0; round < kMaxSearches; ++round) {
             Relax(budget);
             if (budget <= 0 || !MovedBeyondReach()) break;
-            FindContacts();
+            search();
             Order();
         }
     }

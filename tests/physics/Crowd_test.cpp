@@ -37,17 +37,24 @@ struct Pack {
     std::vector<GameObject*> members;
     static constexpr float kRadius = 0.3f;
 
-    explicit Pack(int n, Vector3 at = {5, 0, 100}, float maxSpeed = 0) {
+    std::mt19937 rng{7};
+    float maxSpeed = 0;
+
+    explicit Pack(int n, Vector3 at = {5, 0, 100}, float maxSpeedOfPull = 0) : maxSpeed(maxSpeedOfPull) {
         centre = &engine.CreateGameObject("centre");
         centre->transform().SetPosition(at);
-        std::mt19937 rng(7);
+        Join(n);
+    }
+    void Join(int n) {
         std::uniform_real_distribution<float> angle(0, 2 * Mathf::PI);
+        const bool first = members.empty();
         for (int i = 0; i < n; ++i) {
             GameObject& m = engine.CreateGameObject("member");
             m.transform().SetParent(&centre->transform(), false);
             const float a = angle(rng);
             // Members join on a circle of 1.5 around the centre, as the spawner places them.
-            m.transform().localPosition = i == 0 ? Vector3{} : Vector3{1.5f * std::cos(a), 0, 1.5f * std::sin(a)};
+            m.transform().localPosition =
+                first && i == 0 ? Vector3{} : Vector3{1.5f * std::cos(a), 0, 1.5f * std::sin(a)};
             auto& cap = m.AddComponent<CapsuleCollider>();
             cap.radius = kRadius;
             cap.height = 1.8f;
@@ -135,6 +142,24 @@ TEST(CrowdSeparation, ThousandStayADiscUnderEitherPull) {
             EXPECT_LT(pack.DeepestOverlap(), 0.05f * Pack::kRadius) << "max speed " << maxSpeed;
         }
     }
+}
+
+// A gate's thousand newcomers land on the spawner's circle in a settled crowd of a thousand: a pile as
+// dense as it gets. It spreads out within a second, and no step of it searches for contacts again and
+// again (a search of the pile costs as much as many passes of pushing).
+TEST(CrowdSeparation, ThousandJoiningAThousandSpreadOutWithFewSearchesAStep) {
+    Pack pack(1000, {5, 0, 100}, 6.0f);
+    pack.Steps(200);
+    pack.Join(1000);
+    const PhysicsWorld& world = pack.engine.GetSystem<PhysicsWorld>();
+    int most = 0;
+    for (int step = 0; step < 50; ++step) {
+        pack.Steps(1);
+        most = std::max(most, world.lastStep().contactSearches);
+    }
+    EXPECT_LE(most, 3);
+    EXPECT_LT(pack.DeepestOverlap(), 0.05f * Pack::kRadius);
+    EXPECT_LT(pack.Farthest(), 1.25f * std::sqrt(2000.0f) * Pack::kRadius * 1.05f);
 }
 
 TEST(CrowdSeparation, GapLeftByRemovedMembersClosesUp) {
