@@ -292,7 +292,7 @@ void PhysicsWorld::KeepContacts(bool held) {
         return may & (!layersFiltered_ | ((layerMeets_[a.layer] >> b.layer & 1u) != 0));
     };
     // The pairs whose widened bounds meet and pass `take`, in the grid's order, into `out`.
-    auto collect = [&](std::vector<std::uint64_t>& out, auto&& take) {
+    auto collect = [&](physics::List<std::uint64_t>& out, auto&& take) {
         std::size_t count = 0;
         auto add = [&](std::uint32_t i, const std::uint32_t* js, std::size_t m) {
             if (count + m > out.size()) out.resize(2 * (count + m) + 256);

@@ -2,12 +2,41 @@
 // The working data of one physics step, shared by the files of the world (step, separation, triggers).
 // Kept between steps to save allocations.
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/Physics.h"
 #include "platform/PhysicsGrid.h"
 
 namespace engine {
+
+namespace physics {
+
+// For the step's large lists of plain records, which are always written before they are read: growing
+// one leaves the new records as they come (no clearing), so a list that grows tenfold at once (a gate's
+// newcomers) writes its memory once instead of twice.
+template <typename T>
+struct Uncleared : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = Uncleared<U>;
+    };
+    Uncleared() = default;
+    template <typename U>
+    Uncleared(const Uncleared<U>&) noexcept {}
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T>
+using List = std::vector<T, Uncleared<T>>;
+
+}  // namespace physics
 
 struct PhysicsWorld::Proxy {
     Collider* collider = nullptr;
@@ -91,9 +120,9 @@ struct PhysicsWorld::Scratch {
     struct Point {
         float x, z;
     };
-    std::vector<Point> points;            // the bodies' points while the push runs
-    std::vector<Solid> solids;            // by proxy index
-    std::vector<std::uint64_t> contacts;  // proxy index pairs within reach, in the kept pairs' order
+    std::vector<Point> points;              // the bodies' points while the push runs
+    std::vector<Solid> solids;              // by proxy index
+    physics::List<std::uint64_t> contacts;  // proxy index pairs within reach, in the kept pairs' order
 
     // Pairs of solid colliders whose bounds, widened by a skin, met when they were last searched, in the
     // search's order. While the same colliders take part and each one's bounds stay inside its widened
@@ -108,22 +137,22 @@ struct PhysicsWorld::Scratch {
     std::vector<KeptProxy> keptProxies;       // by proxy index
     std::vector<physics::GridBox> keptBoxes;  // widened bounds, by proxy index
     std::vector<std::uint32_t> keptBig;       // the wide ones, searched apart
-    std::vector<std::uint64_t> kept;
+    physics::List<std::uint64_t> kept;
     bool keptValid = false;
     bool keptReused = false;   // a later search found the list held
     bool keptPending = false;  // `kept` is still to be listed from the grid (only this search's pairs were)
-    std::vector<RoundPair> rounds;
+    physics::List<RoundPair> rounds;
     std::vector<std::uint32_t> fours;  // where in `rounds` four pairs with no body in common start
     bool dealFours = true;             // whether the ordering makes fours
     // Dealing a ring's round pairs into levels of pairs with no body in common.
-    std::vector<RoundPair> ringRounds;               // by ring, in the search's order within
+    physics::List<RoundPair> ringRounds;             // by ring, in the search's order within
     std::vector<std::uint32_t> bodyRing, bodyLevel;  // by body: the ring it was last met in, its next level
-    std::vector<std::uint32_t> level;                // by place in `ringRounds`
+    physics::List<std::uint32_t> level;              // by place in `ringRounds`
     std::vector<std::uint32_t> levelStart;
-    std::vector<BoxPair> boxPairs;
+    physics::List<BoxPair> boxPairs;
     std::vector<std::uint32_t> start, boxStart, rank;  // where each ring's round and other pairs start
     std::vector<std::uint32_t> nextRound, nextBox;
-    std::vector<std::uint32_t> ring;  // by contact: the ring it is pushed in
+    physics::List<std::uint32_t> ring;  // by contact: the ring it is pushed in
 
     // The trigger search. A collider that stands as it stood last step ("still") keeps last step's
     // result with every other still one, so only pairs with a moved collider are searched and tested.
