@@ -84,10 +84,8 @@ int AnimatorController::StateIndex(std::string_view stateName) const {
     return -1;
 }
 
-const AnimatorController::Resolved& AnimatorController::resolved() const {
+const AnimatorController::Resolved& AnimatorController::Resolve() const {
     Resolved& r = resolved_;
-    if (r.made && r.states == states.size() && r.parameters == parameters.size() && r.transitions == transitions.size())
-        return r;
     auto parameterAt = [&](std::string_view paramName) {
         for (std::size_t i = 0; i < parameters.size(); ++i)
             if (parameters[i].name == paramName) return static_cast<int>(i);
@@ -235,15 +233,10 @@ const std::string& Animator::currentState() const {
     return state_;
 }
 
-int Animator::CurrentStateIndex() const {
-    const AnimatorController* c = runtimeAnimatorController.get();
-    if (!c) return -1;
-    if (stateIndexFor_ != c || stateIndexStates_ != c->states.size()) {
-        stateIndex_ = c->StateIndex(state_);
-        stateIndexFor_ = c;
-        stateIndexStates_ = c->states.size();
-    }
-    return stateIndex_;
+void Animator::LookUpStateIndex(const AnimatorController& c) const {
+    stateIndex_ = c.StateIndex(state_);
+    stateIndexFor_ = &c;
+    stateIndexStates_ = c.states.size();
 }
 
 const AnimatorState* Animator::CurrentStateData() const {
@@ -318,8 +311,15 @@ bool Animator::Holds(const Param& p, const AnimatorCondition& c) {
 bool Animator::TryTransitions() {
     const AnimatorController* c = runtimeAnimatorController.get();
     if (!c) return false;
-    const float nt = normalizedTime();
     const int current = CurrentStateIndex();
+    const AnimatorState* playing = current < 0 ? nullptr : &c->states[static_cast<std::size_t>(current)];
+    const float length = playing ? playing->length : 1.0f;
+    const float nt = length > 0 ? stateTime_ / length : 0.0f;
+    // Nothing that decides has changed since a pass found nothing to fire (the state, the values,
+    // the controller's transitions), and no transition's exit time has come: none fires now either.
+    if (current >= 0 && quietFor_ == c && quietState_ == current && quietVersion_ == paramsVersion_ &&
+        quietTransitions_ == c->transitions.size() && nt < quietUntil_)
+        return false;
     const AnimatorController::Resolved& r = c->resolved();
     const bool inPlace = ParamsInPlace(*c);
     auto fire = [&](const AnimatorTransition& t, const AnimatorState* to) {
@@ -345,11 +345,6 @@ bool Animator::TryTransitions() {
             if (!t.from.empty() && t.from == state_ && tryOne(t)) return true;
         return false;
     }
-    // Nothing that decides has changed since a pass found nothing to fire (the state, the values,
-    // the controller's transitions), and no transition's exit time has come: none fires now either.
-    if (quietFor_ == c && quietState_ == current && quietVersion_ == paramsVersion_ &&
-        quietTransitions_ == c->transitions.size() && nt < quietUntil_)
-        return false;
     // By place: the first parameter of a name is at its place in the controller.
     auto tryOne = [&](std::size_t i) {
         const AnimatorTransition& t = c->transitions[i];
@@ -395,11 +390,12 @@ float Animator::cycleFraction() const {
 
 void Animator::Tick(float dt) {
     EnsureBound();
-    const AnimatorState* s = CurrentStateData();
+    const int index = CurrentStateIndex();
+    const AnimatorState* s = index < 0 ? nullptr : &runtimeAnimatorController->states[static_cast<std::size_t>(index)];
     float stateSpeed = s ? s->speed : 1.0f;
     if (s && !s->speedParameter.empty()) {
         const AnimatorController& c = *runtimeAnimatorController;
-        const int at = c.resolved().speedParameter[static_cast<std::size_t>(CurrentStateIndex())];
+        const int at = c.resolved().speedParameter[static_cast<std::size_t>(index)];
         if (ParamsInPlace(c) && at >= 0) {
             const Param& p = params_[static_cast<std::size_t>(at)];
             stateSpeed *= p.type == AnimatorParameterType::Float ? p.f : 0.0f;
@@ -410,7 +406,8 @@ void Animator::Tick(float dt) {
     const float before = stateTime_;
     stateTime_ = std::max(0.0f, stateTime_ + dt * speed * stateSpeed);
     if (s && !s->loop) stateTime_ = std::min(stateTime_, s->length);
-    if (s && !s->events.empty() && s->length > 0 && stateTime_ > before) {
+    const bool evented = s && !s->events.empty() && s->length > 0 && stateTime_ > before;
+    if (evented) {
         // Each event once for every cycle its point was passed in this step; a handler may change the
         // state or the controller, so the controller is held while its events are walked.
         const std::string stateName = state_;
@@ -425,7 +422,13 @@ void Animator::Tick(float dt) {
                 ev.function(gameObject());
         }
     }
-    if (TryTransitions()) s = CurrentStateData();
+    // The usual frame: the pass that found nothing to fire would find nothing again (the same check
+    // as TryTransitions' own, made here without the call while no event handler ran).
+    const AnimatorController* c = runtimeAnimatorController.get();
+    const bool quiet = s && !evented && quietFor_ == c && quietState_ == index && quietVersion_ == paramsVersion_ &&
+                       quietTransitions_ == c->transitions.size() &&
+                       (s->length > 0 ? stateTime_ / s->length : 0.0f) < quietUntil_;
+    if (!quiet && TryTransitions()) s = CurrentStateData();
     if (s && s->sample) {
         float at = stateTime_;
         if (s->loop && s->length > 0) at = std::fmod(stateTime_, s->length);

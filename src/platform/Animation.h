@@ -88,7 +88,14 @@ class AnimatorController {
         std::vector<int> speedParameter;                          // per state; kMissing
     };
     static constexpr int kAny = -1, kMissing = -2;
-    const Resolved& resolved() const;
+    const Resolved& resolved() const {
+        const Resolved& r = resolved_;
+        if (r.made && r.states == states.size() && r.parameters == parameters.size() &&
+            r.transitions == transitions.size())
+            return r;
+        return Resolve();
+    }
+    const Resolved& Resolve() const;
     mutable Resolved resolved_;
 };
 
@@ -158,7 +165,13 @@ class Animator : public Component {
     static bool Holds(const Param& p, const AnimatorCondition& c);
     bool TryTransitions();
     // The place of the playing state in the controller (-1: none), remembered until it changes.
-    int CurrentStateIndex() const;
+    int CurrentStateIndex() const {
+        const AnimatorController* c = runtimeAnimatorController.get();
+        if (!c) return -1;
+        if (stateIndexFor_ != c || stateIndexStates_ != c->states.size()) LookUpStateIndex(*c);
+        return stateIndex_;
+    }
+    void LookUpStateIndex(const AnimatorController& c) const;
     // Whether the first parameters are the controller's own, in its order (so a place finds one).
     bool ParamsInPlace(const AnimatorController& c) const {
         return bound_ && boundController_ == &c && boundParameters_ == c.parameters.size();

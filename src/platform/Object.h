@@ -2,6 +2,7 @@
 // Liveness for everything in a scene: objects are reached through Ref handles that read as null once
 // the object is destroyed (the engine's null test), so no raw pointer outlives its object.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,12 +25,15 @@ struct LifeAllocator {
     void deallocate(T* p, std::size_t n) { GiveLifeBlock(p, n * sizeof(T)); }
     friend bool operator==(const LifeAllocator&, const LifeAllocator&) { return true; }
 };
+// How many objects have been freed so far: a list of handles that saw none freed since it last
+// looked has no handle gone null.
+inline std::uint64_t freedObjects = 0;
 }  // namespace detail
 
 class Object {
   public:
     Object() : life_(std::allocate_shared<char>(detail::LifeAllocator<char>{}, 0)) {}
-    virtual ~Object() = default;
+    virtual ~Object() { ++detail::freedObjects; }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 

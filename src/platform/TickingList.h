@@ -8,6 +8,7 @@
 //   decltype(spinners)::Stop(*this);                     // Spinner::OnDisable
 //   spinners.Sweep(); spinners.ForEach([](Spinner& s) { s.Tick(); });   // the system's frame hook
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/Object.h"
@@ -32,11 +33,20 @@ class TickingList {
         items_.emplace_back(&c);
     }
     // `c` ticks no more; it leaves the list at the next sweep (unless it starts again before).
-    static void Stop(T& c) { (c.*Entry).ticking = false; }
+    static void Stop(T& c) {
+        TickEntry& e = c.*Entry;
+        if (!e.ticking) return;
+        e.ticking = false;
+        ++stops_;
+    }
     static bool Ticking(const T& c) { return (c.*Entry).ticking; }
 
-    // Drops the components destroyed or stopped since the last sweep.
+    // Drops the components destroyed or stopped since the last sweep; a frame in which none stopped
+    // and nothing was freed reads nothing.
     void Sweep() {
+        if (sweptStops_ == stops_ && sweptFreed_ == detail::freedObjects) return;
+        sweptStops_ = stops_;
+        sweptFreed_ = detail::freedObjects;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < items_.size(); ++i) {
             T* c = items_[i].get();
@@ -65,6 +75,10 @@ class TickingList {
 
   private:
     std::vector<Ref<T>> items_;
+    // Stops of this kind of component, in any list; a sweep remembers what it has seen.
+    static inline std::uint64_t stops_ = 0;
+    std::uint64_t sweptStops_ = 0;
+    std::uint64_t sweptFreed_ = 0;
 };
 
 }  // namespace engine
