@@ -136,6 +136,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vector3 ws = lossyScale();
     EraseFrom(SiblingList());
     parent_ = newParent;
+    ++detail::ancestryEdits;
     if (newParent) {
         // A child lives in its parent's scene.
         owner_->SetSceneRecursive(newParent->owner_->sceneHandle());

@@ -33,6 +33,13 @@ constexpr ComponentType ComponentTypeOf() {
     return &kComponentTypeTag<std::remove_cv_t<T>>;
 }
 
+namespace detail {
+// Counts the changes that can change what an object's ancestors hold: a parent changed, or a
+// component joined or left an object with children. Whatever was derived from the ancestors while
+// it stays the same still holds.
+inline std::uint64_t ancestryEdits = 1;
+}  // namespace detail
+
 // Position, rotation and scale relative to the parent; world values are derived on demand.
 class Transform final : public Object {
   public:
@@ -304,7 +311,10 @@ class GameObject final : public Object {
             return dynamic_cast<T*>(c);
     }
     // Forget the remembered lookups: a component joined, is being destroyed or left.
-    void ComponentsChanged() { lookups_.clear(); }
+    void ComponentsChanged() {
+        lookups_.clear();
+        if (!transform_.children_.empty()) ++detail::ancestryEdits;
+    }
     void PropagateActivation(bool becameActive, bool isOrigin);
     // Re-derive activeInHierarchy here and below (after its flag or its parent changed).
     void RefreshActiveInHierarchy();

@@ -183,9 +183,13 @@ void Canvas::OnEnable() {
 void Canvas::OnDisable() { decltype(DrawnLists::canvases)::Remove(*this); }
 
 bool Canvas::isRootCanvas() const {
-    for (const Transform* t = transform().parent(); t; t = t->parent())
-        if (t->gameObject().GetComponent<Canvas>()) return false;
-    return true;
+    // Asked of every canvas each frame; the answer holds while no ancestor changes.
+    if (rootAt_ == detail::ancestryEdits) return root_;
+    root_ = true;
+    for (const Transform* t = transform().parent(); t && root_; t = t->parent())
+        if (t->gameObject().GetComponent<Canvas>()) root_ = false;
+    rootAt_ = detail::ancestryEdits;
+    return root_;
 }
 
 float Canvas::ScaleFactor(int screenW, int screenH) const {

@@ -113,7 +113,9 @@ class Canvas : public Component {
     // Fit a screen-space root canvas to the screen; its tree is laid out again only when its
     // rectangle changes (the rectangles below keep their places until something moves them).
     void FitToScreen(int screenW, int screenH);
-    std::uint64_t laidStamp_ = 0;  // the layout count when a layout last reached its tree
+    std::uint64_t laidStamp_ = 0;       // the layout count when a layout last reached its tree
+    mutable std::uint64_t rootAt_ = 0;  // the ancestry edit count isRootCanvas last answered at
+    mutable bool root_ = true;
 };
 
 // Something a canvas draws and a pointer can hit.

@@ -268,6 +268,37 @@ TEST_F(Screenful, DrawListIsBackToFrontWithDisabledTint) {
     EXPECT_TRUE(ui.DrawList().empty());
 }
 
+TEST_F(Screenful, ACanvasIsARootUntilAnAncestorHoldsOne) {
+    // inner canvas <- holder <- grandparent, moved about and given canvases between the questions.
+    GameObject& grandparent = CreateGameObject("Grandparent");
+    GameObject& holder = CreateGameObject("Holder");
+    holder.transform().SetParent(&grandparent.transform(), false);
+    Canvas& inner = CreateGameObject("Inner").AddComponent<Canvas>();
+    EXPECT_TRUE(inner.isRootCanvas());
+    inner.transform().SetParent(&holder.transform(), false);
+    EXPECT_TRUE(inner.isRootCanvas()) << "no ancestor holds a canvas";
+
+    grandparent.transform().SetParent(&canvasObj.transform(), false);
+    EXPECT_FALSE(inner.isRootCanvas()) << "an ancestor three up was moved under a canvas";
+    grandparent.transform().SetParent(nullptr, false);
+    EXPECT_TRUE(inner.isRootCanvas());
+
+    Canvas& added = grandparent.AddComponent<Canvas>();
+    EXPECT_FALSE(inner.isRootCanvas()) << "a canvas joined an ancestor";
+    EXPECT_TRUE(added.isRootCanvas());
+    Destroy(added);
+    EXPECT_TRUE(inner.isRootCanvas()) << "a canvas being destroyed no longer counts";
+    e.Step(1.0f / 60);
+    EXPECT_TRUE(inner.isRootCanvas());
+
+    // A canvas on an object without children, which then takes the inner one's holder.
+    GameObject& other = CreateGameObject("Other");
+    other.AddComponent<Canvas>();
+    EXPECT_TRUE(inner.isRootCanvas());
+    holder.transform().SetParent(&other.transform(), false);
+    EXPECT_FALSE(inner.isRootCanvas());
+}
+
 TEST(RichText, TagsAreDroppedOtherBracketsKept) {
     const struct {
         const char* in;
