@@ -44,6 +44,8 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Component
     s->id = nextId_++;
     s->owner = owner;
     s->hasOwner = owner != nullptr;
+    s->ownerSeen = owner;
+    s->ownerObject = owner ? &owner->gameObject() : nullptr;
     if (!routine.handle) {
         s->done = true;
         return s;
@@ -90,30 +92,41 @@ void RoutineScheduler::Release(RoutineState& s) {
 }
 
 void RoutineScheduler::StopInactive() {
+    const std::uint64_t freedBefore = detail::freedObjects;
+    const bool alive = OwnersAlive();
     for (auto& s : running_) {
         if (!s->hasOwner || s->done) continue;
-        Component* c = s->owner.get();
+        Component* c = alive ? s->ownerSeen : s->owner.get();
         if (!c || c->IsPendingDestroy() || !c->gameObject().activeInHierarchy()) s->done = true;
     }
+    ownersAliveAt_ = freedBefore;
 }
 
 template <typename Pred>
 void RoutineScheduler::ResumeWhere(Pred&& ready) {
     // Routines started while resuming wait for the next pass.
     const std::size_t n = running_.size();
+    const std::uint64_t freedBefore = detail::freedObjects;
     for (std::size_t i = 0; i < n; ++i) {
         // The list holds the state until the sweep below, however the resumed routine changes it.
         RoutineState* s = running_[i].get();
         if (s->done) continue;
         if (s->hasOwner) {
-            Component* c = s->owner.get();
-            if (!c || !c->gameObject().activeInHierarchy()) {
+            // A resumed routine may free objects: whether the owners are known alive is asked each time.
+            const GameObject* go = s->ownerObject;
+            if (!OwnersAlive()) {
+                const Component* c = s->owner.get();
+                go = c ? &c->gameObject() : nullptr;
+            }
+            if (!go || !go->activeInHierarchy()) {
                 s->done = true;
                 continue;
             }
         }
         if (ready(*s)) Resume(*s);
     }
+    // Every routine left running has been seen with its owner alive, or started since with one.
+    if (detail::freedObjects == freedBefore) ownersAliveAt_ = freedBefore;
     running_.erase(std::remove_if(running_.begin(), running_.end(),
                                   [](const std::shared_ptr<RoutineState>& s) {
                                       if (!s->done) return false;

@@ -21,6 +21,7 @@
 namespace engine {
 
 class Component;
+class GameObject;
 
 enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Until, EndOfFrame, FixedStep };
 
@@ -28,6 +29,10 @@ enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Until, EndOfFra
 struct RoutineState {
     Ref<Component> owner;
     bool hasOwner = false;
+    // The owner and its object as the routine started, read without the handle while no object has
+    // been freed since the owner was last seen alive.
+    Component* ownerSeen = nullptr;
+    GameObject* ownerObject = nullptr;
     coro::coroutine_handle<> root;
     coro::coroutine_handle<> resumePoint;  // the innermost routine that is waiting
     WaitKind wait = WaitKind::None;
@@ -197,7 +202,11 @@ class RoutineScheduler {
     static void Release(RoutineState& s);
     template <typename Pred>
     void ResumeWhere(Pred&& ready);
+    // Whether every routine listed and not done is known to have its owner alive: none freed since
+    // a pass last saw them all.
+    bool OwnersAlive() const { return ownersAliveAt_ == detail::freedObjects; }
     std::vector<std::shared_ptr<RoutineState>> running_;
+    std::uint64_t ownersAliveAt_ = 0;
     std::uint64_t nextId_ = 1;
 };
 

@@ -153,6 +153,31 @@ TEST(Routines, NestedRoutinesConditionsAndPhaseWaits) {
     EXPECT_FALSE(handle->IsRunning());
 }
 
+TEST(Routines, EndWhenTheirObjectLeavesTheActiveTreeOrAnotherIsFreed) {
+    Engine e;
+    GameObject& off = CreateGameObject("Off");
+    off.SetActive(false);
+    GameObject& mover = CreateGameObject("Mover");
+    GameObject& stayer = CreateGameObject("Stayer");
+    GameObject& doomed = CreateGameObject("Doomed");
+    int moved = 0, stayed = 0, freed = 0;
+    auto hm = mover.AddComponent<Host>().StartCoroutine(Tick(moved, 0.1f));
+    auto hs = stayer.AddComponent<Host>().StartCoroutine(Tick(stayed, 0.1f));
+    auto hd = doomed.AddComponent<Host>().StartCoroutine(Tick(freed, 0.1f));
+    e.RunSeconds(0.25f);
+    // Moved under an inactive parent: no switch of its own flag, the next pass ends it.
+    mover.transform().SetParent(&off.transform(), false);
+    Destroy(doomed);
+    e.RunSeconds(0.3f);
+    EXPECT_EQ(moved, 2);
+    EXPECT_FALSE(hm->IsRunning());
+    EXPECT_FALSE(hd->IsRunning());
+    EXPECT_EQ(freed, 2);
+    EXPECT_TRUE(hs->IsRunning()) << "another object freed ends no one else's routine";
+    EXPECT_EQ(stayed, 5);
+    EXPECT_EQ(e.routines().RunningCount(), 1u);
+}
+
 TEST(Routines, AnInactiveObjectCannotStartOne) {
     Engine e;
     GameObject& go = CreateGameObject();
