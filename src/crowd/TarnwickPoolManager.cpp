@@ -11,6 +11,14 @@ Pool* TarnwickPoolManager::GetPool(const std::string& poolName) {
     return nullptr;
 }
 
+namespace {
+// "{name}-{number}": the copy's own name and its 1-based number in its template's list.
+engine::GameObject& Numbered(engine::GameObject& copy, std::size_t number) {
+    copy.name.append(1, '-').append(fmt::format_int(number).c_str());
+    return copy;
+}
+}  // namespace
+
 engine::GameObject* Pool::Spawn(const engine::TemplateRef& prefab) {
     if (poolLimit < 1) {
         engine::Debug::LogError(fmt::format("Pool \"{}\" has a limit of {}: it cannot spawn", name, poolLimit));
@@ -19,9 +27,7 @@ engine::GameObject* Pool::Spawn(const engine::TemplateRef& prefab) {
     auto& list = pooledObjects[prefab.get()];
     engine::GameObject* obj = nullptr;
     if (static_cast<int>(list.size()) < poolLimit) {
-        engine::GameObject& copy = engine::Instantiate(prefab);
-        copy.name = fmt::format("{}-{}", copy.name, list.size() + 1);
-        obj = &copy;
+        obj = &Numbered(engine::Instantiate(prefab), list.size() + 1);
     } else {
         // The oldest copy that is put away, else the oldest of all (taken back while in use).
         InUseFront& front = inUseFront_[prefab.get()];
@@ -44,9 +50,7 @@ engine::GameObject* Pool::Spawn(const engine::TemplateRef& prefab) {
             obj = oldest.get();
         } else {
             // Someone destroyed the oldest copy outright; make its replacement instead of reviving it.
-            engine::GameObject& copy = engine::Instantiate(prefab);
-            copy.name = fmt::format("{}-{}", copy.name, list.size() + 1);
-            obj = &copy;
+            obj = &Numbered(engine::Instantiate(prefab), list.size() + 1);
         }
     }
     list.emplace_back(obj);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/Singleton.h"
@@ -37,7 +38,8 @@ class Pool {
     friend class TarnwickPoolManager;
     // Which spawn of this pool each of its objects is living (0: never spawned here).
     std::uint64_t LifeOf(const engine::GameObject& obj) const;
-    std::map<const engine::GameObject*, std::uint64_t> lives_;
+    // Asked for by address only: a hash, not a tree walked for every spawn.
+    std::unordered_map<const engine::GameObject*, std::uint64_t> lives_;
     std::uint64_t spawns_ = 0;
     // Per template: how many copies at the front of its list were last seen in use, and the engine's
     // count of deactivations then. While that count stands they still are, and the search for a
