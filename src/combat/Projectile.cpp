@@ -46,6 +46,15 @@ const engine::Quaternion& HeadingTurn(Direction d) {
     }
 }
 
+// A shot's flight each fixed step, as Translate(World) moves it; a pool's shot is a root, whose world
+// position is its local one.
+void Advance(engine::Transform& t, const engine::Vector3& step) {
+    if (t.parent())
+        t.Translate(step, engine::Space::World);
+    else
+        t.localPosition = t.localPosition + step;
+}
+
 // A shot's spin each fixed step, turned about a world axis as Transform::Rotate turns it; the turn is
 // made once, not from three sines and three cosines per shot in the air per step.
 void TurnInWorld(engine::Transform& t, const engine::Quaternion& turn) {
@@ -103,7 +112,7 @@ void Projectile::FixedUpdate() {
     Spin();
 }
 
-void Projectile::MoveBullet() { transform().Translate(Axis(dir) * bulletSpeed, engine::Space::World); }
+void Projectile::MoveBullet() { Advance(transform(), Axis(dir) * bulletSpeed); }
 
 void Projectile::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& hit = other.gameObject();
@@ -201,9 +210,7 @@ void ThorHammerProjectile::OnHitEnemy(EnemyBase& enemy) {
     enemy.Die();
 }
 
-void ShotgunProjectile::MoveBullet() {
-    transform().Translate(transform().forward() * shotgunBulletSpeed, engine::Space::World);
-}
+void ShotgunProjectile::MoveBullet() { Advance(transform(), transform().forward() * shotgunBulletSpeed); }
 
 void ShotgunProjectile::OnHitEnemy(EnemyBase& enemy) {
     enemy.Die();
@@ -244,7 +251,7 @@ engine::Routine RocketProjectile::EndExplosion() {
     Hide();
 }
 
-void EnemyBullet::MoveBullet() { transform().Translate(-transform().forward() * bulletSpeed, engine::Space::World); }
+void EnemyBullet::MoveBullet() { Advance(transform(), -transform().forward() * bulletSpeed); }
 
 void EnemyBullet::OnHitBody(CharacterBody& body) {
     body.PlayerDie();

@@ -194,6 +194,33 @@ TEST(Projectiles, AShotFacesAndFliesTheWayTheCrowdRuns) {
     }
 }
 
+// A shot flies its speed a fixed step along the heading in the world, whatever holds it.
+TEST(Projectiles, AShotFliesItsSpeedAStepInTheWorldLooseOrHeld) {
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        engine::Engine e;
+        engine::GameObject& go = engine::CreateGameObject("Shot");
+        Projectile& shot = go.AddComponent<Projectile>();
+        shot.dir = MovementController::Direction::Right;
+        shot.bulletSpeed = 0.5f;
+        go.transform().SetPosition({1, 1, 3});
+        if (held) {
+            engine::GameObject& holder = engine::CreateGameObject("Holder");
+            holder.transform().localPosition = {-2, 0, 5};
+            holder.transform().localRotation = engine::Quaternion::Euler(0, 90, 0);
+            holder.transform().localScale = {2, 2, 2};
+            go.transform().SetParent(&holder.transform());
+        }
+        e.Step(0.0f);
+        const engine::Vector3 from = go.transform().position();
+        e.Step(0.02f);
+        const engine::Vector3 moved = go.transform().position() - from;
+        EXPECT_NEAR(moved.x, 0.5f, 1e-5f);
+        EXPECT_NEAR(moved.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(moved.z, 0.0f, 1e-5f);
+    }
+}
+
 TEST(Projectiles, SpinningShotsTurnTenDegreesAStepAboutTheirAxis) {
     using Dir = MovementController::Direction;
     struct Case {
