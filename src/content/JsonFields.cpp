@@ -14,41 +14,46 @@
 
 namespace content::json_fields {
 
-Reader::Reader(const Reader& other) : origin_(other.origin_), size_(other.size_), long_(other.long_) {
-    if (size_ <= kInline) std::copy_n(other.inline_, size_, inline_);
+void Reader::AppendPath(std::string& out) const {
+    if (!parent_) {
+        out += own_;
+        return;
+    }
+    parent_->AppendPath(out);
+    if (index_ != kNoIndex) {
+        out += '[';
+        out += std::to_string(index_);
+        out += ']';
+    } else {
+        if (!out.empty()) out += '.';
+        out += name_;
+    }
 }
 
-void Reader::Append(std::string_view part) {
-    const std::size_t size = size_ + part.size();
-    if (size <= kInline) {
-        part.copy(inline_ + size_, part.size());
-    } else {
-        if (size_ <= kInline) long_.assign(inline_, size_);
-        long_.append(part);
-    }
-    size_ = size;
+std::string Reader::Path() const {
+    std::string out;
+    AppendPath(out);
+    return out;
 }
 
 void Reader::Fail(std::string_view what) const {
-    if (size_ == 0) throw ContentError(fmt::format("{}: {}", origin_, what));
-    throw ContentError(fmt::format("{}: {}: {}", origin_, Path(), what));
+    const std::string path = Path();
+    if (path.empty()) throw ContentError(fmt::format("{}: {}", origin_, what));
+    throw ContentError(fmt::format("{}: {}: {}", origin_, path, what));
 }
 
-Reader Reader::Member(std::string_view name) const {
-    Reader out(*this);
-    if (size_ != 0) out.Append(".");
-    out.Append(name);
-    return out;
+Reader Reader::Member(std::string_view name) const& { return Reader(this, name, kNoIndex); }
+
+Reader Reader::Member(std::string_view name) && {
+    const Reader child(this, name, kNoIndex);
+    return Reader(origin_, child.Path());
 }
 
-Reader Reader::Element(std::size_t index) const {
-    char number[24];
-    const auto [end, ec] = std::to_chars(number, number + sizeof number, index);
-    Reader out(*this);
-    out.Append("[");
-    out.Append(std::string_view(number, static_cast<std::size_t>(end - number)));
-    out.Append("]");
-    return out;
+Reader Reader::Element(std::size_t index) const& { return Reader(this, {}, index); }
+
+Reader Reader::Element(std::size_t index) && {
+    const Reader child(this, {}, index);
+    return Reader(origin_, child.Path());
 }
 
 void Reader::RequireObject(const Value& value, std::initializer_list<std::string_view> known) const {

@@ -107,12 +107,16 @@ class Document {
 
 class Reader {
   public:
-    Reader(const std::string& origin, std::string_view path) : origin_(origin) { Append(path); }
-    Reader(const Reader& other);
+    Reader(const std::string& origin, std::string_view path) : origin_(origin), own_(path) {}
 
     [[noreturn]] void Fail(std::string_view what) const;
-    Reader Member(std::string_view name) const;
-    Reader Element(std::size_t index) const;
+    // A member's or an element's reader. Every value read makes one and its path is only read for a
+    // message, so the reader of a named reader refers to it for the path before its own part (it
+    // must not outlive it); the reader of a temporary one keeps the whole path itself.
+    Reader Member(std::string_view name) const&;
+    Reader Member(std::string_view name) &&;
+    Reader Element(std::size_t index) const&;
+    Reader Element(std::size_t index) &&;
 
     // Throws when `value` is not an object or has a member outside `known`.
     void RequireObject(const Value& value, std::initializer_list<std::string_view> known) const;
@@ -123,16 +127,17 @@ class Reader {
     engine::Vector3 Vector(const Value& value) const;  // [x, y, z]
 
   private:
-    // Every member and element read makes a reader, so its path is kept inline while it is short
-    // (nearly all are) and only a long one goes to the heap; it is only read for a message.
-    static constexpr std::size_t kInline = 80;
-    void Append(std::string_view part);
-    std::string_view Path() const { return {size_ <= kInline ? inline_ : long_.data(), size_}; }
+    static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+    Reader(const Reader* parent, std::string_view name, std::size_t index)
+        : origin_(parent->origin_), parent_(parent), name_(name), index_(index) {}
+    void AppendPath(std::string& out) const;
+    std::string Path() const;
 
     const std::string& origin_;
-    std::size_t size_ = 0;
-    char inline_[kInline];
-    std::string long_;
+    const Reader* parent_ = nullptr;  // the path before this reader's part; none: own_ is all of it
+    std::string_view name_;           // the member's name, or
+    std::size_t index_ = kNoIndex;    // the element's index
+    std::string own_;
 };
 
 // Parses `text` as JSON; a syntax error names `origin` and the parser's position.
