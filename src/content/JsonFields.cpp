@@ -1,6 +1,7 @@
 #include "content/JsonFields.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -133,9 +134,17 @@ std::span<const Field> Value::members() const {
     return {v_.members, size_};
 }
 
+namespace {
+// Most names of an object have different lengths or first letters: those are told apart without a
+// call to compare the rest.
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+}  // namespace
+
 const Value* Value::Find(std::string_view name) const {
     for (const Field& f : members())
-        if (f.name == name) return &f.value;
+        if (SameName(f.name, name)) return &f.value;
     return nullptr;
 }
 
@@ -495,7 +504,7 @@ class PlainReader {
             if (!Read(v, depth)) return false;
             Field* same = nullptr;
             for (std::size_t i = first; i < fields_.size() && !same; ++i)
-                if (fields_[i].name == name) same = &fields_[i];
+                if (SameName(fields_[i].name, name)) same = &fields_[i];
             if (same) {
                 same->value = v;
             } else {
@@ -551,6 +560,8 @@ class PlainReader {
         const char* run = p_;
         bool escaped = false;
         while (p_ != end_) {
+            while (p_ != end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
+            if (p_ == end_) break;
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {
                 if (escaped) {
@@ -562,11 +573,7 @@ class PlainReader {
                 ++p_;
                 return true;
             }
-            if (c < 0x20 || c >= 0x80) return false;
-            if (c != '\\') {
-                ++p_;
-                continue;
-            }
+            if (c != '\\') return false;  // a control character or a byte past ASCII
             if (!escaped) scratch_.clear();
             escaped = true;
             scratch_.append(run, p_);
@@ -600,7 +607,20 @@ class PlainReader {
         return false;
     }
 
+    // The characters a string holds as they stand: printable ASCII but the quote and the backslash.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+        return plain;
+    }();
+
     static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+    // Takes a digit into the digits read so far (the first 19 are kept).
+    static void TakeDigit(char c, std::uint64_t& digits, int& count) {
+        if (count < 19) digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        ++count;
+    }
 
     // The library's grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?. A whole number is kept
     // unsigned unless it has a minus sign; one with a fraction or an exponent is a double.
@@ -609,41 +629,64 @@ class PlainReader {
         const bool negative = p_ != end_ && *p_ == '-';
         if (negative) ++p_;
         if (p_ == end_ || !Digit(*p_)) return false;
+        // The number is `digits` x 10^`scale` while it has at most 19 digits.
+        std::uint64_t digits = 0;
+        int count = 0;
+        int scale = 0;
         if (*p_ == '0') {
-            ++p_;
+            TakeDigit(*p_++, digits, count);
         } else {
-            while (p_ != end_ && Digit(*p_)) ++p_;
+            while (p_ != end_ && Digit(*p_)) TakeDigit(*p_++, digits, count);
         }
         bool whole = true;
         if (p_ != end_ && *p_ == '.') {
             whole = false;
             ++p_;
             if (p_ == end_ || !Digit(*p_)) return false;
-            while (p_ != end_ && Digit(*p_)) ++p_;
+            while (p_ != end_ && Digit(*p_)) {
+                TakeDigit(*p_++, digits, count);
+                --scale;
+            }
         }
         if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
             whole = false;
             ++p_;
+            const bool down = p_ != end_ && *p_ == '-';
             if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
             if (p_ == end_ || !Digit(*p_)) return false;
-            while (p_ != end_ && Digit(*p_)) ++p_;
+            int exponent = 0;
+            while (p_ != end_ && Digit(*p_)) exponent = std::min(exponent * 10 + (*p_++ - '0'), 100000);
+            scale += down ? -exponent : exponent;
         }
         if (whole && negative) {
             std::int64_t v = 0;
             const auto [at, ec] = std::from_chars(start, p_, v);
             if (ec != std::errc() || at != p_) return false;
             out = Builder::Integer(v);
-        } else if (whole) {
+            return true;
+        }
+        if (whole) {
             std::uint64_t v = 0;
             const auto [at, ec] = std::from_chars(start, p_, v);
             if (ec != std::errc() || at != p_) return false;
             out = Builder::Unsigned(v);
-        } else {
-            double v = 0;
-            const auto [at, ec] = std::from_chars(start, p_, v);
-            if (ec != std::errc() || at != p_ || !std::isfinite(v)) return false;
-            out = Builder::Real(v);
+            return true;
         }
+        // At most 15 digits are a double exactly, as is 10^22 and every power below it, and one
+        // multiplication or division of two exact doubles is rounded once: the nearest double to
+        // the number, as a full conversion gives.
+        static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        if (count <= 15 && scale >= -22 && scale <= 22) {
+            double v = static_cast<double>(digits);
+            v = scale < 0 ? v / kTens[-scale] : v * kTens[scale];
+            out = Builder::Real(negative ? -v : v);
+            return true;
+        }
+        double v = 0;
+        const auto [at, ec] = std::from_chars(start, p_, v);
+        if (ec != std::errc() || at != p_ || !std::isfinite(v)) return false;
+        out = Builder::Real(v);
         return true;
     }
 

@@ -62,6 +62,9 @@ TEST(ContentJson, HoldsWhatTheLibraryHolds) {
         // as is one below the signed range; one too small for a double is 0.
         R"([18446744073709551615, 18446744073709551616, 9223372036854775808, -9223372036854775808,
             -9223372036854775809, 1e-400, 0.1, 123456789.123456789, 5e-324])",
+        // Decimals as the nearest double, whether short enough to be worked out directly or not.
+        R"([0.3, 2.675, 1e22, 1e23, 12345678901234.5, 123456789012345.6, 9007199254740993.0, 0.000001,
+            1.7976931348623157e308, 4.9e-324, -2.5e-3, 3.14159, 100e-2, 1.5E+2, 0.1e-21, 7e-23, -0.0e5])",
         R"(["a\"b\\c\/d\b\f\n\r\t", "", "\u00e9\u4e2d", "\ud83d\ude00", "é中", "\u0000x"])",
         // A name given twice keeps its last value, whatever kind either is.
         R"({"a": 1, "a": {"b": 2}, "c": [1], "c": "x", "d": {"e": 1}, "d": {"f": 2}})",
