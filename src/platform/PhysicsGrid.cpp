@@ -73,11 +73,16 @@ void TieredGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std:
         ids_[t].push_back(id);
     }
     std::sort(used_.begin(), used_.end());
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    all_ = {kInf, kInf, kInf, -kInf, -kInf, -kInf};
     for (const int t : used_) {
         const float cx = cell * std::pow(4.0f, static_cast<float>(t / kSteps));
         const float cz = cell * std::pow(4.0f, static_cast<float>(t % kSteps));
         // A tier often holds a handful of items: a small table keeps its building cheap.
         tiers_[t].Build(boxes, ids_[t], cx, cz, 8);
+        const GridBox& b = tiers_[t].bounds();
+        all_ = {std::fmin(all_.x0, b.x0), std::fmin(all_.y0, b.y0), std::fmin(all_.z0, b.z0),
+                std::fmax(all_.x1, b.x1), std::fmax(all_.y1, b.y1), std::fmax(all_.z1, b.z1)};
     }
 }
 

@@ -120,6 +120,7 @@ class CellGrid {
     }
 
     bool empty() const { return entries_.empty(); }
+    const GridBox& bounds() const { return all_; }  // of every item with finite bounds
     // Cell coordinates beyond this are not used; items out there are the caller's.
     static constexpr float kRange = 1e8f;
 
@@ -161,6 +162,8 @@ class TieredGrid {
     // Every item other than `self` (not wide) whose bounds meet `q`, once.
     template <typename F>
     void ForEachNear(const GridBox& q, std::uint32_t self, F&& f) const {
+        // Most questions fall outside every tier (a gate far down the road from the shots).
+        if (!q.Overlaps(all_)) return;
         for (const int t : used_)
             tiers_[t].ForEachNear(q, [&](std::uint32_t j) {
                 if (j != self) f(j);
@@ -184,6 +187,7 @@ class TieredGrid {
     CellGrid tiers_[kSteps * kSteps];
     std::vector<std::uint32_t> ids_[kSteps * kSteps], wide_;
     std::vector<int> used_;  // tiers holding anything
+    GridBox all_{};          // the bounds of every item in a tier
 };
 
 // A set of nonzero 64-bit keys, refilled each step: open addressing in a table kept at most half full.

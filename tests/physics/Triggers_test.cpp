@@ -335,19 +335,19 @@ TEST_F(Triggers, LayerChangesEndAndRenewStillPairs) {
 
 // Pairs of a still collider and a moving one are found by the fewer of the two sides asking the other's
 // grid; both ways must find the same pairs, for still triggers and still scenery alike, on every layer
-// the still ones stand on.
+// the still ones stand on, and with the moving ones in tiers of their own sizes (every other one long).
 TEST_F(Triggers, StillAndMovingMeetWhicheverSideIsFewer) {
     struct Case {
         int still, moving;
     };
-    for (const Case c : {Case{1, 4}, Case{4, 1}, Case{3, 3}, Case{4, 2}}) {
+    for (const Case c : {Case{1, 4}, Case{4, 1}, Case{3, 3}, Case{4, 2}, Case{4, 4}}) {
         Engine e;
         std::vector<GameObject*> zones, walls, runners, shots;
-        auto make = [&](const std::string& name, Vector3 at, bool trigger) -> GameObject& {
+        auto make = [&](const std::string& name, Vector3 at, bool trigger, float width = 1) -> GameObject& {
             GameObject& go = e.CreateGameObject(name);
             go.transform().SetPosition(at);
             auto& box = go.AddComponent<BoxCollider>();
-            box.size = {1, 1, 1};
+            box.size = {width, 1, 1};
             box.isTrigger = trigger;
             go.AddComponent<Listener>();
             return go;
@@ -361,8 +361,9 @@ TEST_F(Triggers, StillAndMovingMeetWhicheverSideIsFewer) {
             walls.back()->layer = i % 2 ? 6 : 0;
         }
         for (int i = 0; i < c.moving; ++i) {
-            runners.push_back(&make("runner" + std::to_string(i), {10.0f * i, 0, -5}, false));
-            shots.push_back(&make("shot" + std::to_string(i), {10.0f * i, 0, 15}, true));
+            const float width = i % 2 ? 9.0f : 1.0f;
+            runners.push_back(&make("runner" + std::to_string(i), {10.0f * i, 0, -5}, false, width));
+            shots.push_back(&make("shot" + std::to_string(i), {10.0f * i, 0, 15}, true, width));
         }
         for (int k = 0; k < 3; ++k) e.Step(0.02f);  // the row is still from here on
         for (int k = 0; k < 5; ++k) {
