@@ -22,6 +22,7 @@ void CellGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std::u
     // Counting sort by bucket: two passes over the items, each placed once.
     start_.assign(buckets + 1, 0);
     fill_.resize(ids.size());
+    cells_.resize(ids.size());
     // Their joint bounds; bounds that are not finite meet nothing and are left out.
     constexpr float kInf = std::numeric_limits<float>::infinity();
     all_ = {kInf, kInf, kInf, -kInf, -kInf, -kInf};
@@ -33,7 +34,8 @@ void CellGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std::u
         if (b.x1 > all_.x1) all_.x1 = b.x1;
         if (b.y1 > all_.y1) all_.y1 = b.y1;
         if (b.z1 > all_.z1) all_.z1 = b.z1;
-        fill_[k] = Bucket(CellX(0.5f * (b.x0 + b.x1)), CellZ(0.5f * (b.z0 + b.z1)));
+        cells_[k] = {CellX(0.5f * (b.x0 + b.x1)), CellZ(0.5f * (b.z0 + b.z1))};
+        fill_[k] = Bucket(cells_[k].x, cells_[k].z);
         ++start_[fill_[k]];
     }
     // Each bucket's end, then filled from the back, the last item last: every bucket ends up starting
@@ -41,10 +43,8 @@ void CellGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std::u
     for (std::size_t k = 1; k < buckets; ++k) start_[k] += start_[k - 1];
     start_[buckets] = static_cast<std::uint32_t>(ids.size());
     entries_.resize(ids.size());
-    for (std::size_t k = ids.size(); k-- > 0;) {
-        const GridBox& b = boxes[ids[k]];
-        entries_[--start_[fill_[k]]] = {CellX(0.5f * (b.x0 + b.x1)), CellZ(0.5f * (b.z0 + b.z1)), ids[k], b};
-    }
+    for (std::size_t k = ids.size(); k-- > 0;)
+        entries_[--start_[fill_[k]]] = {cells_[k].x, cells_[k].z, ids[k], boxes[ids[k]]};
 }
 
 void TieredGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cell) {

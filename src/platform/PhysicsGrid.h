@@ -148,6 +148,10 @@ class CellGrid {
     GridBox all_{};  // the bounds of every item
     std::uint32_t mask_ = 0;
     std::vector<std::uint32_t> start_, fill_;
+    struct Cell {
+        int x, z;
+    };
+    std::vector<Cell> cells_;  // each item's cell while building
     std::vector<Entry> entries_;
 };
 
