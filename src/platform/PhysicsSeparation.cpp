@@ -435,14 +435,21 @@ void PhysicsWorld::Order() {
     s.boxPairs.resize(s.boxStart[rings]);
     s.nextRound.assign(s.start.begin(), s.start.end() - 1);
     s.nextBox.assign(s.boxStart.begin(), s.boxStart.end() - 1);
+    // The first body's share by whether each is pushed, whether their depths differ and which is inner,
+    // looked up: which of the two is nearer the middle follows no pattern.
+    float shares[16];
+    for (unsigned code = 0; code < 16; ++code) {
+        float wa = (code & 1u) ? 1.0f : 0.0f, wb = (code & 2u) ? 1.0f : 0.0f;
+        if ((code & 4u) && wa > 0 && wb > 0) ((code & 8u) ? wa : wb) = kInnerShare;
+        shares[code] = wa / (wa + wb);
+    }
     for (std::size_t k = 0; k < nc; ++k) {
         const auto [a, b] = solidsOf(k);
-        float wa = a.pushable ? 1.0f : 0.0f, wb = b.pushable ? 1.0f : 0.0f;
-        if (wa > 0 && wb > 0) {
-            const float da = s.depth[a.body], db = s.depth[b.body];
-            if (std::fabs(da - db) > 1e-4f * std::max(da, db)) (da < db ? wa : wb) = kInnerShare;
-        }
-        const float shareA = wa / (wa + wb);
+        const float da = s.depth[a.body], db = s.depth[b.body];
+        const unsigned code = static_cast<unsigned>(a.pushable) | static_cast<unsigned>(b.pushable) << 1 |
+                              static_cast<unsigned>(std::fabs(da - db) > 1e-4f * std::max(da, db)) << 2 |
+                              static_cast<unsigned>(da < db) << 3;
+        const float shareA = shares[code];
         // The footprints' offsets from their bodies' points, as the step found them.
         if (!a.isBox && !b.isBox)
             s.ringRounds[s.nextRound[s.ring[k]]++] = {a.body, b.body, b.ox - a.ox, b.oz - a.oz, a.footR + b.footR,
