@@ -630,20 +630,23 @@ void PhysicsWorld::Settle() {
             const float mx = s.gx[r] / s.gn[r] - s.px[i], mz = s.gz[r] / s.gn[r] - s.pz[i];
             s.toMiddle[i] = {mx, mz, kHeldCos * std::sqrt(mx * mx + mz * mz)};
         }
+        // Held (beyond the cosine), leaning (on its inner side) or loose, without branches: which pairs
+        // touch, and on which side, follows no pattern. `held` is never below zero.
+        static_assert(kLoose == 0 && kLeaning == 1 && kHeld == 2);
         auto heldBy = [&](std::uint32_t i, float nx, float nz) -> std::uint8_t {
             const Scratch::Middle& m = s.toMiddle[i];
             const float along = nx * m.x + nz * m.z;
-            return along > m.held ? kHeld : (along > 0 ? kLeaning : kLoose);
+            return static_cast<std::uint8_t>(static_cast<int>(along > m.held) + static_cast<int>(along > 0));
         };
         for (const Scratch::RoundPair& c : s.rounds) {
-            if (!s.free[c.a] || !s.free[c.b]) continue;
             const float dx = s.px[c.b] - s.px[c.a] + c.ox, dz = s.pz[c.b] - s.pz[c.a] + c.oz;
             const float limit = c.rs + kTouchGap;
             const float d2 = dx * dx + dz * dz;
-            if (d2 >= limit * limit || d2 < 1e-12f) continue;
+            const bool touching = ((s.free[c.a] & s.free[c.b]) != 0) & (d2 < limit * limit) & !(d2 < 1e-12f);
             const float d = std::sqrt(d2);
-            s.touch[c.a] = std::max(s.touch[c.a], heldBy(c.a, dx / d, dz / d));
-            s.touch[c.b] = std::max(s.touch[c.b], heldBy(c.b, -dx / d, -dz / d));
+            const auto mask = static_cast<std::uint8_t>(touching ? 0xff : 0);
+            s.touch[c.a] = std::max(s.touch[c.a], static_cast<std::uint8_t>(heldBy(c.a, dx / d, dz / d) & mask));
+            s.touch[c.b] = std::max(s.touch[c.b], static_cast<std::uint8_t>(heldBy(c.b, -dx / d, -dz / d) & mask));
         }
         for (const Scratch::BoxPair& c : s.boxPairs) {
             const auto ba = static_cast<std::size_t>(s.proxies[c.pa].bodyIndex);
