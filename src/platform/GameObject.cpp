@@ -130,10 +130,16 @@ void Transform::EraseFrom(std::vector<Transform*>& list) {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
-    if (newParent && (newParent == this || newParent->IsChildOf(*this))) return;  // no cycles
-    Vector3 wp = position();
-    Quaternion wr = rotation();
-    Vector3 ws = lossyScale();
+    // No cycles; a transform without children (every object as it is made) cannot be above its new parent.
+    if (newParent && (newParent == this || (!children_.empty() && newParent->IsChildOf(*this)))) return;
+    // The world pose is kept only when asked: a copy placed under its holder does not walk its chain.
+    Vector3 wp, ws;
+    Quaternion wr;
+    if (worldPositionStays) {
+        wp = position();
+        wr = rotation();
+        ws = lossyScale();
+    }
     EraseFrom(SiblingList());
     parent_ = newParent;
     ++detail::ancestryEdits;
