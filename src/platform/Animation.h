@@ -186,25 +186,27 @@ class Animator : public Component {
         slot = value;
     }
 
-    std::vector<Param> params_;
-    std::string state_;
-    float stateTime_ = 0;
-    int stateChanges_ = 0;
+    // What a tick reads, side by side after the public settings (a frame reaches every animator).
     TickEntry tick_;
     bool bound_ = false;
+    float stateTime_ = 0;
+    mutable int stateIndex_ = -1;
+    int quietState_ = -1;
+    float quietUntil_ = 0;
     const AnimatorController* boundController_ = nullptr;
-    std::size_t boundParameters_ = 0;
     mutable const AnimatorController* stateIndexFor_ = nullptr;  // null: to be looked up again
     mutable std::size_t stateIndexStates_ = 0;
-    mutable int stateIndex_ = -1;
     // Counts the changes of the values; a pass that fired nothing notes what it saw, and the next
     // pass that would see the same is skipped.
     std::uint64_t paramsVersion_ = 0;
     const AnimatorController* quietFor_ = nullptr;
-    int quietState_ = -1;
     std::uint64_t quietVersion_ = 0;
     std::size_t quietTransitions_ = 0;
-    float quietUntil_ = 0;
+
+    std::vector<Param> params_;
+    std::string state_;
+    int stateChanges_ = 0;
+    std::size_t boundParameters_ = 0;
 };
 
 }  // namespace engine
