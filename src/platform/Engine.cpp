@@ -211,12 +211,14 @@ void Engine::RunPendingStarts() {
 void Engine::Destroy(GameObject& go) {
     if (go.pendingDestroy_) return;
     go.pendingDestroy_ = true;
+    routines_->NoteOwnerEdit();
     destroyQueue_.push_back(&go);
 }
 
 void Engine::Destroy(Component& c) {
     if (c.pendingDestroy_) return;
     c.pendingDestroy_ = true;
+    routines_->NoteOwnerEdit();
     HooksChanged(c);
     c.gameObject().ComponentsChanged();
     componentDestroyQueue_.push_back(&c);
@@ -271,6 +273,7 @@ void Engine::DestroyNow(GameObject& go) {
         for (auto it = g->transform().children_.rbegin(); it != g->transform().children_.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
     }
+    routines_->NoteOwnerEdit();
     for (GameObject* g : subtree) {
         g->pendingDestroy_ = true;
         for (std::size_t i = 0; i < g->components_.size(); ++i) {

@@ -148,7 +148,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         owner_->SetSceneRecursive(newParent->owner_->sceneHandle());
     }
     SiblingList().push_back(this);
+    const bool wasActive = owner_->activeInHierarchy_;
     owner_->RefreshActiveInHierarchy();
+    if (wasActive && !owner_->activeInHierarchy_) owner_->engine_->routines().NoteOwnerEdit();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
@@ -220,7 +222,22 @@ void GameObject::SetActive(bool value) {
     active_ = value;
     if (!value) ++engine_->deactivations_;
     RefreshActiveInHierarchy();  // before any hook runs: the hooks see the whole subtree's new state
-    if (parentActive && !IsPendingDestroy()) PropagateActivation(value, true);
+    if (!parentActive || IsPendingDestroy()) {
+        // Switched off without its hooks: nothing ends its routines until a pass finds them.
+        if (!value) engine_->routines().NoteOwnerEdit();
+        return;
+    }
+    if (value) {
+        PropagateActivation(true, true);
+        return;
+    }
+    RoutineScheduler& routines = engine_->routines();
+    struct Deactivation {
+        RoutineScheduler& routines;
+        ~Deactivation() { routines.EndDeactivation(); }
+    } under{routines};
+    routines.BeginDeactivation(*this);
+    PropagateActivation(false, true);
 }
 
 void GameObject::PropagateActivation(bool becameActive, bool isOrigin) {

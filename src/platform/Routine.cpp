@@ -46,6 +46,7 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Component
     s->hasOwner = owner != nullptr;
     s->ownerSeen = owner;
     s->ownerObject = owner ? &owner->gameObject() : nullptr;
+    if (owner && owner->IsPendingDestroy()) NoteOwnerEdit();
     if (!routine.handle) {
         s->done = true;
         return s;
@@ -92,6 +93,10 @@ void RoutineScheduler::Release(RoutineState& s) {
 }
 
 void RoutineScheduler::StopInactive() {
+    // Asked as each object with routines is switched off: walking every routine each time made a
+    // volley of pooled shots going back cost the square of the routines.
+    if (settled_ && settledEdits_ == ownerEdits_ && settledFreed_ == detail::freedObjects && StopBelowDeactivations())
+        return;
     const std::uint64_t freedBefore = detail::freedObjects;
     const bool alive = OwnersAlive();
     for (auto& s : running_) {
@@ -100,6 +105,26 @@ void RoutineScheduler::StopInactive() {
         if (!c || c->IsPendingDestroy() || !c->gameObject().activeInHierarchy()) s->done = true;
     }
     ownersAliveAt_ = freedBefore;
+    settled_ = true;
+    settledEdits_ = ownerEdits_;
+    settledFreed_ = freedBefore;
+}
+
+bool RoutineScheduler::StopBelowDeactivations() {
+    std::size_t budget = running_.size();
+    for (GameObject* origin : deactivating_) {
+        walk_.assign(1, origin);
+        while (!walk_.empty()) {
+            GameObject* go = walk_.back();
+            walk_.pop_back();
+            if (budget-- == 0) return false;
+            for (Transform* child : go->transform().children()) walk_.push_back(&child->gameObject());
+            if (go->activeInHierarchy()) continue;
+            for (const auto& c : go->components())
+                for (RoutineState* s : c->routines_) s->done = true;
+        }
+    }
+    return true;
 }
 
 template <typename Pred>

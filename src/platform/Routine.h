@@ -189,6 +189,12 @@ class RoutineScheduler {
     void StopAllOf(const Component* owner);
     // Ends routines whose owner is gone or whose object is no longer active in the hierarchy.
     void StopInactive();
+    // Besides a deactivation, what can leave a routine with an owner to end: an object moved out of
+    // the active tree, something marked for destruction, a routine started by a component so marked.
+    void NoteOwnerEdit() { ++ownerEdits_; }
+    // An object and what is below it are being switched off (their hooks run meanwhile).
+    void BeginDeactivation(GameObject& origin) { deactivating_.push_back(&origin); }
+    void EndDeactivation() { deactivating_.pop_back(); }
 
     void ResumeFrame();       // after update: next-frame, seconds and condition waits
     void ResumeFixedStep();   // inside each fixed step
@@ -205,8 +211,17 @@ class RoutineScheduler {
     // Whether every routine listed and not done is known to have its owner alive: none freed since
     // a pass last saw them all.
     bool OwnersAlive() const { return ownersAliveAt_ == detail::freedObjects; }
+    // Ends the routines below the deactivations under way; false (nothing missed) when that would
+    // visit more objects than there are routines.
+    bool StopBelowDeactivations();
     std::vector<std::shared_ptr<RoutineState>> running_;
     std::uint64_t ownersAliveAt_ = 0;
+    // A walk of all the routines left none to end as of these counts; while they hold, only the
+    // deactivations under way can have left any.
+    bool settled_ = false;
+    std::uint64_t ownerEdits_ = 0, settledEdits_ = 0, settledFreed_ = 0;
+    std::vector<GameObject*> deactivating_;
+    std::vector<GameObject*> walk_;
     std::uint64_t nextId_ = 1;
 };
 

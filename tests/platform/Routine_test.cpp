@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/Engine.h"
 #include "platform/Routine.h"
 
@@ -176,6 +179,106 @@ TEST(Routines, EndWhenTheirObjectLeavesTheActiveTreeOrAnotherIsFreed) {
     EXPECT_TRUE(hs->IsRunning()) << "another object freed ends no one else's routine";
     EXPECT_EQ(stayed, 5);
     EXPECT_EQ(e.routines().RunningCount(), 1u);
+}
+
+// Records, as its object is switched off, whether a routine is still running (and may switch
+// another object off first).
+struct Watcher : Component {
+    std::shared_ptr<RoutineState> watched;
+    GameObject* switchOff = nullptr;
+    std::vector<bool> seen;
+    void OnDisable() override {
+        if (switchOff) switchOff->SetActive(false);
+        seen.push_back(watched->IsRunning());
+    }
+};
+
+GameObject& Child(GameObject& parent, const char* name) {
+    GameObject& go = CreateGameObject(name);
+    go.transform().SetParent(&parent.transform(), false);
+    return go;
+}
+
+TEST(Routines, HooksLaterInASwitchOffSeeTheRoutinesBelowItEnded) {
+    Engine e;
+    int n = 0;
+    GameObject& settle = CreateGameObject("Settle");
+    settle.AddComponent<Host>().StartCoroutine(Tick(n, 1));
+    settle.SetActive(false);  // every routine walked: none left to end
+    // p -> a (watches b's routine), b (runs it): a's hooks run before b's object is reached.
+    GameObject& p = CreateGameObject("P");
+    GameObject& a = Child(p, "A");
+    GameObject& b = Child(p, "B");
+    a.AddComponent<Host>().StartCoroutine(Tick(n, 1));
+    Watcher& late = b.AddComponent<Watcher>();
+    late.watched = b.AddComponent<Host>().StartCoroutine(Tick(n, 1));
+    p.SetActive(false);
+    EXPECT_EQ(late.seen, std::vector<bool>{false}) << "ended when a's routines were";
+
+    // q -> c (switches r off, then watches d's routine), d (runs it); c has no routines of its own,
+    // so only r's switch-off can have ended d's.
+    GameObject& q = CreateGameObject("Q");
+    GameObject& c = Child(q, "C");
+    GameObject& d = Child(q, "D");
+    GameObject& r = CreateGameObject("R");
+    r.AddComponent<Host>().StartCoroutine(Tick(n, 1));
+    Watcher& inner = c.AddComponent<Watcher>();
+    inner.switchOff = &r;
+    inner.watched = d.AddComponent<Host>().StartCoroutine(Tick(n, 1));
+    q.SetActive(false);
+    EXPECT_EQ(inner.seen, std::vector<bool>{false}) << "an inner switch-off ends the outer one's routines too";
+}
+
+TEST(Routines, ASwitchOffEndsEveryRoutineWhoseOwnerCameToAnEndMeanwhile) {
+    // Each way an owner can come to an end without a switch-off of its own; another object's
+    // switch-off then ends its routine at once, as a pass would.
+    const struct {
+        const char* how;
+        void (*act)(GameObject& owner, Host& host, GameObject& off, int& n, std::shared_ptr<RoutineState>& watched);
+    } cases[] = {
+        {"moved under an inactive parent",
+         [](GameObject& owner, Host&, GameObject& off, int&, std::shared_ptr<RoutineState>&) {
+             owner.transform().SetParent(&off.transform(), false);
+         }},
+        {"its component marked for destruction",
+         [](GameObject&, Host& host, GameObject&, int&, std::shared_ptr<RoutineState>&) { Destroy(host); }},
+        {"its object marked for destruction, then switched off",
+         [](GameObject& owner, Host&, GameObject&, int&, std::shared_ptr<RoutineState>&) {
+             Destroy(owner);
+             GameObject& other = CreateGameObject("Other");
+             int m = 0;
+             other.AddComponent<Host>().StartCoroutine(Tick(m, 1));
+             other.SetActive(false);  // a walk of every routine happens here
+             owner.SetActive(false);
+         }},
+        {"started by a component marked for destruction",
+         [](GameObject&, Host& host, GameObject&, int& n, std::shared_ptr<RoutineState>& watched) {
+             Destroy(host);
+             GameObject& other = CreateGameObject("Other");
+             int m = 0;
+             other.AddComponent<Host>().StartCoroutine(Tick(m, 1));
+             other.SetActive(false);
+             watched = host.StartCoroutine(Tick(n, 1));
+         }},
+    };
+    for (const auto& k : cases) {
+        Engine e;
+        GameObject& off = CreateGameObject("Off");
+        off.SetActive(false);
+        GameObject& owner = CreateGameObject("Owner");
+        Host& host = owner.AddComponent<Host>();
+        int n = 0, m = 0;
+        auto watched = host.StartCoroutine(Tick(n, 1));
+        GameObject& trigger = CreateGameObject("Trigger");
+        trigger.AddComponent<Host>().StartCoroutine(Tick(m, 1));
+        GameObject& settle = CreateGameObject("Settle");
+        settle.AddComponent<Host>().StartCoroutine(Tick(m, 1));
+        settle.SetActive(false);  // every routine walked: none left to end
+        k.act(owner, host, off, n, watched);
+        ASSERT_TRUE(watched->IsRunning()) << k.how;
+        trigger.SetActive(false);
+        EXPECT_FALSE(watched->IsRunning()) << k.how;
+    }
 }
 
 TEST(Routines, AnInactiveObjectCannotStartOne) {
