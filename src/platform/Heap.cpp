@@ -17,8 +17,8 @@ namespace {
 constexpr std::size_t kPiece = 64 * 1024;
 constexpr std::size_t kPage = 4096;
 
-void KeepFreedMemory() {
 #ifdef ERACROWD_WARM_HEAP
+void KeepFreedMemory() {
     static const bool once = [] {
         // Freed memory at the heap's top stays ours (warm room must survive its own release), and
         // requests up to 32 MB come from the heap as they end up doing anyway once large blocks have
@@ -28,8 +28,8 @@ void KeepFreedMemory() {
         return true;
     }();
     (void)once;
-#endif
 }
+#endif
 
 }  // namespace
 

@@ -11,11 +11,13 @@
 
 namespace {
 
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 long MinorFaults() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_minflt;
 }
+#endif
 
 TEST(HeapWarmer, HeldRoomServesTheBurstAfterItIsHandedBackWithoutFreshPages) {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
