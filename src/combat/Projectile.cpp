@@ -56,9 +56,13 @@ void Advance(engine::Transform& t, const engine::Vector3& step) {
 }
 
 // A shot's spin each fixed step, turned about a world axis as Transform::Rotate turns it; the turn is
-// made once, not from three sines and three cosines per shot in the air per step.
+// made once, not from three sines and three cosines per shot in the air per step. A loose shot's turn
+// is made on its own rotation, the same sums.
 void TurnInWorld(engine::Transform& t, const engine::Quaternion& turn) {
-    t.SetRotation((turn * t.rotation()).normalized());
+    if (t.parent())
+        t.SetRotation((turn * t.rotation()).normalized());
+    else
+        t.localRotation = (turn * t.localRotation).normalized();  // a root's world rotation is its own
 }
 
 // A flat spin, as a star or a blade turns.

@@ -244,13 +244,21 @@ TEST(Projectiles, SpinningShotsTurnTenDegreesAStepAboutTheirAxis) {
          Dir::Back,
          {-1, 0, 0}},
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
+    for (std::size_t i = 0; i < 2 * std::size(cases); ++i) {
+        // Each case loose, then held by a turned holder: the turn is about the world axis either way.
+        const bool held = i >= std::size(cases);
+        const Case& c = cases[i % std::size(cases)];
         SCOPED_TRACE(i);
         engine::Engine e;
         engine::GameObject& go = engine::CreateGameObject("Shot");
-        Projectile& shot = cases[i].add(go);
-        shot.dir = cases[i].dir;
+        Projectile& shot = c.add(go);
+        shot.dir = c.dir;
         shot.bulletSpeed = 0;
+        if (held) {
+            engine::GameObject& holder = engine::CreateGameObject("Holder");
+            holder.transform().localRotation = engine::Quaternion::Euler(0, 70, 15);
+            go.transform().SetParent(&holder.transform());
+        }
         go.transform().SetRotation(engine::Quaternion::Euler(20, 30, 40));
         e.Step(0.0f);
         const engine::Quaternion before = go.transform().rotation();
@@ -258,7 +266,7 @@ TEST(Projectiles, SpinningShotsTurnTenDegreesAStepAboutTheirAxis) {
         const engine::Quaternion turn = go.transform().rotation() * engine::Quaternion::Inverse(before);
         const engine::Vector3 axis = engine::Vector3{turn.x, turn.y, turn.z} * (turn.w < 0 ? -1.0f : 1.0f);
         EXPECT_NEAR(2.0f * std::asin(axis.magnitude()) * engine::Mathf::Rad2Deg, 10.0f, 1e-3f);
-        EXPECT_GT(engine::Vector3::Dot(axis.normalized(), cases[i].axis), 0.9999f);
+        EXPECT_GT(engine::Vector3::Dot(axis.normalized(), c.axis), 0.9999f);
     }
 }
 
