@@ -69,7 +69,7 @@ class Spawner : public utility::singleton::Singleton<Spawner> {
     // A member's world position, the same bits as its transform's position(). Every live member stands
     // directly under this centre, a root: one step of the chain, inline, instead of the walk up it
     // (asked for every member every frame).
-    engine::Vector3 MemberPosition(const engine::Transform& member) const {
+    __attribute__((always_inline)) engine::Vector3 MemberPosition(const engine::Transform& member) const {
         const engine::Transform& centre = transform();
         if (member.parent() != &centre || centre.parent()) return member.position();
         return centre.localRotation * engine::Vector3::Scale(centre.localScale, member.localPosition) +
