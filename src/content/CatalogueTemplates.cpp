@@ -510,7 +510,7 @@ std::shared_ptr<const engine::AnimatorController> BodyAnimations() {
 void BuildMember(const Catalogue& cat, GameObject& go) {
     go.tag = "Character";
     go.layer = kMemberLayer;
-    go.AddComponent<StickMan>();
+    auto& man = go.AddComponent<StickMan>();
     auto& body = go.AddComponent<CharacterBody>();
     auto& anim = go.AddComponent<engine::Animator>();
     anim.runtimeAnimatorController = BodyAnimations();
@@ -523,7 +523,7 @@ void BuildMember(const Catalogue& cat, GameObject& go) {
     mesh.SetSharedMaterial(colour);
     body.anim = &anim;
     body.renderer = &mesh;
-    go.AddComponent<engine::Rigidbody>();
+    man.rb = &go.AddComponent<engine::Rigidbody>();
     auto& capsule = go.AddComponent<engine::CapsuleCollider>();
     capsule.radius = 0.3f;
     capsule.height = 1.8f;

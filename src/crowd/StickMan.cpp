@@ -20,7 +20,9 @@ void StickMan::Awake() {
 
 void StickMan::Start() {
     PoolObject::Start();
-    rb = GetComponent<engine::Rigidbody>();
+    // The member template hands its body over as it builds (a gate's thousand members would each
+    // look it up in memory gone cold since).
+    if (!rb) rb = GetComponent<engine::Rigidbody>();
     spawner = &Spawner::I();
     crowdController = &CrowdController::I();
 }
