@@ -55,6 +55,8 @@ void PhysicsWorld::FindTriggerCandidates() {
     s.boxes.resize(n);
     s.owners.resize(n);
     s.still.assign(n, 0);
+    // A still collider's proxy index, by its last step's one (FindTriggers carries their pairs over).
+    s.fromLast.assign(s.lastProxies.size(), -1);
     s.moving.clear();
     s.movingTriggers.clear();
     s.stillTriggers.clear();
@@ -83,7 +85,10 @@ void PhysicsWorld::FindTriggerCandidates() {
                              SameShape(q.shape, p.shape);
             }
         }
-        if (!s.still[i]) s.moving.push_back(i);
+        if (s.still[i])
+            s.fromLast[static_cast<std::size_t>(p.last)] = static_cast<int>(i);
+        else
+            s.moving.push_back(i);
         (p.trigger ? (s.still[i] ? s.stillTriggers : s.movingTriggers) : (s.still[i] ? s.stillOthers : s.movingOthers))
             .push_back(i);
     }
@@ -276,9 +281,6 @@ void PhysicsWorld::FindTriggers() {
             s.tested.push_back({PairKey(a.id, b.id), j, i});
     }
     // Pairs of still colliders: as they were.
-    s.fromLast.assign(s.lastProxies.size(), -1);
-    for (std::uint32_t i = 0; i < s.proxies.size(); ++i)
-        if (s.still[i]) s.fromLast[static_cast<std::size_t>(s.proxies[i].last)] = static_cast<int>(i);
     s.touching.clear();
     for (const Scratch::Touching& t : s.lastTouching) {
         const int a = s.fromLast[t.a], b = s.fromLast[t.b];
