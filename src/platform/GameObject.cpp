@@ -208,6 +208,7 @@ void GameObject::RefreshActiveInHierarchy() {
     const bool now = active_ && (!p || p->owner_->activeInHierarchy_);
     if (now == activeInHierarchy_) return;  // what is below follows this one: unchanged too
     activeInHierarchy_ = now;
+    if (!now) ++detail::switchedOffObjects;
     for (Transform* c : transform_.children_) c->owner_->RefreshActiveInHierarchy();
 }
 

@@ -38,6 +38,9 @@ namespace detail {
 // component joined or left an object with children. Whatever was derived from the ancestors while
 // it stays the same still holds.
 inline std::uint64_t ancestryEdits = 1;
+// Counts the objects that stopped being active in the hierarchy: whatever was seen active while it
+// stays the same still is.
+inline std::uint64_t switchedOffObjects = 0;
 }  // namespace detail
 
 // Position, rotation and scale relative to the parent; world values are derived on demand.

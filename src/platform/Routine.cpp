@@ -127,16 +127,22 @@ bool RoutineScheduler::StopBelowDeactivations() {
     return true;
 }
 
+bool RoutineScheduler::OwnersActive() const {
+    return ownersActiveKnown_ && ownersActiveFreed_ == detail::freedObjects &&
+           ownersActiveOff_ == detail::switchedOffObjects;
+}
+
 template <typename Pred>
 void RoutineScheduler::ResumeWhere(Pred&& ready) {
     // Routines started while resuming wait for the next pass.
     const std::size_t n = running_.size();
     const std::uint64_t freedBefore = detail::freedObjects;
+    const std::uint64_t offBefore = detail::switchedOffObjects;
     for (std::size_t i = 0; i < n; ++i) {
         // The list holds the state until the sweep below, however the resumed routine changes it.
         RoutineState* s = running_[i].get();
         if (s->done) continue;
-        if (s->hasOwner) {
+        if (s->hasOwner && !OwnersActive()) {
             // A resumed routine may free objects: whether the owners are known alive is asked each time.
             const GameObject* go = s->ownerObject;
             if (!OwnersAlive()) {
@@ -152,6 +158,12 @@ void RoutineScheduler::ResumeWhere(Pred&& ready) {
     }
     // Every routine left running has been seen with its owner alive, or started since with one.
     if (detail::freedObjects == freedBefore) ownersAliveAt_ = freedBefore;
+    // ... and active, as every one started since was when it started.
+    if (detail::freedObjects == freedBefore && detail::switchedOffObjects == offBefore) {
+        ownersActiveKnown_ = true;
+        ownersActiveFreed_ = freedBefore;
+        ownersActiveOff_ = offBefore;
+    }
     running_.erase(std::remove_if(running_.begin(), running_.end(),
                                   [](const std::shared_ptr<RoutineState>& s) {
                                       if (!s->done) return false;

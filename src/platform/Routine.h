@@ -211,11 +211,15 @@ class RoutineScheduler {
     // Whether every routine listed and not done is known to have its owner alive: none freed since
     // a pass last saw them all.
     bool OwnersAlive() const { return ownersAliveAt_ == detail::freedObjects; }
+    // Whether they are also known active: none switched off since a pass last saw them all so.
+    bool OwnersActive() const;
     // Ends the routines below the deactivations under way; false (nothing missed) when that would
     // visit more objects than there are routines.
     bool StopBelowDeactivations();
     std::vector<std::shared_ptr<RoutineState>> running_;
     std::uint64_t ownersAliveAt_ = 0;
+    bool ownersActiveKnown_ = false;
+    std::uint64_t ownersActiveFreed_ = 0, ownersActiveOff_ = 0;
     // A walk of all the routines left none to end as of these counts; while they hold, only the
     // deactivations under way can have left any.
     bool settled_ = false;

@@ -156,6 +156,22 @@ TEST(Routines, NestedRoutinesConditionsAndPhaseWaits) {
     EXPECT_FALSE(handle->IsRunning());
 }
 
+TEST(Routines, EndWhenTheirObjectIsMovedUnderAnInactiveParentAndNothingElseHappens) {
+    Engine e;
+    GameObject& off = CreateGameObject("Off");
+    off.SetActive(false);
+    GameObject& mover = CreateGameObject("Mover");
+    int moved = 0, stayed = 0;
+    auto hm = mover.AddComponent<Host>().StartCoroutine(Tick(moved, 0.1f));
+    CreateGameObject("Stayer").AddComponent<Host>().StartCoroutine(Tick(stayed, 0.1f));
+    e.RunSeconds(0.25f);
+    mover.transform().SetParent(&off.transform(), false);
+    e.RunSeconds(0.3f);
+    EXPECT_FALSE(hm->IsRunning());
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(stayed, 5);
+}
+
 TEST(Routines, EndWhenTheirObjectLeavesTheActiveTreeOrAnotherIsFreed) {
     Engine e;
     GameObject& off = CreateGameObject("Off");
