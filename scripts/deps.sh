@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libsdl2-dev libsdl2-ttf-dev libepoxy-dev libstb-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libbox2d-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libbox2d-dev time
   xvfb xauth libgl1-mesa-dri fonts-wqy-microhei
 )
 missing=()
