@@ -27,9 +27,9 @@ using Direction = MovementController::Direction;
 
 namespace {
 // The heap a member takes as it joins, with its shown model and weapon and its share of the engine's
-// and the physics' lists (measured: about 3,200 fresh pages over the join frame and the next for a
-// thousand).
-constexpr std::size_t kMemberBytes = 12 * 1024;
+// and the physics' lists, the physics' pair lists of the frame after included (measured: with 12 KB a
+// member, a thousand joining still met about 800 fresh pages in that next frame; with 18 KB, 26).
+constexpr std::size_t kMemberBytes = 18 * 1024;
 // Touched a frame while warming: some 64 pages, a tenth of a millisecond.
 constexpr std::size_t kWarmBytesPerFrame = 256 * 1024;
 }  // namespace
