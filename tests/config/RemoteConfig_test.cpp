@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +43,9 @@ struct BadFile {
     std::filesystem::path path;
     const char* why;
 };
+
+// What is wrong with the file, in test names and messages, not the case's bytes.
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.why; }
 
 class RemoteConfigBadFile : public testing::TestWithParam<BadFile> {};
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 #include "platform/Engine.h"
 #include "platform/Physics.h"
@@ -35,6 +36,9 @@ struct PushCase {
     float bHeight;       // b stands this high above a
     float moveA, moveB;  // along x, after one step
 };
+
+// The case's own words in test names and messages, not its bytes.
+void PrintTo(const PushCase& c, std::ostream* os) { *os << c.what; }
 
 class PushRule : public Bodies, public ::testing::WithParamInterface<PushCase> {};
 

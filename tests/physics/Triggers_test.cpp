@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ struct PairCase {
     bool sameBody;  // B is a child of A with no body of its own
     bool reports;
 };
+
+// The case's own words in test names and messages, not its bytes (a pointer among them).
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.what; }
 
 class PairRule : public World, public ::testing::WithParamInterface<PairCase> {};
 
