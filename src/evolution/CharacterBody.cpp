@@ -396,25 +396,13 @@ void CharacterBody::ShootShotgun() {
 
 // ---- every frame, contacts, death ----
 
-namespace {
-// The singleton I() answers, through a handle kept from its last answer: I() keeps answering the same
-// instance while it lives, and is asked again once it is gone.
-template <typename T>
-T& Kept(engine::Ref<T>& kept) {
-    if (T* live = kept.get()) return *live;
-    T& now = T::I();
-    kept = &now;
-    return now;
-}
-}  // namespace
-
 void CharacterBody::Update() {
     if (engine::Animator* a = anim.get())
-        a->speed = (Kept(control_).isLevelStarted || shootingMode != ShootingType::Throw) ? 1.0f : 0.0f;
+        a->speed = (GameControl::I().isLevelStarted || shootingMode != ShootingType::Throw) ? 1.0f : 0.0f;
     if (isDead) return;
-    const Spawner& crowd = Kept(spawner_);
+    const Spawner& crowd = Spawner::I();
     const engine::GameObject* follower = crowd.roadFollow.get();
-    if (follower && !Kept(crowd_).isLevelEnd &&
+    if (follower && !CrowdController::I().isLevelEnd &&
         engine::Vector3::Distance(follower->transform().position(), crowd.MemberPosition(transform())) >
             kFallBehindDistance)
         PlayerDie();

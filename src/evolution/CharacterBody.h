@@ -40,10 +40,7 @@ class ParticleSystem;
 class SkinnedMeshRenderer;
 }  // namespace engine
 class CharacterSO;
-class CrowdController;
-class GameControl;
 class Projectile;
-class Spawner;
 class SkinSO;
 class WeaponSlot;
 class WeaponSO;
@@ -154,10 +151,6 @@ class CharacterBody : public engine::Component {
     engine::Ref<WeaponSlot> heldSlot_;
     // The running half of the last Bump, stopped before its model copy is handed back.
     engine::TweenHandle bump_;
-    // The singletons every frame's check reads, as I() last answered (asked again once gone).
-    engine::Ref<GameControl> control_;
-    engine::Ref<Spawner> spawner_;
-    engine::Ref<CrowdController> crowd_;
 };
 
 // On a throwing model: its throw animation's release fires the body's straight shot.
