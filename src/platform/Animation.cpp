@@ -315,11 +315,7 @@ bool Animator::TryTransitions() {
     const AnimatorState* playing = current < 0 ? nullptr : &c->states[static_cast<std::size_t>(current)];
     const float length = playing ? playing->length : 1.0f;
     const float nt = length > 0 ? stateTime_ / length : 0.0f;
-    // Nothing that decides has changed since a pass found nothing to fire (the state, the values,
-    // the controller's transitions), and no transition's exit time has come: none fires now either.
-    if (current >= 0 && quietFor_ == c && quietState_ == current && quietVersion_ == paramsVersion_ &&
-        quietTransitions_ == c->transitions.size() && nt < quietUntil_)
-        return false;
+    if (current >= 0 && StillQuiet(*c, current, nt)) return false;
     const AnimatorController::Resolved& r = c->resolved();
     const bool inPlace = ParamsInPlace(*c);
     auto fire = [&](const AnimatorTransition& t, const AnimatorState* to) {
@@ -424,10 +420,8 @@ void Animator::Tick(float dt) {
     }
     // The usual frame: the pass that found nothing to fire would find nothing again (the same check
     // as TryTransitions' own, made here without the call while no event handler ran).
-    const AnimatorController* c = runtimeAnimatorController.get();
-    const bool quiet = s && !evented && quietFor_ == c && quietState_ == index && quietVersion_ == paramsVersion_ &&
-                       quietTransitions_ == c->transitions.size() &&
-                       (s->length > 0 ? stateTime_ / s->length : 0.0f) < quietUntil_;
+    const bool quiet =
+        s && !evented && StillQuiet(*runtimeAnimatorController, index, s->length > 0 ? stateTime_ / s->length : 0.0f);
     if (!quiet && TryTransitions()) s = CurrentStateData();
     if (s && s->sample) {
         float at = stateTime_;

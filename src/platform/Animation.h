@@ -164,6 +164,12 @@ class Animator : public Component {
     bool Holds(const AnimatorCondition& c) const;
     static bool Holds(const Param& p, const AnimatorCondition& c);
     bool TryTransitions();
+    // Nothing that decides has changed since a pass found nothing to fire (the state, the values, the
+    // controller's transitions), and no transition's exit time has come: none fires now either.
+    bool StillQuiet(const AnimatorController& c, int state, float normalizedTime) const {
+        return quietFor_ == &c && quietState_ == state && quietVersion_ == paramsVersion_ &&
+               quietTransitions_ == c.transitions.size() && normalizedTime < quietUntil_;
+    }
     // The place of the playing state in the controller (-1: none), remembered until it changes.
     int CurrentStateIndex() const {
         const AnimatorController* c = runtimeAnimatorController.get();
