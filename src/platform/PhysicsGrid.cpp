@@ -47,43 +47,4 @@ void CellGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std::u
         entries_[--start_[fill_[k]]] = {cells_[k].x, cells_[k].z, ids[k], boxes[ids[k]]};
 }
 
-void TieredGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cell) {
-    boxes_ = &boxes;
-    cell = std::max(cell, 1e-3f);
-    for (const int t : used_) ids_[t].clear();
-    used_.clear();
-    wide_.clear();
-    // The finest step along one axis whose cells are at least `extent` wide (kSteps when none is).
-    auto step = [cell](float extent) {
-        int k = 0;
-        for (float c = cell; k < kSteps && !(extent <= c); c *= 4) ++k;
-        return k;
-    };
-    // Items whose middle lies beyond the grids' range.
-    const float range = 0.5f * CellGrid::kRange * cell;
-    for (const std::uint32_t id : ids) {
-        const GridBox& b = boxes[id];
-        const int sx = step(b.x1 - b.x0), sz = step(b.z1 - b.z0);
-        if (sx == kSteps || sz == kSteps || !(std::fabs(b.x0) <= range && std::fabs(b.z0) <= range)) {
-            wide_.push_back(id);  // also bounds that are not finite
-            continue;
-        }
-        const int t = sx * kSteps + sz;
-        if (ids_[t].empty()) used_.push_back(t);
-        ids_[t].push_back(id);
-    }
-    std::sort(used_.begin(), used_.end());
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    all_ = {kInf, kInf, kInf, -kInf, -kInf, -kInf};
-    for (const int t : used_) {
-        const float cx = cell * std::pow(4.0f, static_cast<float>(t / kSteps));
-        const float cz = cell * std::pow(4.0f, static_cast<float>(t % kSteps));
-        // A tier often holds a handful of items: a small table keeps its building cheap.
-        tiers_[t].Build(boxes, ids_[t], cx, cz, 8);
-        const GridBox& b = tiers_[t].bounds();
-        all_ = {std::fmin(all_.x0, b.x0), std::fmin(all_.y0, b.y0), std::fmin(all_.z0, b.z0),
-                std::fmax(all_.x1, b.x1), std::fmax(all_.y1, b.y1), std::fmax(all_.z1, b.z1)};
-    }
-}
-
 }  // namespace engine::physics

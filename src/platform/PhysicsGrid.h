@@ -155,45 +155,6 @@ class CellGrid {
     std::vector<Entry> entries_;
 };
 
-// Grids in tiers of cells four times wider each, from `cell` up, along each axis apart: each item
-// goes into the tier whose cells are the finest at least as wide as it along x and as deep as it along
-// z, so a long thin item (a wall across the road) shares its tier with its like and no item is read
-// against everything. Items wider than the coarsest tier, or far out of range, are left in `wide()`.
-class TieredGrid {
-  public:
-    void Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cell);
-
-    // Every item other than `self` (not wide) whose bounds meet `q`, once.
-    template <typename F>
-    void ForEachNear(const GridBox& q, std::uint32_t self, F&& f) const {
-        // Most questions fall outside every tier (a gate far down the road from the shots).
-        if (!q.Overlaps(all_)) return;
-        for (const int t : used_)
-            tiers_[t].ForEachNear(q, [&](std::uint32_t j) {
-                if (j != self) f(j);
-            });
-    }
-    // Every pair of items (not wide) whose bounds meet, once.
-    template <typename F>
-    void ForEachPair(F&& f) const {
-        for (std::size_t k = 0; k < used_.size(); ++k) {
-            tiers_[used_[k]].ForEachPair(f);
-            for (std::size_t m = k + 1; m < used_.size(); ++m)
-                for (const std::uint32_t i : ids_[used_[k]])
-                    tiers_[used_[m]].ForEachNear((*boxes_)[i], [&](std::uint32_t j) { f(i, j); });
-        }
-    }
-    const std::vector<std::uint32_t>& wide() const { return wide_; }
-
-  private:
-    static constexpr int kSteps = 6;  // tiers along each axis
-    const std::vector<GridBox>* boxes_ = nullptr;
-    CellGrid tiers_[kSteps * kSteps];
-    std::vector<std::uint32_t> ids_[kSteps * kSteps], wide_;
-    std::vector<int> used_;  // tiers holding anything
-    GridBox all_{};          // the bounds of every item in a tier
-};
-
 // A set of nonzero 64-bit keys, refilled each step: open addressing in a table kept at most half full.
 class KeySet {
   public:

@@ -156,40 +156,46 @@ struct PhysicsWorld::Scratch {
 
     // The trigger search. A collider that stands as it stood last step ("still") keeps last step's
     // result with every other still one, so only pairs with a moved collider are searched and tested.
-    std::vector<Proxy> lastProxies;     // the last step's, as the trigger search saw them
-    std::vector<std::uint8_t> still;    // by proxy index
-    std::vector<int> fromLast;          // a still collider's proxy index, by its last step's one
-    std::vector<std::uint32_t> moving;  // proxy indices that are not still
-    std::vector<std::uint32_t> movingTriggers, stillTriggers, movingOthers, stillOthers;
-    physics::TieredGrid movingTriggerGrid, movingOtherGrid;
-    // What a still grid was built from: kept from step to step while the same colliders stay still. Its
-    // colliders are parted by layer, one grid each, so a collider asks only the layers it meets (a shot
-    // does not read the enemies' wide wake volumes).
-    struct KeptGrid {
+    std::vector<Proxy> lastProxies;   // the last step's, as the trigger search saw them
+    std::vector<std::uint8_t> still;  // by proxy index
+    std::vector<int> fromLast;        // a still collider's proxy index, by its last step's one
+    // Colliders sorted along one ground axis by where their bounds start; a pair can only meet where
+    // their stretches along it overlap. One set for each layer, triggers and the rest apart.
+    struct SweepItem {
+        float lo, hi;  // the bounds along the axis
+        std::uint32_t index;
+    };
+    struct MovingSet {
+        std::uint32_t layer = 0;
+        bool trigger = false;
+        std::vector<std::uint32_t> ids;
+        std::vector<SweepItem> items;  // along the step's axis, sorted
+        float hi = 0;                  // the furthest end among them
+    };
+    std::vector<MovingSet> movingSets;  // the first `movingUsed`
+    std::size_t movingUsed = 0;
+    // The still colliders' sets, kept from step to step while the same colliders (same places in the
+    // step's list, same ids) stand still; sorted along both axes, with the furthest end reached up to
+    // each place, so a question skips the stretch of road behind it and stops at the one ahead.
+    struct StillSet {
+        std::uint32_t layer = 0;
+        bool trigger = false;
+        std::vector<SweepItem> items[2];  // along x, along z
+        std::vector<float> reach[2];
+    };
+    struct KeptStill {
         struct Item {
             std::uint32_t index, id;
             const Collider* collider;
         };
-        struct Layer {
-            std::uint32_t layer = 0;
-            std::vector<std::uint32_t> ids;
-            physics::TieredGrid grid;
-        };
         bool built = false;
         std::vector<Item> items;
-        std::vector<Layer> layers;  // the first `used`
+        std::vector<StillSet> sets;  // the first `used`
         std::size_t used = 0;
     };
-    KeptGrid keptStillTriggers, keptStillOthers;
-    // Moving triggers on a layer that ignores itself, one set for each such layer (the first `loneUsed`).
-    struct LoneLayer {
-        std::uint32_t layer = 0;
-        std::vector<std::uint32_t> ids;
-        physics::TieredGrid grid;
-    };
-    std::vector<LoneLayer> lone;
-    std::size_t loneUsed = 0;
-    std::vector<std::uint8_t> wideFlag;
+    KeptStill keptStill;
+    std::vector<std::uint32_t> stillIds;  // this step's still colliders that are not odd
+    std::vector<std::uint8_t> odd;        // bounds not finite along the ground: read against the rest
     struct Owner {
         const GameObject* go;
         const Rigidbody* body;

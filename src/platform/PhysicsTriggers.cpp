@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -30,15 +31,32 @@ bool SameShape(const geometry::WorldShape& a, const geometry::WorldShape& b) {
     return false;
 }
 
-// The finest cell of one of the trigger search's grids: the widest of its items that is no wider than
-// `limit`, and no finer than a quarter of it.
-float FitCell(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float limit) {
-    float cell = 0.25f * limit;
-    for (const std::uint32_t i : ids) {
-        const float w = boxes[i].width();
-        if (w <= limit) cell = std::max(cell, w);
+// Every pair of `items` (sorted by where they start) whose stretches overlap, once.
+template <typename Item, typename F>
+void SweepWithin(const std::vector<Item>& items, F&& f) {
+    const std::size_t n = items.size();
+    for (std::size_t a = 0; a < n; ++a) {
+        const float hi = items[a].hi;
+        for (std::size_t b = a + 1; b < n && items[b].lo <= hi; ++b) f(items[a].index, items[b].index);
     }
-    return cell;
+}
+
+// Every pair of one of `a` and one of `b` (each sorted by where they start) whose stretches overlap,
+// once: each pair is met from the one that starts first.
+template <typename Item, typename F>
+void SweepAcross(const Item* a, std::size_t na, const Item* b, std::size_t nb, F&& f) {
+    std::size_t i = 0, j = 0;
+    while (i < na && j < nb) {
+        if (a[i].lo <= b[j].lo) {
+            const float hi = a[i].hi;
+            for (std::size_t k = j; k < nb && b[k].lo <= hi; ++k) f(a[i].index, b[k].index);
+            ++i;
+        } else {
+            const float hi = b[j].hi;
+            for (std::size_t k = i; k < na && a[k].lo <= hi; ++k) f(a[k].index, b[j].index);
+            ++j;
+        }
+    }
 }
 
 }  // namespace
@@ -47,220 +65,192 @@ void PhysicsWorld::FindTriggerCandidates() {
     // On the final positions. A collider that stands exactly as it stood last step (same shape, same
     // body, still a trigger or not, same layer) is still; a pair of still colliders overlaps as it did
     // then, and FindTriggers carries it over. The search looks only for pairs with a collider that
-    // moved, came or changed: moving triggers, moving others and (when they are the fewer) still ones
-    // are put in grids, and each set asks the grids of what it may pair with, the smaller set asking.
-    // Colliders too wide for a grid are read against the rest.
+    // moved, came or changed. Colliders are sorted along the ground axis the moving ones spread along
+    // (the road's, where the crowd and its shots run), one set for each layer, triggers apart from
+    // the rest; each set is swept against the sets it may pair with. The still sets are kept from step
+    // to step, and a moving set reads only the stretch of them it spans. Colliders whose bounds are not
+    // finite on the ground are read against the rest one by one.
     Scratch& s = *s_;
     const auto n = static_cast<std::uint32_t>(s.proxies.size());
     s.boxes.resize(n);
     s.owners.resize(n);
     s.still.assign(n, 0);
+    s.odd.assign(n, 0);
     // A still collider's proxy index, by its last step's one (FindTriggers carries their pairs over).
     s.fromLast.assign(s.lastProxies.size(), -1);
-    s.moving.clear();
-    s.movingTriggers.clear();
-    s.stillTriggers.clear();
-    s.movingOthers.clear();
-    s.stillOthers.clear();
+    s.stillIds.clear();
+    for (std::size_t g = 0; g < s.movingUsed; ++g) s.movingSets[g].ids.clear();
+    s.movingUsed = 0;
+    int setOf[2][32];
+    std::fill(&setOf[0][0], &setOf[0][0] + 64, -1);
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float x0 = kInf, z0 = kInf, x1 = -kInf, z1 = -kInf;  // the moving ones' joint bounds
+    std::size_t moving = 0, odd = 0;
     // Which layers meet changed: every pair is looked at again.
     const bool anyStill = !layersChanged_;
     layersChanged_ = false;
     for (std::uint32_t i = 0; i < n; ++i) {
         const Proxy& p = s.proxies[i];
         const geometry::Aabb& b = p.shape.bounds;
-        s.boxes[i] = {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
+        const GridBox box{b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
+        s.boxes[i] = box;
         // What the pair rule reads, packed.
         s.owners[i] = {p.go, p.body, 1u << p.layer, layerMeets_[p.layer]};
+        bool still = false;
         if (anyStill && p.last >= 0 && static_cast<std::size_t>(p.last) < s.lastProxies.size()) {
             if (!p.body) {
                 // Nothing moved it after Gather: the collider itself says (without reading last step's
                 // record, which is most of what the still ones cost).
-                s.still[i] = p.unchanged;
+                still = p.unchanged;
             } else {
                 // A body's colliders move with its push: compared with their last records.
                 const Proxy& q = s.lastProxies[static_cast<std::size_t>(p.last)];
                 // The centre first: it sits beside the collider in the record, and most movers differ there.
-                s.still[i] = q.collider == p.collider && q.shape.center == p.shape.center && q.id == p.id &&
-                             q.trigger == p.trigger && q.body == p.body && q.layer == p.layer &&
-                             SameShape(q.shape, p.shape);
+                still = q.collider == p.collider && q.shape.center == p.shape.center && q.id == p.id &&
+                        q.trigger == p.trigger && q.body == p.body && q.layer == p.layer && SameShape(q.shape, p.shape);
             }
         }
-        if (s.still[i])
+        // Not finite (or too far out to add up): an infinite sum less itself is not zero.
+        const float sum = box.x0 + box.x1 + box.z0 + box.z1;
+        const bool outside = !(sum - sum == 0);
+        s.odd[i] = outside;
+        odd += outside;
+        if (still) {
+            s.still[i] = 1;
             s.fromLast[static_cast<std::size_t>(p.last)] = static_cast<int>(i);
-        else
-            s.moving.push_back(i);
-        (p.trigger ? (s.still[i] ? s.stillTriggers : s.movingTriggers) : (s.still[i] ? s.stillOthers : s.movingOthers))
-            .push_back(i);
+            if (!outside) s.stillIds.push_back(i);
+            continue;
+        }
+        ++moving;
+        if (outside) continue;
+        int& set = setOf[p.trigger][p.layer];
+        if (set < 0) {
+            set = static_cast<int>(s.movingUsed++);
+            if (s.movingSets.size() < s.movingUsed) s.movingSets.emplace_back();
+            s.movingSets[s.movingUsed - 1].layer = p.layer;
+            s.movingSets[s.movingUsed - 1].trigger = p.trigger;
+        }
+        s.movingSets[static_cast<std::size_t>(set)].ids.push_back(i);
+        x0 = std::min(x0, box.x0);
+        z0 = std::min(z0, box.z0);
+        x1 = std::max(x1, box.x1);
+        z1 = std::max(z1, box.z1);
     }
-    // Moving triggers on a layer that ignores itself (the shots) never pair with their own layer: each
-    // such layer has a grid of its own whose pairs are never enumerated.
-    for (std::size_t g = 0; g < s.loneUsed; ++g) s.lone[g].ids.clear();
-    s.loneUsed = 0;
-    if (layersFiltered_) {
-        auto lone = [&](std::uint32_t i) {
-            const std::uint32_t layer = s.proxies[i].layer;
-            return !(layerMeets_[layer] >> layer & 1u);
-        };
-        int groupOf[32];
-        std::fill(std::begin(groupOf), std::end(groupOf), -1);
-        for (const std::uint32_t i : s.movingTriggers) {
-            if (!lone(i)) continue;
-            const std::uint32_t layer = s.proxies[i].layer;
-            if (groupOf[layer] < 0) {
-                groupOf[layer] = static_cast<int>(s.loneUsed++);
-                if (s.lone.size() < s.loneUsed) s.lone.emplace_back();
-                s.lone[s.loneUsed - 1].layer = layer;
-            }
-            s.lone[static_cast<std::size_t>(groupOf[layer])].ids.push_back(i);
+    // The still sets stay good while their colliders have stood still, at the same places, every step
+    // since they were built.
+    Scratch::KeptStill& k = s.keptStill;
+    if (k.built) {
+        bool same = k.items.size() == s.stillIds.size();
+        for (std::size_t m = 0; same && m < s.stillIds.size(); ++m) {
+            const Scratch::KeptStill::Item& e = k.items[m];
+            const Proxy& p = s.proxies[s.stillIds[m]];
+            same = e.index == s.stillIds[m] && e.collider == p.collider && e.id == p.id;
         }
-        if (s.loneUsed > 0) std::erase_if(s.movingTriggers, lone);
+        k.built = same;
     }
-    const auto lone = std::span(s.lone.data(), s.loneUsed);
-    // A still grid stays good while its colliders have stood still, at the same places, every step since
-    // it was built.
-    auto keep = [&](Scratch::KeptGrid& k, const std::vector<std::uint32_t>& ids) {
-        if (!k.built || k.items.size() != ids.size()) {
-            k.built = false;
-            return;
-        }
-        for (std::size_t m = 0; m < ids.size(); ++m) {
-            const Scratch::KeptGrid::Item& e = k.items[m];
-            const Proxy& p = s.proxies[ids[m]];
-            if (e.index != ids[m] || e.collider != p.collider || e.id != p.id) {
-                k.built = false;
-                return;
-            }
-        }
-    };
-    keep(s.keptStillTriggers, s.stillTriggers);
-    keep(s.keptStillOthers, s.stillOthers);
     s.candidates.clear();
-    if (s.moving.empty()) return;
+    if (moving == 0) return;
     auto consider = [&](std::uint32_t i, std::uint32_t j) {
         const Scratch::Owner& a = s.owners[i];
         const Scratch::Owner& b = s.owners[j];
         if (a.go != b.go && !(a.body && a.body == b.body) && (a.meets & b.bit)) s.candidates.push_back(IndexPair(i, j));
     };
-    auto build = [&](physics::TieredGrid& grid, const std::vector<std::uint32_t>& ids) {
-        grid.Build(s.boxes, ids, FitCell(s.boxes, ids, cellSize));
+    auto test = [&](std::uint32_t i, std::uint32_t j) {
+        if (s.boxes[i].Overlaps(s.boxes[j])) consider(i, j);
     };
-    // The layers among `ids`.
-    auto layersOf = [&](const std::vector<std::uint32_t>& ids) {
-        std::uint32_t bits = 0;
-        for (const std::uint32_t i : ids) bits |= s.owners[i].bit;
-        return bits;
+    auto byStart = [](const Scratch::SweepItem& a, const Scratch::SweepItem& b) { return a.lo < b.lo; };
+    // Along the axis the moving ones spread along most.
+    const int axis = z1 - z0 >= x1 - x0 ? 1 : 0;
+    auto item = [&](std::uint32_t i, int along) {
+        const GridBox& b = s.boxes[i];
+        return along ? Scratch::SweepItem{b.z0, b.z1, i} : Scratch::SweepItem{b.x0, b.x1, i};
     };
-    // Each of `ids` (not wide) against the items of `grid`, on `layers`; one that meets none of those
-    // layers (an enemy's wake volume and the shots) does not ask.
-    auto ask = [&](const std::vector<std::uint32_t>& ids, const physics::TieredGrid& grid, std::uint32_t layers) {
-        for (const std::uint32_t i : ids) {
-            if (s.wideFlag[i] || !(s.owners[i].meets & layers)) continue;
-            grid.ForEachNear(s.boxes[i], i, [&](std::uint32_t j) { consider(i, j); });
+    const auto movingSets = std::span(s.movingSets.data(), s.movingUsed);
+    for (Scratch::MovingSet& m : movingSets) {
+        m.items.clear();
+        m.hi = -kInf;
+        for (const std::uint32_t i : m.ids) {
+            m.items.push_back(item(i, axis));
+            m.hi = std::max(m.hi, m.items.back().hi);
         }
-    };
-    // Two sets that pair: the fewer ask the other's grid.
-    auto meet = [&](const std::vector<std::uint32_t>& a, const physics::TieredGrid& gridA, std::uint32_t layersA,
-                    const std::vector<std::uint32_t>& b, const physics::TieredGrid& gridB, std::uint32_t layersB) {
-        if (a.size() <= b.size())
-            ask(a, gridB, layersB);
-        else
-            ask(b, gridA, layersA);
-    };
-    // Still colliders and moving ones: the fewer ask the others' grids; still ones that ask need no grid
-    // of their own.
-    const bool stillAsk = s.stillTriggers.size() + s.stillOthers.size() <= s.moving.size();
-    build(s.movingTriggerGrid, s.movingTriggers);
-    for (Scratch::LoneLayer& l : lone) build(l.grid, l.ids);
-    build(s.movingOtherGrid, s.movingOthers);
-    auto buildStill = [&](Scratch::KeptGrid& k, const std::vector<std::uint32_t>& ids) {
-        if (k.built) return;
-        for (std::size_t g = 0; g < k.used; ++g) k.layers[g].ids.clear();
+        std::sort(m.items.begin(), m.items.end(), byStart);
+    }
+    if (!k.built) {
+        for (std::size_t g = 0; g < k.used; ++g)
+            for (int along = 0; along < 2; ++along) k.sets[g].items[along].clear();
         k.used = 0;
-        int groupOf[32];
-        std::fill(std::begin(groupOf), std::end(groupOf), -1);
         k.items.clear();
-        for (const std::uint32_t i : ids) {
+        std::fill(&setOf[0][0], &setOf[0][0] + 64, -1);
+        for (const std::uint32_t i : s.stillIds) {
             const Proxy& p = s.proxies[i];
             k.items.push_back({i, p.id, p.collider});
-            if (groupOf[p.layer] < 0) {
-                groupOf[p.layer] = static_cast<int>(k.used++);
-                if (k.layers.size() < k.used) k.layers.emplace_back();
-                k.layers[k.used - 1].layer = p.layer;
+            int& set = setOf[p.trigger][p.layer];
+            if (set < 0) {
+                set = static_cast<int>(k.used++);
+                if (k.sets.size() < k.used) k.sets.emplace_back();
+                k.sets[k.used - 1].layer = p.layer;
+                k.sets[k.used - 1].trigger = p.trigger;
             }
-            k.layers[static_cast<std::size_t>(groupOf[p.layer])].ids.push_back(i);
+            for (int along = 0; along < 2; ++along)
+                k.sets[static_cast<std::size_t>(set)].items[along].push_back(item(i, along));
         }
-        for (std::size_t g = 0; g < k.used; ++g) build(k.layers[g].grid, k.layers[g].ids);
+        for (std::size_t g = 0; g < k.used; ++g)
+            for (int along = 0; along < 2; ++along) {
+                std::vector<Scratch::SweepItem>& items = k.sets[g].items[along];
+                std::sort(items.begin(), items.end(), byStart);
+                std::vector<float>& reach = k.sets[g].reach[along];
+                reach.resize(items.size());
+                float far = -kInf;
+                for (std::size_t m = 0; m < items.size(); ++m) reach[m] = far = std::max(far, items[m].hi);
+            }
         k.built = true;
+    }
+    const auto stillSets = std::span(k.sets.data(), k.used);
+    auto meets = [&](std::uint32_t a, std::uint32_t b) { return (layerMeets_[a] >> b & 1u) != 0; };
+    // A moving set against a still one: only the still ones that reach its stretch and start before its
+    // end are read.
+    auto againstStill = [&](const Scratch::MovingSet& m, const Scratch::StillSet& still) {
+        if (m.items.empty()) return;
+        const std::vector<Scratch::SweepItem>& items = still.items[axis];
+        const std::vector<float>& reach = still.reach[axis];
+        const float lo = m.items.front().lo, hi = m.hi;
+        const auto from = static_cast<std::size_t>(std::lower_bound(reach.begin(), reach.end(), lo) - reach.begin());
+        const auto to = static_cast<std::size_t>(
+            std::partition_point(items.begin(), items.end(), [hi](const Scratch::SweepItem& e) { return e.lo <= hi; }) -
+            items.begin());
+        if (from < to) SweepAcross(m.items.data(), m.items.size(), items.data() + from, to - from, test);
     };
-    if (!stillAsk) {
-        buildStill(s.keptStillTriggers, s.stillTriggers);
-        buildStill(s.keptStillOthers, s.stillOthers);
-    }
-    const auto stillTriggerLayers = std::span(s.keptStillTriggers.layers.data(), s.keptStillTriggers.used);
-    const auto stillOtherLayers = std::span(s.keptStillOthers.layers.data(), s.keptStillOthers.used);
-    s.wideFlag.assign(n, 0);
-    auto markWide = [&](const physics::TieredGrid& g) {
-        for (const std::uint32_t i : g.wide()) s.wideFlag[i] = 1;
-    };
-    markWide(s.movingTriggerGrid);
-    for (const Scratch::LoneLayer& l : lone) markWide(l.grid);
-    markWide(s.movingOtherGrid);
-    if (!stillAsk) {
-        for (const auto& l : stillTriggerLayers) markWide(l.grid);
-        for (const auto& l : stillOtherLayers) markWide(l.grid);
-    }
-
-    // Moving triggers: with each other (the lone ones with the other layers they meet), with still
-    // triggers and with the rest.
-    const std::uint32_t movingTriggerLayers = layersOf(s.movingTriggers), movingOtherLayers = layersOf(s.movingOthers);
-    s.movingTriggerGrid.ForEachPair(consider);
-    std::size_t movingTriggerCount = s.movingTriggers.size();
-    for (std::size_t g = 0; g < lone.size(); ++g) {
-        const std::uint32_t bit = 1u << lone[g].layer;
-        movingTriggerCount += lone[g].ids.size();
-        meet(lone[g].ids, lone[g].grid, bit, s.movingTriggers, s.movingTriggerGrid, movingTriggerLayers);
-        for (std::size_t h = g + 1; h < lone.size(); ++h)
-            if (layerMeets_[lone[g].layer] >> lone[h].layer & 1u)
-                meet(lone[g].ids, lone[g].grid, bit, lone[h].ids, lone[h].grid, 1u << lone[h].layer);
-    }
-    // Moving triggers and moving others: the fewer ask.
-    if (movingTriggerCount <= s.movingOthers.size()) {
-        ask(s.movingTriggers, s.movingOtherGrid, movingOtherLayers);
-        for (const Scratch::LoneLayer& l : lone) ask(l.ids, s.movingOtherGrid, movingOtherLayers);
-    } else {
-        ask(s.movingOthers, s.movingTriggerGrid, movingTriggerLayers);
-        for (const Scratch::LoneLayer& l : lone) ask(s.movingOthers, l.grid, 1u << l.layer);
-    }
-    if (stillAsk) {
-        // Still triggers meet every moving collider, still others only the moving triggers.
-        for (const std::vector<std::uint32_t>* list : {&s.stillTriggers, &s.stillOthers}) {
-            ask(*list, s.movingTriggerGrid, movingTriggerLayers);
-            for (const Scratch::LoneLayer& l : lone) ask(*list, l.grid, 1u << l.layer);
+    // Moving triggers with each other (a layer that ignores itself, the shots', skips its own), with the
+    // moving rest and with every still set; the moving rest with the still triggers.
+    for (std::size_t g = 0; g < movingSets.size(); ++g) {
+        const Scratch::MovingSet& m = movingSets[g];
+        if (!m.trigger) continue;
+        if (meets(m.layer, m.layer)) SweepWithin(m.items, test);
+        for (std::size_t h = 0; h < movingSets.size(); ++h) {
+            const Scratch::MovingSet& o = movingSets[h];
+            if ((o.trigger && h <= g) || !meets(m.layer, o.layer)) continue;
+            SweepAcross(m.items.data(), m.items.size(), o.items.data(), o.items.size(), test);
         }
-        ask(s.stillTriggers, s.movingOtherGrid, movingOtherLayers);
-    } else {
-        // Moving triggers meet still triggers and others, moving others the still triggers.
-        for (const auto still : {stillTriggerLayers, stillOtherLayers})
-            for (const Scratch::KeptGrid::Layer& g : still) {
-                ask(s.movingTriggers, g.grid, 1u << g.layer);
-                for (const Scratch::LoneLayer& l : lone) ask(l.ids, g.grid, 1u << g.layer);
-            }
-        for (const Scratch::KeptGrid::Layer& g : stillTriggerLayers) ask(s.movingOthers, g.grid, 1u << g.layer);
+        for (const Scratch::StillSet& still : stillSets)
+            if (meets(m.layer, still.layer)) againstStill(m, still);
     }
-    // Wide colliders against everything they may pair with (moving ones against all, still ones against
-    // the moving); a pair of two wide ones is read by the first.
+    for (const Scratch::MovingSet& m : movingSets) {
+        if (m.trigger) continue;
+        for (const Scratch::StillSet& still : stillSets)
+            if (still.trigger && meets(m.layer, still.layer)) againstStill(m, still);
+    }
+    if (odd == 0) return;
+    // Odd colliders against everything they may pair with (moving ones against all, still ones against
+    // the moving); a pair of two odd ones is read by the first.
     for (std::uint32_t w = 0; w < n; ++w) {
-        if (!s.wideFlag[w]) continue;
+        if (!s.odd[w]) continue;
         const bool wTrigger = s.proxies[w].trigger;
+        const bool wStill = s.still[w];
         const GridBox& q = s.boxes[w];
-        auto test = [&](std::uint32_t j) {
-            if (j == w || (s.wideFlag[j] && j < w) || (!wTrigger && !s.proxies[j].trigger)) return;
+        for (std::uint32_t j = 0; j < n; ++j) {
+            if (j == w || (s.odd[j] && j < w) || (wStill && s.still[j]) || (!wTrigger && !s.proxies[j].trigger))
+                continue;
             if (q.Overlaps(s.boxes[j])) consider(w, j);
-        };
-        if (s.still[w]) {
-            for (const std::uint32_t j : s.moving) test(j);
-        } else {
-            for (std::uint32_t j = 0; j < n; ++j) test(j);
         }
     }
 }

@@ -337,10 +337,10 @@ TEST_F(Triggers, LayerChangesEndAndRenewStillPairs) {
     EXPECT_EQ(Heard(a), (Names{"zone", "zone", "zone"}));
 }
 
-// Pairs of a still collider and a moving one are found by the fewer of the two sides asking the other's
-// grid; both ways must find the same pairs, for still triggers and still scenery alike, on every layer
-// the still ones stand on, and with the moving ones in tiers of their own sizes (every other one long).
-TEST_F(Triggers, StillAndMovingMeetWhicheverSideIsFewer) {
+// Pairs of a still collider and a moving one, with either side the more numerous, for still triggers
+// and still scenery alike, on every layer the still ones stand on, and with moving ones of two sizes
+// (every other one long).
+TEST_F(Triggers, StillAndMovingMeetWhateverTheirNumbersLayersAndSizes) {
     struct Case {
         int still, moving;
     };
@@ -385,7 +385,7 @@ TEST_F(Triggers, StillAndMovingMeetWhicheverSideIsFewer) {
     }
 }
 
-// The grids of still colliders are kept while the same colliders stand still; one that moves and comes
+// What is kept of still colliders holds while the same colliders stand still; one that moves and comes
 // to rest elsewhere is found where it now stands, not where it stood.
 TEST_F(Triggers, AZoneMovedAndAtRestAgainIsMetWhereItNowStands) {
     std::vector<GameObject*> zones;
@@ -405,6 +405,51 @@ TEST_F(Triggers, AZoneMovedAndAtRestAgainIsMetWhereItNowStands) {
     }
     EXPECT_EQ(Heard(runner), Names{"zone0"});
     EXPECT_EQ(Heard(*zones[0]), Names{"runner"});
+}
+
+// The moving ones are read against the still ones along the way they spread, down the road whichever
+// way it runs: a still zone that starts far behind them but reaches them is met, as are short ones
+// ahead, and one far ahead is not.
+TEST_F(Triggers, MovingCollidersMeetStillOnesThatReachThemAlongEitherAxis) {
+    for (const bool alongZ : {false, true}) {
+        Engine e;
+        // `along` down the road, `across` it.
+        auto at = [&](float along, float across) {
+            return alongZ ? Vector3{across, 1, along} : Vector3{along, 1, across};
+        };
+        auto zone = [&](const std::string& name, float from, float to) -> GameObject& {
+            GameObject& go = e.CreateGameObject(name);
+            go.transform().SetPosition(at(0.5f * (from + to), 0));
+            auto& box = go.AddComponent<BoxCollider>();
+            box.size = alongZ ? Vector3{2, 2, to - from} : Vector3{to - from, 2, 2};
+            box.isTrigger = true;
+            go.AddComponent<Listener>();
+            return go;
+        };
+        GameObject& longZone = zone("long", 0, 60);
+        for (int k = 1; k <= 5; ++k) zone("zone" + std::to_string(10 * k), 10.0f * k - 1, 10.0f * k + 1);
+        std::vector<GameObject*> runners;
+        for (const float along : {35.0f, 42.0f}) {
+            GameObject& go = e.CreateGameObject("runner" + std::to_string(static_cast<int>(along)));
+            go.transform().SetPosition(at(along, 20));  // beside the road while the zones come to rest
+            go.AddComponent<SphereCollider>().radius = 0.5f;
+            go.AddComponent<Listener>();
+            runners.push_back(&go);
+        }
+        for (int k = 0; k < 3; ++k) e.Step(0.02f);
+        for (GameObject* r : runners)
+            r->transform().SetPosition(at(alongZ ? r->transform().position().z : r->transform().position().x, 0));
+        e.Step(0.02f);
+        for (int k = 0; k < 6; ++k) {
+            for (GameObject* r : runners) r->transform().Translate(at(1, 0) - Vector3{0, 1, 0});
+            e.Step(0.02f);
+        }
+        EXPECT_EQ(Heard(*runners[0]), (Names{"long", "zone40"})) << (alongZ ? "along z" : "along x");
+        EXPECT_EQ(Heard(*runners[1]), Names{"long"}) << (alongZ ? "along z" : "along x");
+        // The short zones lie inside the long one from the first step.
+        EXPECT_EQ(Heard(longZone), (Names{"zone10", "zone20", "zone30", "zone40", "zone50", "runner35", "runner42"}))
+            << (alongZ ? "along z" : "along x");
+    }
 }
 
 }  // namespace
