@@ -132,6 +132,8 @@ void PhysicsWorld::Spread() {
     // squeezed into its neighbours: most of that move is given back along its way out from the middle.
     // A body with room moves freely, and the spread never takes a body past where it was.
     Scratch& s = *s_;
+    // Only a body that touched others when the last step settled spreads.
+    if (!s.anyTouching) return;
     const std::size_t nb = s.bodies.size();
     const std::size_t ng = lastBodies_;
     s.lx.assign(ng, 0);
@@ -283,13 +285,81 @@ void PhysicsWorld::KeepContacts(bool held) {
     // grid's order. A list that went unused (searched again at the next search) is likely to go unused
     // again, as in a pile that is still spreading, and so is one made as many newcomers arrive: then
     // only this search's pairs within reach are listed, and the kept ones are listed from the same grid
-    // if the next search finds they hold.
+    // if the next search finds they hold. While no pair is within reach at all (a crowd running in its
+    // formation, members apart), the listing waits: the grid and the widened bounds it was built from
+    // stay as they are until a search needs the list.
     Scratch& s = *s_;
     const auto n = static_cast<std::uint32_t>(s.proxies.size());
     // Without branches: whether a pair is kept follows no pattern the processor could learn.
     auto keeps = [&](const Scratch::Solid& a, const Scratch::Solid& b) __attribute__((always_inline)) {
         const bool may = (a.pushable | b.pushable) & (a.go != b.go) & (a.body != b.body);
         return may & (!layersFiltered_ | ((layerMeets_[a.layer] >> b.layer & 1u) != 0));
+    };
+    auto near = [&](std::uint32_t i, std::uint32_t j) {
+        return keeps(s.solids[i], s.solids[j]) && Near(s.solids[i], s.solids[j], s.boxes[i], s.boxes[j]);
+    };
+    // Whether any pair of solid colliders that may push each other is within reach now. Every such pair
+    // has meeting bounds, so a sweep of the bounds along the wider axis finds it; false only when there
+    // is none. Last search's pairs are tried first: a crowd in contact stays so.
+    auto anyNear = [&] {
+        for (const std::uint64_t key : s.contacts) {
+            const auto i = static_cast<std::uint32_t>(key >> 32), j = static_cast<std::uint32_t>(key & 0xffffffffu);
+            if (i < n && j < n && s.proxies[i].body && !s.proxies[i].trigger && s.proxies[j].body &&
+                !s.proxies[j].trigger && near(i, j))
+                return true;
+        }
+        // Last call's order is kept while the same colliders take part: they move little from one
+        // search to the next, so it is nearly sorted already.
+        const std::size_t count = s.small.size() + s.big.size();
+        s.sweepMark.resize(n);
+        if (++s.sweepStamp == 0) {
+            std::fill(s.sweepMark.begin(), s.sweepMark.end(), 0);
+            s.sweepStamp = 1;
+        }
+        constexpr float kRange = physics::CellGrid::kRange;
+        float x0 = kRange, x1 = -kRange, z0 = kRange, z1 = -kRange;
+        for (const auto* part : {&s.small, &s.big})
+            for (const std::uint32_t i : *part) {
+                const physics::GridBox& b = s.boxes[i];
+                // Bounds that are not finite are left to the grid.
+                if (!(b.x0 <= b.x1 && b.y0 <= b.y1 && b.z0 <= b.z1 && b.x0 > -kRange && b.x1 < kRange &&
+                      b.z0 > -kRange && b.z1 < kRange))
+                    return true;
+                x0 = std::min(x0, b.x0), x1 = std::max(x1, b.x1), z0 = std::min(z0, b.z0), z1 = std::max(z1, b.z1);
+                s.sweepMark[i] = s.sweepStamp;
+            }
+        const bool alongX = x1 - x0 >= z1 - z0;
+        bool same = s.sweep.size() == count && s.sweepAlongX == alongX;
+        for (std::size_t k = 0; same && k < count; ++k)
+            same = s.sweep[k].proxy < n && s.sweepMark[s.sweep[k].proxy] == s.sweepStamp;
+        if (!same) {
+            s.sweep.clear();
+            for (const auto* part : {&s.small, &s.big})
+                for (const std::uint32_t i : *part) s.sweep.push_back({0, 0, 0, 0, i});
+            s.sweepAlongX = alongX;
+        }
+        for (Scratch::Swept& e : s.sweep) {
+            const physics::GridBox& b = s.boxes[e.proxy];
+            if (alongX)
+                e = {b.x0, b.x1, b.z0, b.z1, e.proxy};
+            else
+                e = {b.z0, b.z1, b.x0, b.x1, e.proxy};
+        }
+        Scratch::Swept* e = s.sweep.data();
+        if (same) {
+            for (std::size_t k = 1; k < count; ++k) {
+                const Scratch::Swept v = e[k];
+                std::size_t m = k;
+                for (; m > 0 && v.from < e[m - 1].from; --m) e[m] = e[m - 1];
+                e[m] = v;
+            }
+        } else {
+            std::sort(e, e + count, [](const Scratch::Swept& a, const Scratch::Swept& b) { return a.from < b.from; });
+        }
+        for (std::size_t k = 0; k < count; ++k)
+            for (std::size_t m = k + 1; m < count && e[m].from <= e[k].to; ++m)
+                if (e[m].lo <= e[k].hi && e[k].lo <= e[m].hi && near(e[k].proxy, e[m].proxy)) return true;
+        return false;
     };
     // The pairs whose widened bounds meet and pass `take`, in the grid's order, into `out`.
     auto collect = [&](physics::List<std::uint64_t>& out, auto&& take) {
@@ -303,6 +373,10 @@ void PhysicsWorld::KeepContacts(bool held) {
                 count += static_cast<std::size_t>(take(i, j));
             }
         };
+        if (!s.gridBuilt) {
+            s.grid.Build(s.keptBoxes, s.keptSmall, s.keptCell);
+            s.gridBuilt = true;
+        }
         s.grid.ForEachMeeting(add);
         for (std::size_t k = 0; k < s.keptBig.size(); ++k) {
             const std::uint32_t i = s.keptBig[k];
@@ -318,7 +392,13 @@ void PhysicsWorld::KeepContacts(bool held) {
                         __attribute__((always_inline)) { return keeps(s.solids[i], s.solids[j]); });
         s.keptPending = false;
     };
-    if (held) return list();
+    if (held) {
+        if (!anyNear()) {
+            s.contacts.clear();
+            return;
+        }
+        return list();
+    }
 
     // Many newcomers (a gate's members joining) land in a pile that spreads at once: its pairs will not
     // hold, and the pushes until the next search are few.
@@ -347,11 +427,19 @@ void PhysicsWorld::KeepContacts(bool held) {
     }
     for (const std::uint32_t i : s.big) widen(i);
     s.keptBig = s.big;
-    s.grid.Build(s.keptBoxes, s.small, cell);
+    // The grid is built when a search first lists pairs from it.
+    s.keptSmall = s.small;
+    s.keptCell = cell;
+    s.gridBuilt = false;
     const bool unused = s.keptValid && (!s.keptReused || joined);
     s.keptValid = true;
     s.keptReused = false;
     ++stats_.contactRebuilds;
+    if (!anyNear()) {
+        s.contacts.clear();
+        s.keptPending = true;
+        return;
+    }
     if (!unused) {
         list();
         return;
@@ -655,17 +743,27 @@ void PhysicsWorld::Settle() {
         }
     }
     const bool grouped = !s.contacts.empty();
+    bool moved = false;
+    s.anyTouching = false;
     for (std::size_t i = 0; i < nb; ++i) {
         Rigidbody& b = *s.bodies[i];
         Transform& t = b.transform();
         const float dx = s.px[i] - s.qx[i], dz = s.pz[i] - s.qz[i];
-        if (dx != 0 || dz != 0) t.SetPosition(t.position() + Vector3{dx, 0, dz});
-        b.settled_ = t.position();
+        if (dx != 0 || dz != 0) {
+            t.SetPosition(t.position() + Vector3{dx, 0, dz});
+            moved = true;
+        }
+        // Where it settled is read by the next step's spread, which moves only touching bodies.
+        if (s.touch[i] != kLoose) {
+            b.settled_ = t.position();
+            s.anyTouching = true;
+        }
         b.settledStep_ = stepCount_;
         b.settledTouch_ = s.touch[i];
         b.settledGroup_ = grouped && s.free[i] ? s.root[i] : -1;
     }
     lastBodies_ = nb;
+    if (!moved) return;
     for (Proxy& p : s.proxies) {
         if (p.bodyIndex < 0) continue;
         const auto b = static_cast<std::size_t>(p.bodyIndex);

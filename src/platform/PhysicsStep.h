@@ -76,6 +76,7 @@ struct PhysicsWorld::Scratch {
     std::vector<std::uint8_t> free;    // placed and not kinematic
     std::vector<std::uint8_t> seen;    // Gather's: a reach already taken
     std::vector<std::uint8_t> touch;   // touches another free body at the end of the step
+    bool anyTouching = false;          // any body, at the end of the last step
     std::vector<int> parent;           // groups of free bodies within reach of each other
     std::vector<int> root;             // each body's group, as the last ordering found it
     std::vector<float> gx, gz, gn;     // group sums: middle
@@ -137,7 +138,21 @@ struct PhysicsWorld::Scratch {
     std::vector<KeptProxy> keptProxies;       // by proxy index
     std::vector<physics::GridBox> keptBoxes;  // widened bounds, by proxy index
     std::vector<std::uint32_t> keptBig;       // the wide ones, searched apart
+    std::vector<std::uint32_t> keptSmall;     // the others, in the grid
+    float keptCell = 0;                       // the grid's cells
+    bool gridBuilt = false;                   // `grid` holds `keptSmall` (it waits for a search to list pairs)
     physics::List<std::uint64_t> kept;
+    // The solid colliders by where their bounds begin along one axis, to tell whether any pair is
+    // within reach before the kept pairs are listed.
+    struct Swept {
+        float from, to;  // along that axis
+        float lo, hi;    // across it
+        std::uint32_t proxy;
+    };
+    std::vector<Swept> sweep;
+    bool sweepAlongX = true;
+    std::vector<std::uint32_t> sweepMark;  // by proxy index: taking part in this sweep
+    std::uint32_t sweepStamp = 0;
     bool keptValid = false;
     bool keptReused = false;   // a later search found the list held
     bool keptPending = false;  // `kept` is still to be listed from the grid (only this search's pairs were)

@@ -274,6 +274,18 @@ INSTANTIATE_TEST_SUITE_P(
                         w.Make(Kind::Free, {2.5f, 0, 0.7f}, 0.5f);
                     },
                     [](Bodies& w) { Nth(w, 0).transform().localRotation = Quaternion::Euler(0, 0, 0); }, 1},
+        // Past a third body on its way: their order along the road is not the one they last stood in.
+        LaterChange{"moved by code past another onto it",
+                    [](Bodies& w) {
+                        w.Make(Kind::Free, {0, 0, 0});
+                        w.Make(Kind::Free, {10, 0, 0});
+                        w.Make(Kind::Free, {20, 0, 0});
+                    },
+                    [](Bodies& w) {
+                        Transform& c = Nth(w, 2).transform();
+                        if (c.position().x > 15) c.SetPosition(Nth(w, 0).transform().position() + Vector3{0.4f, 0, 0});
+                    },
+                    2},
         // Searched afresh twice running (the second list is then made only of the pairs in reach), then
         // a move within the skin: the list comes from that search's grid.
         LaterChange{"moved twice by code, then a little onto it",
