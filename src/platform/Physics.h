@@ -81,6 +81,12 @@ class Collider : public Component {
     std::uint32_t gatherSerial_ = 0, gatherId_ = 0, gatherLayer_ = 0;
     const Rigidbody* gatherBody_ = nullptr;
     bool gatherTrigger_ = false;
+    // A body's collider as the last trigger search saw it (the push moves it after Gather).
+    std::uint64_t searchedStep_ = 0;
+    std::uint32_t searchedId_ = 0, searchedLayer_ = 0;
+    const Rigidbody* searchedBody_ = nullptr;
+    bool searchedTrigger_ = false;
+    geometry::WorldShape searchedShape_;
     // Most colliders that move each step are on a top object that only moved (a shot) or on a member
     // that stood still under one (the crowd): their shape is the last one carried to where the top's
     // position now puts the centre. Kept for a chain of one or two transforms: the top's rotation and

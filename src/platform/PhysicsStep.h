@@ -171,9 +171,12 @@ struct PhysicsWorld::Scratch {
 
     // The trigger search. A collider that stands as it stood last step ("still") keeps last step's
     // result with every other still one, so only pairs with a moved collider are searched and tested.
-    std::vector<Proxy> lastProxies;   // the last step's, as the trigger search saw them
-    std::vector<std::uint8_t> still;  // by proxy index
-    std::vector<int> fromLast;        // a still collider's proxy index, by its last step's one
+    std::size_t lastCount = 0;                   // colliders in the last step
+    std::vector<std::uint8_t> inPlace;           // by proxy index: Gather left the last step's record
+    std::vector<std::uint32_t> bodyProxies;      // proxy indices of colliders on bodies
+    std::vector<physics::GridBox> triggerBoxes;  // by proxy index (kept with records left in place)
+    std::vector<std::uint8_t> still;             // by proxy index
+    std::vector<int> fromLast;                   // a still collider's proxy index, by its last step's one
     // Colliders sorted along one ground axis by where their bounds start; a pair can only meet where
     // their stretches along it overlap. One set for each layer, triggers and the rest apart.
     struct SweepItem {
@@ -209,14 +212,8 @@ struct PhysicsWorld::Scratch {
         std::size_t used = 0;
     };
     KeptStill keptStill;
-    std::vector<std::uint32_t> stillIds;  // this step's still colliders that are not odd
-    std::vector<std::uint8_t> odd;        // bounds not finite along the ground: read against the rest
-    struct Owner {
-        const GameObject* go;
-        const Rigidbody* body;
-        std::uint32_t bit, meets;  // its layer's bit, the layers it meets
-    };
-    std::vector<Owner> owners;              // by proxy index
+    std::vector<std::uint32_t> stillIds;    // this step's still colliders that are not odd
+    std::vector<std::uint8_t> odd;          // by proxy index: bounds not finite on the ground, read one by one
     std::vector<std::uint64_t> candidates;  // pairs with a trigger whose bounds meet (proxy indices)
     // An overlapping pair: its collider ids' key and its proxies.
     struct Touching {

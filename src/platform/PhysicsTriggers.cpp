@@ -72,12 +72,11 @@ void PhysicsWorld::FindTriggerCandidates() {
     // finite on the ground are read against the rest one by one.
     Scratch& s = *s_;
     const auto n = static_cast<std::uint32_t>(s.proxies.size());
-    s.boxes.resize(n);
-    s.owners.resize(n);
+    s.triggerBoxes.resize(n);
+    s.odd.resize(n);
     s.still.assign(n, 0);
-    s.odd.assign(n, 0);
     // A still collider's proxy index, by its last step's one (FindTriggers carries their pairs over).
-    s.fromLast.assign(s.lastProxies.size(), -1);
+    s.fromLast.assign(s.lastCount, -1);
     s.stillIds.clear();
     for (std::size_t g = 0; g < s.movingUsed; ++g) s.movingSets[g].ids.clear();
     s.movingUsed = 0;
@@ -90,25 +89,38 @@ void PhysicsWorld::FindTriggerCandidates() {
     const bool anyStill = !layersChanged_;
     layersChanged_ = false;
     for (std::uint32_t i = 0; i < n; ++i) {
+        if (s.inPlace[i] && anyStill) {
+            // Its record, bounds and oddness stand as they were at this place last step.
+            s.still[i] = 1;
+            s.fromLast[i] = static_cast<int>(i);
+            if (!s.odd[i]) s.stillIds.push_back(i);
+            odd += s.odd[i];
+            continue;
+        }
         const Proxy& p = s.proxies[i];
         const geometry::Aabb& b = p.shape.bounds;
         const GridBox box{b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
-        s.boxes[i] = box;
-        // What the pair rule reads, packed.
-        s.owners[i] = {p.go, p.body, 1u << p.layer, layerMeets_[p.layer]};
+        s.triggerBoxes[i] = box;
         bool still = false;
-        if (anyStill && p.last >= 0 && static_cast<std::size_t>(p.last) < s.lastProxies.size()) {
-            if (!p.body) {
-                // Nothing moved it after Gather: the collider itself says (without reading last step's
-                // record, which is most of what the still ones cost).
-                still = p.unchanged;
-            } else {
-                // A body's colliders move with its push: compared with their last records.
-                const Proxy& q = s.lastProxies[static_cast<std::size_t>(p.last)];
-                // The centre first: it sits beside the collider in the record, and most movers differ there.
-                still = q.collider == p.collider && q.shape.center == p.shape.center && q.id == p.id &&
-                        q.trigger == p.trigger && q.body == p.body && q.layer == p.layer && SameShape(q.shape, p.shape);
-            }
+        if (s.inPlace[i]) {
+            // Which layers meet changed: still, but looked at again.
+        } else if (!p.body) {
+            // Nothing moved it after Gather: the collider itself says.
+            still = anyStill && p.unchanged;
+        } else {
+            // A body's colliders move with its push: compared with what the last search saw of it.
+            Collider& c = *p.collider;
+            // The centre first: most movers differ there.
+            still = anyStill && p.last >= 0 && c.searchedStep_ + 1 == stepCount_ &&
+                    c.searchedShape_.center == p.shape.center && c.searchedId_ == p.id &&
+                    c.searchedTrigger_ == p.trigger && c.searchedBody_ == p.body && c.searchedLayer_ == p.layer &&
+                    SameShape(c.searchedShape_, p.shape);
+            c.searchedStep_ = stepCount_;
+            c.searchedId_ = p.id;
+            c.searchedTrigger_ = p.trigger;
+            c.searchedBody_ = p.body;
+            c.searchedLayer_ = p.layer;
+            if (!still) c.searchedShape_ = p.shape;
         }
         // Not finite (or too far out to add up): an infinite sum less itself is not zero.
         const float sum = box.x0 + box.x1 + box.z0 + box.z1;
@@ -151,18 +163,19 @@ void PhysicsWorld::FindTriggerCandidates() {
     s.candidates.clear();
     if (moving == 0) return;
     auto consider = [&](std::uint32_t i, std::uint32_t j) {
-        const Scratch::Owner& a = s.owners[i];
-        const Scratch::Owner& b = s.owners[j];
-        if (a.go != b.go && !(a.body && a.body == b.body) && (a.meets & b.bit)) s.candidates.push_back(IndexPair(i, j));
+        const Proxy& a = s.proxies[i];
+        const Proxy& b = s.proxies[j];
+        if (a.go != b.go && !(a.body && a.body == b.body) && (layerMeets_[a.layer] >> b.layer & 1u))
+            s.candidates.push_back(IndexPair(i, j));
     };
     auto test = [&](std::uint32_t i, std::uint32_t j) {
-        if (s.boxes[i].Overlaps(s.boxes[j])) consider(i, j);
+        if (s.triggerBoxes[i].Overlaps(s.triggerBoxes[j])) consider(i, j);
     };
     auto byStart = [](const Scratch::SweepItem& a, const Scratch::SweepItem& b) { return a.lo < b.lo; };
     // Along the axis the moving ones spread along most.
     const int axis = z1 - z0 >= x1 - x0 ? 1 : 0;
     auto item = [&](std::uint32_t i, int along) {
-        const GridBox& b = s.boxes[i];
+        const GridBox& b = s.triggerBoxes[i];
         return along ? Scratch::SweepItem{b.z0, b.z1, i} : Scratch::SweepItem{b.x0, b.x1, i};
     };
     const auto movingSets = std::span(s.movingSets.data(), s.movingUsed);
@@ -246,11 +259,11 @@ void PhysicsWorld::FindTriggerCandidates() {
         if (!s.odd[w]) continue;
         const bool wTrigger = s.proxies[w].trigger;
         const bool wStill = s.still[w];
-        const GridBox& q = s.boxes[w];
+        const GridBox& q = s.triggerBoxes[w];
         for (std::uint32_t j = 0; j < n; ++j) {
             if (j == w || (s.odd[j] && j < w) || (wStill && s.still[j]) || (!wTrigger && !s.proxies[j].trigger))
                 continue;
-            if (q.Overlaps(s.boxes[j])) consider(w, j);
+            if (q.Overlaps(s.triggerBoxes[j])) consider(w, j);
         }
     }
 }

@@ -173,36 +173,53 @@ void PhysicsWorld::Integrate(float dt) {
 
 void PhysicsWorld::Gather() {
     Scratch& s = *s_;
-    s.lastProxies.swap(s.proxies);
+    s.lastCount = s.proxies.size();
     s.bodies.clear();
     s.px.clear();
     s.pz.clear();
     s.placed.clear();
-    // Each record is filled where it stands (a record is large, and most of it is the shape).
+    s.bodyProxies.clear();
+    // Each record is filled where it stands (a record is large, and most of it is the shape); most
+    // colliders on a level stand still with nothing to move them, and their records are left as the
+    // last step wrote them.
     if (s.proxies.size() < colliders_.size()) s.proxies.resize(colliders_.size());
+    s.inPlace.resize(s.proxies.size());
     std::size_t count = 0;
     // Gathering only reads transforms: a parent shared by many colliders is checked once.
     const Transform::PoseStampsHeld held;
     for (Collider* c : colliders_) {
         GameObject& go = c->gameObject();
         if (go.IsPendingDestroy() || c->IsPendingDestroy() || go.sceneHandle() == kHiddenScene) continue;
+        const geometry::WorldShape& shape = c->Shape();
+        // A shape not made again since the body was last looked up stands on the same chain (its pose
+        // stamp would be new otherwise): the same body.
+        Rigidbody* const body =
+            c->bodyCacheEpoch_ == bodyEpoch_ && c->bodyCacheSerial_ == c->shapeSerial_ ? c->bodyCache_ : FindBody(*c);
+        const std::uint32_t layer = static_cast<std::uint32_t>(go.layer) & 31u;
+        const bool trigger = c->isTrigger;
+        const int last =
+            c->gatherStep_ != 0 && c->gatherStep_ + 1 == stepCount_ ? static_cast<int>(c->gatherIndex_) : -1;
+        // A collider with no body to move it, whose shape was not made again since the last step and
+        // whose id, layer and trigger flag are as they were, stands exactly as its last record says.
+        const bool unchanged = last >= 0 && !body && !c->gatherBody_ && c->gatherSerial_ == c->shapeSerial_ &&
+                               c->gatherId_ == c->id_ && c->gatherLayer_ == layer && c->gatherTrigger_ == trigger;
+        c->gatherStep_ = stepCount_;
+        if (unchanged && static_cast<std::size_t>(last) == count) {
+            // Its record, written for it at this place last step, holds.
+            s.inPlace[count++] = 1;
+            continue;
+        }
+        s.inPlace[count] = 0;
         Proxy& p = s.proxies[count];
         p.collider = c;
         p.go = &go;
         p.id = c->id_;
-        p.trigger = c->isTrigger;
-        p.layer = static_cast<std::uint32_t>(go.layer) & 31u;
-        p.shape = c->Shape();
-        // A shape not made again since the body was last looked up stands on the same chain (its pose
-        // stamp would be new otherwise): the same body.
-        p.body =
-            c->bodyCacheEpoch_ == bodyEpoch_ && c->bodyCacheSerial_ == c->shapeSerial_ ? c->bodyCache_ : FindBody(*c);
-        p.last = c->gatherStep_ != 0 && c->gatherStep_ + 1 == stepCount_ ? static_cast<int>(c->gatherIndex_) : -1;
-        // A collider with no body to move it, whose shape was not made again since the last step and
-        // whose id, layer and trigger flag are as they were, stands exactly as its last record says.
-        p.unchanged = p.last >= 0 && !p.body && !c->gatherBody_ && c->gatherSerial_ == c->shapeSerial_ &&
-                      c->gatherId_ == p.id && c->gatherLayer_ == p.layer && c->gatherTrigger_ == p.trigger;
-        c->gatherStep_ = stepCount_;
+        p.trigger = trigger;
+        p.layer = layer;
+        p.shape = shape;
+        p.body = body;
+        p.last = last;
+        p.unchanged = unchanged;
         c->gatherIndex_ = static_cast<std::uint32_t>(count);
         c->gatherSerial_ = c->shapeSerial_;
         c->gatherId_ = p.id;
@@ -224,6 +241,7 @@ void PhysicsWorld::Gather() {
                 s.placed.push_back(0);
             }
             p.bodyIndex = rb.stepIndex_;
+            s.bodyProxies.push_back(static_cast<std::uint32_t>(count));
             if (!p.trigger) {
                 p.pushable = !rb.isKinematic;
                 p.foot = geometry::FootprintOf(p.shape);
@@ -243,6 +261,7 @@ void PhysicsWorld::Gather() {
         ++count;
     }
     s.proxies.resize(count);
+    s.inPlace.resize(count);
     // Where each body's point started this step, and its reach.
     const std::size_t nb = s.bodies.size();
     s.qx = s.px;
@@ -251,8 +270,9 @@ void PhysicsWorld::Gather() {
     s.free.assign(nb, 0);
     std::vector<std::uint8_t>& seen = s.seen;
     seen.assign(nb, 0);
-    for (const Proxy& p : s.proxies) {
-        if (p.trigger || p.bodyIndex < 0) continue;
+    for (const std::uint32_t i : s.bodyProxies) {
+        const Proxy& p = s.proxies[i];
+        if (p.trigger) continue;
         const auto b = static_cast<std::size_t>(p.bodyIndex);
         s.reach[b] = seen[b] ? std::min(s.reach[b], p.reach) : p.reach;
         seen[b] = 1;

@@ -452,4 +452,23 @@ TEST_F(Triggers, MovingCollidersMeetStillOnesThatReachThemAlongEitherAxis) {
     }
 }
 
+// Two colliders standing still on one body: they meet only while the body is off. Each switch must be
+// seen though neither collider moved, however many steps ago they last stood the same way.
+TEST_F(Triggers, CollidersOnABodySwitchedOffAndOnMeetEachTimeItIsOff) {
+    GameObject& holder = engine.CreateGameObject("holder");
+    auto& body = holder.AddComponent<Rigidbody>();
+    body.isKinematic = true;
+    GameObject& zone = Box("zone", {0, 1, 0}, {2, 2, 2}, true);
+    GameObject& ball = Sphere("ball", {0.5f, 1, 0}, 0.5f, false);
+    zone.transform().SetParent(&holder.transform());
+    ball.transform().SetParent(&holder.transform());
+    for (const bool on : {true, false, true, false, true, true, false}) {
+        body.SetEnabled(on);
+        Step();
+        Step();
+    }
+    EXPECT_EQ(Heard(zone), (Names{"ball", "ball", "ball"}));
+    EXPECT_EQ(Heard(ball), (Names{"zone", "zone", "zone"}));
+}
+
 }  // namespace
