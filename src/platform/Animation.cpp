@@ -385,6 +385,34 @@ float Animator::cycleFraction() const {
 }
 
 void Animator::Tick(float dt) {
+    // The usual frame: bound to its controller, playing one of its states at a plain speed, with no
+    // events and no pose function, and nothing that decides a transition changed since the last
+    // search found none to fire. Its time moves on; the search runs only once an exit time is due.
+    const AnimatorController* c = runtimeAnimatorController.get();
+    if (c && bound_ && boundController_ == c && stateIndexFor_ == c && stateIndex_ >= 0 &&
+        stateIndexStates_ == c->states.size() && quietFor_ == c && quietState_ == stateIndex_ &&
+        quietVersion_ == paramsVersion_ && quietTransitions_ == c->transitions.size()) {
+        const AnimatorState& s = c->states[static_cast<std::size_t>(stateIndex_)];
+        if (s.speedParameter.empty() && s.events.empty() && !s.sample) {
+            stateTime_ = std::max(0.0f, stateTime_ + dt * speed * s.speed);
+            if (!s.loop) stateTime_ = std::min(stateTime_, s.length);
+            if ((s.length > 0 ? stateTime_ / s.length : 0.0f) < quietUntil_) return;
+            if (TryTransitions()) Sample(CurrentStateData());
+            return;
+        }
+    }
+    FullTick(dt);
+}
+
+void Animator::Sample(const AnimatorState* s) {
+    if (s && s->sample) {
+        float at = stateTime_;
+        if (s->loop && s->length > 0) at = std::fmod(stateTime_, s->length);
+        s->sample(gameObject(), at);
+    }
+}
+
+void Animator::FullTick(float dt) {
     EnsureBound();
     const int index = CurrentStateIndex();
     const AnimatorState* s = index < 0 ? nullptr : &runtimeAnimatorController->states[static_cast<std::size_t>(index)];
@@ -423,11 +451,7 @@ void Animator::Tick(float dt) {
     const bool quiet =
         s && !evented && StillQuiet(*runtimeAnimatorController, index, s->length > 0 ? stateTime_ / s->length : 0.0f);
     if (!quiet && TryTransitions()) s = CurrentStateData();
-    if (s && s->sample) {
-        float at = stateTime_;
-        if (s->loop && s->length > 0) at = std::fmod(stateTime_, s->length);
-        s->sample(gameObject(), at);
-    }
+    Sample(s);
 }
 
 }  // namespace engine

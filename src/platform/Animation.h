@@ -183,6 +183,8 @@ class Animator : public Component {
         return bound_ && boundController_ == &c && boundParameters_ == c.parameters.size();
     }
     void Enter(const AnimatorState* state, std::string_view stateName, float normalizedTime);
+    void FullTick(float dt);
+    void Sample(const AnimatorState* s);  // the state's pose function, if it has one, at the time now
     void EnsureBound();
     const AnimatorState* CurrentStateData() const;
     // A value set to what it already holds changes nothing a transition reads.

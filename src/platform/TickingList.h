@@ -31,6 +31,7 @@ class TickingList {
         if (e.listed) return;
         e.listed = true;
         items_.emplace_back(&c);
+        raw_.push_back(&c);
     }
     // `c` ticks no more; it leaves the list at the next sweep (unless it starts again before).
     static void Stop(T& c) {
@@ -55,9 +56,11 @@ class TickingList {
                 (c->*Entry).listed = false;
                 continue;
             }
+            raw_[kept] = c;
             items_[kept++] = items_[i];
         }
         items_.resize(kept);
+        raw_.resize(kept);
     }
 
     // `f(T&)` on every ticking component in the order they started. One started during the pass (a
@@ -65,7 +68,9 @@ class TickingList {
     template <typename F>
     void ForEach(F&& f) {
         for (std::size_t i = 0; i < items_.size(); ++i) {
-            T* c = items_[i].get();
+            // Every listed one was alive at the last sweep or when it started: while nothing has been
+            // freed since, the plain pointer is as good as asking its handle.
+            T* c = sweptFreed_ == detail::freedObjects ? raw_[i] : items_[i].get();
             if (c && Ticking(*c)) f(*c);
         }
     }
@@ -75,6 +80,7 @@ class TickingList {
 
   private:
     std::vector<Ref<T>> items_;
+    std::vector<T*> raw_;  // the same, as plain pointers
     // Stops of this kind of component, in any list; a sweep remembers what it has seen.
     static inline std::uint64_t stops_ = 0;
     std::uint64_t sweptStops_ = 0;

@@ -161,6 +161,27 @@ TEST(Animator, PlayAStateWhosePoseFunctionMovesTheObject) {
     EXPECT_EQ(cursor.transform().localPosition.x, x);
 }
 
+// A state left by its exit time, while nothing else changes, poses the object in its new state in
+// the same frame.
+TEST(Animator, AnExitTimeIntoAPosedStatePosesInTheFrameItFires) {
+    Engine e;
+    auto& go = CreateGameObject("bar");
+    auto& anim = go.AddComponent<Animator>();
+    auto c = std::make_shared<AnimatorController>("Bar");
+    c->AddState({"Wait", 0.3f, false, 1.0f, {}});
+    c->AddState({"Swing", 2.0f, true, 1.0f, [](GameObject& g, float t) { g.transform().localPosition.x = 1.0f + t; }});
+    c->AddTransition({"Wait", "Swing", {}, true, 1.0f});
+    anim.runtimeAnimatorController = c;
+    e.RunFrames(2, 0.1f);
+    EXPECT_EQ(anim.currentState(), "Wait");
+    EXPECT_EQ(go.transform().localPosition.x, 0.0f);
+    e.Step(0.1f);  // the end of Wait's single play
+    EXPECT_EQ(anim.currentState(), "Swing");
+    EXPECT_EQ(go.transform().localPosition.x, 1.0f) << "posed at the start of Swing";
+    e.Step(0.1f);
+    EXPECT_NEAR(go.transform().localPosition.x, 1.1f, 1e-5f);
+}
+
 TEST(Animator, WithoutAControllerItIsABagOfValues) {
     Engine e;
     auto& anim = CreateGameObject("stand").AddComponent<Animator>();

@@ -47,4 +47,21 @@ TEST(TickingList, ListsOnceDropsStoppedAndDestroyedAndTicksLateJoinersInThePass)
     EXPECT_EQ(c.ticks, 1) << "a component started during the pass ticks in it";
 }
 
+TEST(TickingList, OneFreedSinceTheLastSweepIsPassedOver) {
+    engine::Engine e;
+    Ticker& a = engine::CreateGameObject("a").AddComponent<Ticker>();
+    Ticker& b = engine::CreateGameObject("b").AddComponent<Ticker>();
+    Ticker& c = engine::CreateGameObject("c").AddComponent<Ticker>();
+    List list;
+    list.Start(a);
+    list.Start(b);
+    list.Sweep();
+    engine::Destroy(b.gameObject());
+    e.Step(1.0f / 60);  // b is freed at the end of this frame
+    list.Start(c);
+    std::vector<Ticker*> reached;
+    list.ForEach([&](Ticker& t) { reached.push_back(&t); });
+    EXPECT_EQ(reached, (std::vector<Ticker*>{&a, &c}));
+}
+
 }  // namespace
