@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/Render.h"
@@ -144,9 +145,17 @@ void VirtualCamera::OnEnable() {
 
 bool VirtualCamera::isLive() const { return gameObject().engine().GetSystem<CameraSystem>().LiveCamera() == this; }
 
-namespace {
-Quaternion HeadingOf(const Transform& t) { return Quaternion::Euler(0, t.eulerAngles().y, 0); }
-}  // namespace
+Quaternion VirtualCamera::HeadingOf(const Transform& t) const {
+    // Asked twice a frame (position and rotation) of a target that mostly keeps its heading; the
+    // angles and the turn back are worked out again only when its world rotation changed.
+    const Quaternion r = t.rotation();
+    if (!headingKept_ || std::memcmp(&headingFrom_, &r, sizeof r) != 0) {
+        heading_ = Quaternion::Euler(0, r.eulerAngles().y, 0);
+        headingFrom_ = r;
+        headingKept_ = true;
+    }
+    return heading_;
+}
 
 Vector3 VirtualCamera::DesiredPosition() const {
     if (const Transform* f = follow.get()) {
@@ -202,9 +211,9 @@ void CameraSystem::OnLateUpdate() {
     }
     VirtualCamera* live = LiveCamera();
     const float dt = engine_.time().deltaTime;
-    const std::vector<Ref<CameraBrain>> brains = brains_;
-    for (const auto& r : brains)
-        if (CameraBrain* b = r.get(); b && b->isActiveAndEnabled()) b->Drive(live, dt);
+    // A brain switched on meanwhile only joins the end of the list: it is driven from the next frame.
+    for (std::size_t i = 0, n = brains_.size(); i < n; ++i)
+        if (CameraBrain* b = brains_[i].get(); b && b->isActiveAndEnabled()) b->Drive(live, dt);
 }
 
 void CameraBrain::OnEnable() {

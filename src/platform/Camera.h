@@ -128,7 +128,12 @@ class VirtualCamera : public Component {
 
   private:
     friend class CameraSystem;
+    // The follow target's heading, kept with the world rotation it came from.
+    Quaternion HeadingOf(const Transform& t) const;
     std::uint64_t activation_ = 0;
+    mutable bool headingKept_ = false;
+    mutable Quaternion headingFrom_;
+    mutable Quaternion heading_;
 };
 
 // On a Camera's object: drives that camera to the live virtual camera.
