@@ -10,10 +10,12 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "platform/Debug.h"
 #include "platform/JsonDepth.h"
@@ -199,7 +201,7 @@ void RemoveAbandonedMakings(const std::filesystem::path& file) {
 }
 
 // A store where there is none is made whole under a passing name with no sync per step, synced once
-// and linked into place, the directory synced after: a crash leaves no store or a complete empty one.
+// and linked into place: a crash leaves no store or a complete empty one.
 // (Made in place, the switch to the write-ahead log and the table's creation cost seven syncs.) A
 // file that appeared meanwhile is never replaced. Any trouble leaves the making to the ordinary
 // open, which reports what is wrong.
@@ -228,7 +230,11 @@ void MakeFresh(const std::filesystem::path& file) {
     std::error_code ec;
     if (made) std::filesystem::create_hard_link(making, file, ec);
     RemoveWithSidecars(making);
-    if (made && !ec) SyncPath(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."), true);
+    // The link is made durable by SQLite's own sync of the directory when it makes the log (or the
+    // journal) at the store's first commit, before that commit counts; only a build without that sync
+    // needs it here. A crash before then leaves no store, which the next start makes again.
+    if (made && !ec && sqlite3_compileoption_used("DISABLE_DIRSYNC"))
+        SyncPath(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."), true);
 }
 
 }  // namespace
@@ -243,10 +249,43 @@ struct SaveStore::Impl {
     std::string problem;  // why progress cannot be saved; empty while it can
     std::function<void(const std::string&)> listener;
     bool told = false;
+    // Held commits (HoldCommits): while `holding`, writes go into one transaction, open while `inHeld`;
+    // `held` is what went into it, written again unheld should the transaction be lost.
+    struct HeldWrite {
+        std::string key, type;
+        nlohmann::json value;
+        std::string text;
+        bool remove = false;
+    };
+    bool holding = false;
+    bool inHeld = false;
+    std::vector<HeldWrite> held;
 
     ~Impl() { Close(); }
 
+    bool Holding() const { return holding && !file.empty() && !readOnly && db; }
+
+    // Runs `write` in the held transaction, opening it first. On failure the transaction is rolled
+    // back and the code returned; what it held is then in `held`, for the caller to write unheld.
+    template <typename Write>
+    int InHeld(Write&& write) {
+        if (!inHeld) {
+            const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) return rc;
+            inHeld = true;
+        }
+        const int rc = write();
+        if (rc != SQLITE_DONE) RollBackHeld();
+        return rc;
+    }
+
+    void RollBackHeld() {
+        if (db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        inHeld = false;
+    }
+
     void Close() {
+        inHeld = false;
         get.reset();
         put.reset();
         exists.reset();
@@ -468,9 +507,11 @@ struct SaveStore::Impl {
             throw std::runtime_error("Could not open an in-memory save store: " + why);
     }
 
-    // The file went bad while in use: set it aside and go on with a fresh one.
+    // The file went bad while in use: set it aside and go on with a fresh one. What a held transaction
+    // held goes with it, as it would have had it been committed there.
     void Recover() {
         const std::filesystem::path path = file;
+        held.clear();
         Close();
         if (path.empty()) {
             std::string why;
@@ -536,6 +577,8 @@ struct SaveStore::Impl {
                                    type ? type : "", sqlite3_value_dup(sqlite3_column_value(s, 2))});
             }
         }
+        // Read inside an open held transaction, the rows carry what it holds.
+        held.clear();
         const std::string name = Name();
         CannotSave(why);
         Close();
@@ -587,7 +630,13 @@ SaveStore::SaveStore(std::filesystem::path file, std::string label) : impl_(std:
     impl_->Open(file);
 }
 
-SaveStore::~SaveStore() = default;
+SaveStore::~SaveStore() {
+    try {
+        CommitHeld();
+    } catch (const std::exception& err) {
+        Debug::LogError(fmt::format("Could not commit the last saves to {}: {}", impl_->Name(), err.what()));
+    }
+}
 
 const std::filesystem::path& SaveStore::file() const { return impl_->file; }
 bool SaveStore::inMemory() const { return impl_->file.empty(); }
@@ -696,11 +745,95 @@ int StepPut(sqlite3_stmt* s, std::string_view key, const std::string& type, cons
     return sqlite3_step(s);
 }
 
+// Whether the row `s` stands on (type, value) holds exactly what StepPut would bind.
+bool RowHolds(sqlite3_stmt* s, std::string_view type, const nlohmann::json& value, const std::string& text) {
+    const auto* storedType = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (!storedType || std::string_view(storedType, static_cast<std::size_t>(sqlite3_column_bytes(s, 0))) != type)
+        return false;
+    const int kind = sqlite3_column_type(s, 1);
+    if (value.is_boolean()) return kind == SQLITE_INTEGER && sqlite3_column_int64(s, 1) == (value.get<bool>() ? 1 : 0);
+    if (value.is_number_integer())
+        return kind == SQLITE_INTEGER && sqlite3_column_int64(s, 1) == value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (std::isnan(d)) return kind == SQLITE_NULL;
+        const double stored = sqlite3_column_double(s, 1);
+        // To the bit: -0.0 is not 0.0 here.
+        return kind == SQLITE_FLOAT && std::memcmp(&stored, &d, sizeof d) == 0;
+    }
+    if (kind != SQLITE_TEXT) return false;
+    const std::string_view want = value.is_string() ? std::string_view(value.get_ref<const std::string&>()) : text;
+    const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    return stored && std::string_view(stored, static_cast<std::size_t>(sqlite3_column_bytes(s, 1))) == want;
+}
+
+// Writes again, each in a commit of its own, what a held transaction that was lost held.
+template <typename Impl, typename HeldWrite>
+void WriteUnheld(Impl& impl, std::vector<HeldWrite> writes) {
+    const bool holding = impl.holding;
+    impl.holding = false;
+    for (const HeldWrite& w : writes) {
+        if (w.remove)
+            Run(
+                impl, &Impl::del, fmt::format("delete save key \"{}\" from", w.key),
+                [&](sqlite3_stmt* s) {
+                    BindText(s, 1, w.key);
+                    return sqlite3_step(s);
+                },
+                true);
+        else
+            Run(
+                impl, &Impl::put, fmt::format("save key \"{}\" to", w.key),
+                [&](sqlite3_stmt* s) { return StepPut(s, w.key, w.type, w.value, w.text); }, true);
+    }
+    impl.holding = holding;
+}
+
 }  // namespace
+
+void SaveStore::HoldCommits() { impl_->holding = true; }
+
+void SaveStore::CommitHeld() {
+    Impl& impl = *impl_;
+    impl.holding = false;
+    if (!impl.inHeld) return;
+    if (sqlite3_exec(impl.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        impl.inHeld = false;
+        impl.held.clear();
+        return;
+    }
+    impl.RollBackHeld();
+    WriteUnheld(impl, std::exchange(impl.held, {}));
+}
 
 void SaveStore::Write(std::string_view key, const std::string& type, const nlohmann::json& value) {
     const std::optional<std::string> text = Encode(key, value);
     if (!text) return;
+    Impl& impl = *impl_;
+    // Saving what the key holds already (the money saved every few seconds, most of the time
+    // unchanged) has nothing to commit.
+    if (!impl.file.empty() && !impl.readOnly) {
+        bool same = false;
+        Run(impl, &Impl::get, fmt::format("read save key \"{}\" from", key), [&](sqlite3_stmt* s) {
+            BindText(s, 1, key);
+            const int rc = sqlite3_step(s);
+            same = rc == SQLITE_ROW && RowHolds(s, type, value, *text);
+            return rc;
+        });
+        if (same) return;
+    }
+    if (impl.Holding()) {
+        const int rc = impl.InHeld([&] {
+            sqlite3_stmt* s = impl.put.get();
+            StmtUse guard{s};
+            return StepPut(s, key, type, value, *text);
+        });
+        if (rc == SQLITE_DONE) {
+            impl.held.push_back(Impl::HeldWrite{std::string(key), type, value, *text});
+            return;
+        }
+        WriteUnheld(impl, std::exchange(impl.held, {}));
+    }
     Run(
         *impl_, &Impl::put, fmt::format("save key \"{}\" to", key),
         [&](sqlite3_stmt* s) { return StepPut(s, key, type, value, *text); }, true);
@@ -712,6 +845,28 @@ void SaveStore::Save(const Changes& changes) {
         auto text = Encode(e.key, e.value);
         if (!text) return;
         texts.push_back(std::move(*text));
+    }
+    Impl& impl = *impl_;
+    if (impl.Holding()) {
+        const int rc = impl.InHeld([&] {
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const Entry& e = changes.entries()[i];
+                sqlite3_stmt* s = impl.put.get();
+                StmtUse guard{s};
+                const int put = StepPut(s, e.key, e.type, e.value, texts[i]);
+                if (put != SQLITE_DONE) return put;
+            }
+            return SQLITE_DONE;
+        });
+        if (rc == SQLITE_DONE) {
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const Entry& e = changes.entries()[i];
+                impl.held.push_back(Impl::HeldWrite{e.key, e.type, e.value, texts[i]});
+            }
+            return;
+        }
+        // Lost with the held transaction: all of it is written again unheld, these changes last.
+        WriteUnheld(impl, std::exchange(impl.held, {}));
     }
     if (impl_->readOnly) impl_->Detach(fmt::format("{} is read-only", impl_->file.string()));
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -757,6 +912,20 @@ bool SaveStore::KeyExists(std::string_view key) const {
 }
 
 void SaveStore::DeleteKey(std::string_view key) {
+    Impl& impl = *impl_;
+    if (impl.Holding()) {
+        const int rc = impl.InHeld([&] {
+            sqlite3_stmt* s = impl.del.get();
+            StmtUse guard{s};
+            BindText(s, 1, key);
+            return sqlite3_step(s);
+        });
+        if (rc == SQLITE_DONE) {
+            impl.held.push_back(Impl::HeldWrite{std::string(key), {}, {}, {}, true});
+            return;
+        }
+        WriteUnheld(impl, std::exchange(impl.held, {}));
+    }
     Run(
         *impl_, &Impl::del, fmt::format("delete save key \"{}\" from", key),
         [&](sqlite3_stmt* s) {

@@ -1,8 +1,10 @@
 #pragma once
 // The save store: typed values under string keys, kept in one SQLite file. Every Save is one committed
 // write (write-ahead log, full sync), so a process killed at any moment loses at most the save it was
-// making and never leaves a broken file behind. A file that is damaged or is not a database is moved
-// aside under a timestamped name (never overwritten), logged as an error, and a fresh store starts.
+// making and never leaves a broken file behind. A Save of what the key already holds commits nothing.
+// The running application's store commits the saves of a frame together as the frame ends (see
+// HoldCommits). A file that is damaged or is not a database is moved aside under a timestamped name
+// (never overwritten), logged as an error, and a fresh store starts.
 //
 // Value types: 32-bit int, float, bool, std::string, enums (stored by name; see EnumNames) and
 // std::map keyed by std::string or an enum, with any of these as values (maps of maps too).
@@ -224,8 +226,9 @@ class SaveStore {
         return Load<std::string>(key, std::string(defaultValue));
     }
 
-    // Stores the value under the key in one committed write, replacing what was there (of any type).
-    // An enum value outside its enum throws std::out_of_range; a failed write is logged.
+    // Stores the value under the key in one committed write (or in the held one), replacing what was
+    // there (of any type). An enum value outside its enum throws std::out_of_range; a failed write is
+    // logged.
     template <save_detail::Storable T>
     void Save(std::string_view key, const T& value) {
         Write(key, save_detail::Codec<T>::Type(), save_detail::Codec<T>::ToJson(value));
@@ -246,9 +249,16 @@ class SaveStore {
       private:
         std::vector<Entry> entries_;
     };
-    // Saves every change in one committed write: a kill at any moment keeps all of them or none. When
-    // one cannot be written, none is (logged).
+    // Saves every change in one committed write (or in the held one): a kill at any moment keeps all
+    // of them or none. When one cannot be written, none is (logged).
     void Save(const Changes& changes);
+
+    // From now until CommitHeld, the saves (and deletions) go into one open transaction, committed
+    // by CommitHeld as one write: a kill before then keeps none of them. Loads see them at once. A
+    // save the file refuses on the way is kept as an unheld save would be (in memory, or on a fresh
+    // store after damage). The destructor commits what is still held. No effect in memory.
+    void HoldCommits();
+    void CommitHeld();
 
     bool KeyExists(std::string_view key) const;
     void DeleteKey(std::string_view key);
@@ -276,12 +286,17 @@ class SaveStore {
     std::unique_ptr<Impl> impl_;
 };
 
-// The running application's save store, kept for the Engine's life.
+// The running application's save store, kept for the Engine's life. The saves of a frame are
+// committed together as it ends (one sync for the first starts' defaults of a scene, not one each);
+// saves between frames commit at once.
 class SaveStoreSystem final : public EngineSystem {
   public:
     static constexpr SystemOrder kOrder = SystemOrder::SaveStore;
     explicit SaveStoreSystem(Engine& engine);
     SaveStore& store() { return store_; }
+
+    void OnFrameStart() override { store_.HoldCommits(); }
+    void OnEndOfFrame() override { store_.CommitHeld(); }
 
     // File name of the save store inside the data directory.
     static constexpr std::string_view kFileName = "save.db";

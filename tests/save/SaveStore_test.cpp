@@ -2,17 +2,21 @@
 #include "platform/SaveStore.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "combat/WeaponType.h"
 #include "evolution/Character.h"
@@ -197,6 +201,109 @@ TEST(SaveStore, ChangesSavedTogetherAreAllKeptOrNone) {
     EXPECT_EQ(engine::SaveStore(file).Load("levelCount", 0), 10);
 }
 
+// Held saves reach the file as one commit: a kill before it keeps none of them, and after it all.
+// Loads see them at once; another reader of the file sees them only once committed.
+TEST(SaveStore, HeldSavesAreCommittedTogetherOrNotAtAll) {
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed, then killed" : "killed while held");
+        TempDir dir;
+        const auto file = dir / "save.db";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            engine::SaveStore s(file);
+            s.Save("levelCount", 2);
+            s.Save("Money", 1.5f);
+            s.HoldCommits();
+            s.Save("levelCount", 3);
+            s.Save(engine::SaveStore::Changes().Set("sceneToLoad", 4).Set("SOUND", true));
+            s.DeleteKey("Money");
+            int wrong = 0;
+            if (s.Load("levelCount", 0) != 3 || s.Load("sceneToLoad", 0) != 4 || s.KeyExists("Money")) wrong |= 1;
+            {
+                engine::SaveStore other(file);
+                if (other.Load("levelCount", 0) != 2 || other.KeyExists("sceneToLoad")) wrong |= 2;
+            }
+            if (commit) s.CommitHeld();
+            if (wrong) _exit(wrong);
+            ::kill(::getpid(), SIGKILL);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child check failed: " << WEXITSTATUS(status);
+        engine::SaveStore after(file);
+        EXPECT_EQ(after.Load("levelCount", 0), commit ? 3 : 2);
+        EXPECT_EQ(after.Load("sceneToLoad", 0), commit ? 4 : 0);
+        EXPECT_EQ(after.KeyExists("SOUND"), commit);
+        EXPECT_EQ(after.KeyExists("Money"), !commit);
+    }
+}
+
+// A save of exactly what the key holds commits nothing (the log does not grow); anything else is
+// written, down to the sign of a zero and the type a number is kept as.
+TEST(SaveStore, OnlyASaveThatChangesTheKeyIsCommitted) {
+    using Store = engine::SaveStore;
+    struct Case {
+        const char* what;
+        std::function<void(Store&)> first, second;
+        bool commits;
+        std::function<bool(const Store&)> holdsSecond;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases{
+        {"same int", [](Store& s) { s.Save("k", 7); }, [](Store& s) { s.Save("k", 7); }, false,
+         [](const Store& s) { return s.Load("k", 0) == 7; }},
+        {"other int", [](Store& s) { s.Save("k", 7); }, [](Store& s) { s.Save("k", 8); }, true,
+         [](const Store& s) { return s.Load("k", 0) == 8; }},
+        {"same float", [](Store& s) { s.Save("k", 22.0f); }, [](Store& s) { s.Save("k", 22.0f); }, false,
+         [](const Store& s) { return s.Load("k", 0.0f) == 22.0f; }},
+        {"zero, then minus zero", [](Store& s) { s.Save("k", 0.0f); }, [](Store& s) { s.Save("k", -0.0f); }, true,
+         [](const Store& s) { return std::signbit(s.Load("k", 1.0f)); }},
+        {"NaN twice", [=](Store& s) { s.Save("k", nan); }, [=](Store& s) { s.Save("k", nan); }, false,
+         [](const Store& s) { return std::isnan(s.Load("k", 0.0f)); }},
+        {"int, then the same number as a float", [](Store& s) { s.Save("k", 3); }, [](Store& s) { s.Save("k", 3.0f); },
+         true, [](const Store& s) { return s.Load("k", 0.0f) == 3.0f; }},
+        {"true, then 1", [](Store& s) { s.Save("k", true); }, [](Store& s) { s.Save("k", 1); }, true,
+         [](const Store& s) { return s.Load("k", 0) == 1; }},
+        {"same bool", [](Store& s) { s.Save("k", false); }, [](Store& s) { s.Save("k", false); }, false,
+         [](const Store& s) { return !s.Load("k", true); }},
+        {"same text", [](Store& s) { s.Save("k", "a"); }, [](Store& s) { s.Save("k", "a"); }, false,
+         [](const Store& s) { return s.Load("k", "") == "a"; }},
+        {"a longer text", [](Store& s) { s.Save("k", "a"); }, [](Store& s) { s.Save("k", "a "); }, true,
+         [](const Store& s) { return s.Load("k", "") == "a "; }},
+        {"enum, then its name as text", [](Store& s) { s.Save("k", PetType::Ufo); },
+         [](Store& s) { s.Save("k", "Ufo"); }, true, [](const Store& s) { return s.Load("k", "") == "Ufo"; }},
+        {"same map",
+         [](Store& s) {
+             s.Save("k", std::map<PetType, bool>{{PetType::Ufo, true}});
+         },
+         [](Store& s) {
+             s.Save("k", std::map<PetType, bool>{{PetType::Ufo, true}});
+         },
+         false, [](const Store& s) { return s.Load("k", std::map<PetType, bool>{}).at(PetType::Ufo); }},
+        {"a map changed inside",
+         [](Store& s) {
+             s.Save("k", std::map<PetType, bool>{{PetType::Ufo, true}});
+         },
+         [](Store& s) {
+             s.Save("k", std::map<PetType, bool>{{PetType::Ufo, false}});
+         },
+         true, [](const Store& s) { return !s.Load("k", std::map<PetType, bool>{}).at(PetType::Ufo); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Store s(dir / "save.db");
+        const auto log = dir / "save.db-wal";
+        c.first(s);
+        const auto before = std::filesystem::file_size(log);
+        c.second(s);
+        EXPECT_EQ(std::filesystem::file_size(log) > before, c.commits);
+        EXPECT_TRUE(c.holdsSecond(s));
+        EXPECT_TRUE(c.holdsSecond(Store(dir / "save.db")));
+    }
+}
+
 TEST(PrefsStore, KeepsItsOwnFileApartFromTheSaveStore) {
     TempDir dir;
     {
@@ -291,6 +398,39 @@ TEST(StoreSystems, TheRunningApplicationsStoresLiveInItsDataDir) {
     engine::Engine e(engine::EngineConfig{dir / "data"});
     EXPECT_EQ(engine::Saves().Load("levelCount", 1), 5);
     EXPECT_EQ(engine::Prefs().Load("LevelCount", 2), 4);
+}
+
+// Saves the same keys every frame it is enabled, and what another reader of the file sees meanwhile.
+struct SavesInUpdate : engine::Component {
+    std::filesystem::path file;
+    int frame = 0;
+    std::optional<int> seenMidFrame;
+    void Update() override {
+        ++frame;
+        engine::Saves().Save("levelCount", 10 + frame);
+        engine::Saves().Save(engine::SaveStore::Changes().Set("Money", 2.0f * frame).Set("sceneToLoad", frame));
+        seenMidFrame = engine::SaveStore(file).Load("levelCount", 0);
+    }
+};
+
+// The application's saves of a frame are committed as the frame ends; saves between frames at once.
+TEST(StoreSystems, TheSavesOfAFrameAreCommittedAsItEnds) {
+    TempDir dir;
+    const auto file = dir / "data" / "save.db";
+    engine::Engine e(engine::EngineConfig{dir / "data"});
+    engine::Saves().Save("levelCount", 1);  // the store is open before the first frame, as in the game
+    auto& saver = engine::CreateGameObject("saver").AddComponent<SavesInUpdate>();
+    saver.file = file;
+    for (int frame = 1; frame <= 2; ++frame) {
+        e.Step(0.02f);
+        EXPECT_EQ(saver.seenMidFrame, frame == 1 ? 1 : 10 + frame - 1);
+        engine::SaveStore after(file);
+        EXPECT_EQ(after.Load("levelCount", 0), 10 + frame);
+        EXPECT_EQ(after.Load("Money", 0.0f), 2.0f * frame);
+        EXPECT_EQ(after.Load("sceneToLoad", 0), frame);
+    }
+    engine::Saves().Save("levelCount", 99);
+    EXPECT_EQ(engine::SaveStore(file).Load("levelCount", 0), 99);
 }
 
 TEST(StoreSystems, WithoutADataDirEachApplicationStartsEmptyInMemory) {

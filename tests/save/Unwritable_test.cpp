@@ -52,11 +52,14 @@ void MakeStoreAtLevel3(const std::filesystem::path& file) {
 // Exit codes of the child's checks: each names the first one that failed.
 enum Check { kOk = 0, kLessProgress = 10, kNotTold, kToldTwice, kLostInRun, kNoProblem };
 
-int PlayOn(engine::SaveStore& s, int& told) {
+// `held`: the saves are held and committed together (as a frame's are), the disk refusing the commit.
+int PlayOn(engine::SaveStore& s, int& told, bool held = false) {
     if (s.Load("levelCount", 1) != 3 || s.Load("Money", 0.0f) != 120.0f) return kLessProgress;
+    if (held) s.HoldCommits();
     s.Save(engine::SaveStore::Changes().Set("levelCount", 4).Set("sceneToLoad", 5));
     s.Save("Money", 150.0f);
     s.Save("Money", 160.0f);
+    if (held) s.CommitHeld();
     if (s.savingProblem().empty()) return kNoProblem;
     if (told == 0) return kNotTold;
     if (told > 1) return kToldTwice;
@@ -85,22 +88,25 @@ TEST(UnwritableStore, AFullDiskAtStartUpPlaysOnWhatTheFileHolds) {
 }
 
 TEST(UnwritableStore, ASaveTheDiskRefusesMidRunKeepsTheRunGoingInMemory) {
-    TempDir dir;
-    const auto file = dir / "save.db";
-    MakeStoreAtLevel3(file);
-    const int status = InFullDisk(false, [&](bool& limited) {
-        engine::SaveStore s(file);
-        int told = 0;
-        s.OnSavingProblem([&](const std::string&) { ++told; });
-        if (!s.savingProblem().empty()) return static_cast<int>(kNoProblem);
-        const rlimit none{0, 0};
-        limited = setrlimit(RLIMIT_FSIZE, &none) == 0;
-        return PlayOn(s, told);
-    });
-    EXPECT_EQ(status, kOk);
-    engine::SaveStore after(file);
-    EXPECT_EQ(after.Load("levelCount", 1), 3);
-    for (const auto& name : dir.Files()) EXPECT_EQ(name.find(".damaged-"), std::string::npos) << name;
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held saves" : "one commit each");
+        TempDir dir;
+        const auto file = dir / "save.db";
+        MakeStoreAtLevel3(file);
+        const int status = InFullDisk(false, [&](bool& limited) {
+            engine::SaveStore s(file);
+            int told = 0;
+            s.OnSavingProblem([&](const std::string&) { ++told; });
+            if (!s.savingProblem().empty()) return static_cast<int>(kNoProblem);
+            const rlimit none{0, 0};
+            limited = setrlimit(RLIMIT_FSIZE, &none) == 0;
+            return PlayOn(s, told, held);
+        });
+        EXPECT_EQ(status, kOk);
+        engine::SaveStore after(file);
+        EXPECT_EQ(after.Load("levelCount", 1), 3);
+        for (const auto& name : dir.Files()) EXPECT_EQ(name.find(".damaged-"), std::string::npos) << name;
+    }
 }
 
 }  // namespace
