@@ -180,7 +180,8 @@ struct PhysicsWorld::Scratch {
     // Colliders sorted along one ground axis by where their bounds start; a pair can only meet where
     // their stretches along it overlap. One set for each layer, triggers and the rest apart.
     struct SweepItem {
-        float lo, hi;  // the bounds along the axis
+        float lo, hi;    // the bounds along the axis
+        float clo, chi;  // and across it, read before the whole bounds
         std::uint32_t index;
     };
     struct MovingSet {

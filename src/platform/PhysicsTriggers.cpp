@@ -31,13 +31,20 @@ bool SameShape(const geometry::WorldShape& a, const geometry::WorldShape& b) {
     return false;
 }
 
+// Whether two items' stretches across the axis overlap (a pair that may meet must).
+template <typename Item>
+bool Across(const Item& a, const Item& b) {
+    return a.clo <= b.chi && b.clo <= a.chi;
+}
+
 // Every pair of `items` (sorted by where they start) whose stretches overlap, once.
 template <typename Item, typename F>
 void SweepWithin(const std::vector<Item>& items, F&& f) {
     const std::size_t n = items.size();
     for (std::size_t a = 0; a < n; ++a) {
         const float hi = items[a].hi;
-        for (std::size_t b = a + 1; b < n && items[b].lo <= hi; ++b) f(items[a].index, items[b].index);
+        for (std::size_t b = a + 1; b < n && items[b].lo <= hi; ++b)
+            if (Across(items[a], items[b])) f(items[a].index, items[b].index);
     }
 }
 
@@ -49,14 +56,28 @@ void SweepAcross(const Item* a, std::size_t na, const Item* b, std::size_t nb, F
     while (i < na && j < nb) {
         if (a[i].lo <= b[j].lo) {
             const float hi = a[i].hi;
-            for (std::size_t k = j; k < nb && b[k].lo <= hi; ++k) f(a[i].index, b[k].index);
+            for (std::size_t k = j; k < nb && b[k].lo <= hi; ++k)
+                if (Across(a[i], b[k])) f(a[i].index, b[k].index);
             ++i;
         } else {
             const float hi = b[j].hi;
-            for (std::size_t k = i; k < na && a[k].lo <= hi; ++k) f(a[k].index, b[j].index);
+            for (std::size_t k = i; k < na && a[k].lo <= hi; ++k)
+                if (Across(a[k], b[j])) f(a[k].index, b[j].index);
             ++j;
         }
     }
+}
+
+// The places in `items` (sorted by where they start, `reach` the furthest end up to each) that may
+// meet the stretch from `lo` to `hi`: none before the first that reaches `lo`, none after the last
+// that starts by `hi`.
+template <typename Item>
+std::pair<std::size_t, std::size_t> StretchOf(const std::vector<Item>& items, const std::vector<float>& reach, float lo,
+                                              float hi) {
+    const auto from = static_cast<std::size_t>(std::lower_bound(reach.begin(), reach.end(), lo) - reach.begin());
+    const auto to = static_cast<std::size_t>(
+        std::partition_point(items.begin(), items.end(), [hi](const Item& e) { return e.lo <= hi; }) - items.begin());
+    return {from, std::max(from, to)};
 }
 
 }  // namespace
@@ -176,7 +197,7 @@ void PhysicsWorld::FindTriggerCandidates() {
     const int axis = z1 - z0 >= x1 - x0 ? 1 : 0;
     auto item = [&](std::uint32_t i, int along) {
         const GridBox& b = s.triggerBoxes[i];
-        return along ? Scratch::SweepItem{b.z0, b.z1, i} : Scratch::SweepItem{b.x0, b.x1, i};
+        return along ? Scratch::SweepItem{b.z0, b.z1, b.x0, b.x1, i} : Scratch::SweepItem{b.x0, b.x1, b.z0, b.z1, i};
     };
     const auto movingSets = std::span(s.movingSets.data(), s.movingUsed);
     for (Scratch::MovingSet& m : movingSets) {
@@ -221,17 +242,23 @@ void PhysicsWorld::FindTriggerCandidates() {
     const auto stillSets = std::span(k.sets.data(), k.used);
     auto meets = [&](std::uint32_t a, std::uint32_t b) { return (layerMeets_[a] >> b & 1u) != 0; };
     // A moving set against a still one: only the still ones that reach its stretch and start before its
-    // end are read.
+    // end are read; a set of a few moving ones far apart (a pick-up far behind the crowd, a trigger at
+    // the road's end) looks up each one's own stretch instead.
     auto againstStill = [&](const Scratch::MovingSet& m, const Scratch::StillSet& still) {
         if (m.items.empty()) return;
         const std::vector<Scratch::SweepItem>& items = still.items[axis];
         const std::vector<float>& reach = still.reach[axis];
-        const float lo = m.items.front().lo, hi = m.hi;
-        const auto from = static_cast<std::size_t>(std::lower_bound(reach.begin(), reach.end(), lo) - reach.begin());
-        const auto to = static_cast<std::size_t>(
-            std::partition_point(items.begin(), items.end(), [hi](const Scratch::SweepItem& e) { return e.lo <= hi; }) -
-            items.begin());
-        if (from < to) SweepAcross(m.items.data(), m.items.size(), items.data() + from, to - from, test);
+        const auto [from, to] = StretchOf(items, reach, m.items.front().lo, m.hi);
+        constexpr std::size_t kLookUp = 16;  // what a look-up costs, in items swept
+        if (m.items.size() * kLookUp >= to - from) {
+            SweepAcross(m.items.data(), m.items.size(), items.data() + from, to - from, test);
+            return;
+        }
+        for (const Scratch::SweepItem& a : m.items) {
+            const auto [first, last] = StretchOf(items, reach, a.lo, a.hi);
+            for (std::size_t e = first; e < last; ++e)
+                if (Across(a, items[e])) test(a.index, items[e].index);
+        }
     };
     // Moving triggers with each other (a layer that ignores itself, the shots', skips its own), with the
     // moving rest and with every still set; the moving rest with the still triggers.

@@ -409,7 +409,8 @@ TEST_F(Triggers, AZoneMovedAndAtRestAgainIsMetWhereItNowStands) {
 
 // The moving ones are read against the still ones along the way they spread, down the road whichever
 // way it runs: a still zone that starts far behind them but reaches them is met, as are short ones
-// ahead, and one far ahead is not.
+// ahead, and one far ahead is not. A runner far down the road among a row of posts makes the runners
+// few for the stretch they span, and each is looked up on its own.
 TEST_F(Triggers, MovingCollidersMeetStillOnesThatReachThemAlongEitherAxis) {
     for (const bool alongZ : {false, true}) {
         Engine e;
@@ -428,8 +429,10 @@ TEST_F(Triggers, MovingCollidersMeetStillOnesThatReachThemAlongEitherAxis) {
         };
         GameObject& longZone = zone("long", 0, 60);
         for (int k = 1; k <= 5; ++k) zone("zone" + std::to_string(10 * k), 10.0f * k - 1, 10.0f * k + 1);
+        for (int post = 100; post <= 220; post += 2)
+            zone("post" + std::to_string(post), static_cast<float>(post) - 0.25f, static_cast<float>(post) + 0.25f);
         std::vector<GameObject*> runners;
-        for (const float along : {35.0f, 42.0f}) {
+        for (const float along : {35.0f, 42.0f, 214.9f}) {
             GameObject& go = e.CreateGameObject("runner" + std::to_string(static_cast<int>(along)));
             go.transform().SetPosition(at(along, 20));  // beside the road while the zones come to rest
             go.AddComponent<SphereCollider>().radius = 0.5f;
@@ -446,6 +449,7 @@ TEST_F(Triggers, MovingCollidersMeetStillOnesThatReachThemAlongEitherAxis) {
         }
         EXPECT_EQ(Heard(*runners[0]), (Names{"long", "zone40"})) << (alongZ ? "along z" : "along x");
         EXPECT_EQ(Heard(*runners[1]), Names{"long"}) << (alongZ ? "along z" : "along x");
+        EXPECT_EQ(Heard(*runners[2]), (Names{"post216", "post218", "post220"})) << (alongZ ? "along z" : "along x");
         // The short zones lie inside the long one from the first step.
         EXPECT_EQ(Heard(longZone), (Names{"zone10", "zone20", "zone30", "zone40", "zone50", "runner35", "runner42"}))
             << (alongZ ? "along z" : "along x");
