@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects: a GameObject has a name, a tag, an active flag, a Transform and components.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -311,7 +312,29 @@ class GameObject final : public Object {
         if constexpr (std::is_final_v<T>)
             return nullptr;
         else
-            return dynamic_cast<T*>(c);
+            return Cast<T>(c);
+    }
+    // A cast's answer depends on the component's exact type alone (type_), so it is remembered per
+    // exact type: a failing dynamic_cast walks the class tree comparing type names, and a new shot
+    // or gate copy is asked for a few kinds at once.
+    template <typename T>
+    static T* Cast(Component* c) {
+        struct Known {
+            ComponentType type = nullptr;
+            std::ptrdiff_t offset = 0;  // from the component to its T, or kNotT
+        };
+        static constexpr std::ptrdiff_t kNotT = PTRDIFF_MIN;
+        static thread_local Known known[32];
+        if (!c->type_) return dynamic_cast<T*>(c);
+        Known& k = known[(reinterpret_cast<std::uintptr_t>(c->type_) * 0x9E3779B97F4A7C15ull) >> 59];
+        if (k.type != c->type_) {
+            T* t = dynamic_cast<T*>(c);
+            k.type = c->type_;
+            k.offset = t ? reinterpret_cast<std::uintptr_t>(t) - reinterpret_cast<std::uintptr_t>(c) : kNotT;
+            return t;
+        }
+        if (k.offset == kNotT) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(c) + k.offset);
     }
     // Forget the remembered lookups: a component joined, is being destroyed or left.
     void ComponentsChanged() {

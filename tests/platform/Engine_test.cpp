@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/AppStatic.h"
@@ -397,6 +398,48 @@ struct LooksAtTheEnd : Component {
         selvesSeen = GetComponent<LooksAtTheEnd>() != nullptr;
     }
 };
+
+// Many component types, every other one a kind whose component part sits behind another base (a
+// cast to it moves the pointer): the answers of casts are remembered per exact type and must not be
+// handed to another type.
+struct Pokeable {
+    virtual ~Pokeable() = default;
+    int pokes = 0;
+};
+struct Mixed : Pokeable, Component {};
+template <int N>
+struct Kind : Component {};
+template <int N>
+struct MixedKind final : Mixed {};
+
+template <int N>
+void AskForTheMixedKinds() {
+    GameObject& go = CreateGameObject("go");
+    if constexpr (N % 2 == 1) {
+        auto& c = go.AddComponent<MixedKind<N>>();
+        Mixed* found = go.GetComponent<Mixed>();
+        ASSERT_EQ(found, &c) << N;
+        ++found->pokes;
+        EXPECT_EQ(c.pokes, 1) << N;
+        EXPECT_EQ(go.GetComponents<Mixed>(), (std::vector<Mixed*>{&c})) << N;
+    } else {
+        go.AddComponent<Kind<N>>();
+        EXPECT_EQ(go.GetComponent<Mixed>(), nullptr) << N;
+    }
+    EXPECT_EQ(go.GetComponent<Shape>(), nullptr) << N;
+}
+template <int... N>
+void AskEachKind(std::integer_sequence<int, N...>) {
+    (AskForTheMixedKinds<N>(), ...);
+}
+
+TEST(EngineComponents, CastsAnswerByEachComponentsOwnTypeAndFindTheComponentWhereverItSits) {
+    Engine e;
+    // Twice over: the second round is answered from what the first remembered, with forty types
+    // sharing the places it is kept in.
+    AskEachKind(std::make_integer_sequence<int, 40>{});
+    AskEachKind(std::make_integer_sequence<int, 40>{});
+}
 
 TEST(EngineComponents, LookupsFollowAddsAndDestructionsAndFindBaseClassesInAttachOrder) {
     Engine e;
