@@ -181,12 +181,16 @@ void Spawner::KeepInsideRoad() {
 
     // Which flag each side of the centre line raises, by heading.
     const bool lowIsLeft = heading == Direction::Forward || heading == Direction::Left;
+    bool& lowWall = lowIsLeft ? runner.isLeftWall : runner.isRightWall;
+    bool& highWall = lowIsLeft ? runner.isRightWall : runner.isLeftWall;
+    const float low = road - kWallDistance, high = road + kWallDistance;
+    const Lateral across(*this, lateralX);
     for (const auto& m : activeObjects) {
         const engine::GameObject* member = m.get();
         if (!member) continue;
-        const float o = lateral(MemberPosition(member->transform()));
-        if (o <= road - kWallDistance) (lowIsLeft ? runner.isLeftWall : runner.isRightWall) = true;
-        if (o >= road + kWallDistance) (lowIsLeft ? runner.isRightWall : runner.isLeftWall) = true;
+        const float o = across.Of(member->transform());
+        if (o <= low) lowWall = true;
+        if (o >= high) highWall = true;
     }
 }
 

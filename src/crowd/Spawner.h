@@ -76,6 +76,41 @@ class Spawner : public utility::singleton::Singleton<Spawner> {
                centre.localPosition;
     }
 
+    // The centre's pose read once for a walk over the members (the road-edge check asks every member
+    // every frame): a member's world x or z as MemberPosition works it out (the same operations in the
+    // same order, so the same bits), without the other coordinates.
+    class Lateral {
+      public:
+        Lateral(const Spawner& crowd, bool alongX)
+            : centre_(crowd.transform()),
+              root_(!centre_.parent()),
+              alongX_(alongX),
+              q_(centre_.localRotation),
+              scale_(centre_.localScale),
+              at_(centre_.localPosition) {}
+        float Of(const engine::Transform& member) const {
+            if (member.parent() != &centre_ || !root_) {
+                const engine::Vector3 p = member.position();
+                return alongX_ ? p.x : p.z;
+            }
+            const engine::Vector3 v = engine::Vector3::Scale(scale_, member.localPosition);
+            // v + (u x v) 2 w + u x ((u x v) 2), u the rotation's vector part.
+            const float tx = (q_.y * v.z - q_.z * v.y) * 2.0f;
+            const float ty = (q_.z * v.x - q_.x * v.z) * 2.0f;
+            const float tz = (q_.x * v.y - q_.y * v.x) * 2.0f;
+            return alongX_ ? v.x + tx * q_.w + (q_.y * tz - q_.z * ty) + at_.x
+                           : v.z + tz * q_.w + (q_.x * ty - q_.y * tx) + at_.z;
+        }
+
+      private:
+        const engine::Transform& centre_;
+        bool root_;
+        bool alongX_;
+        engine::Quaternion q_;
+        engine::Vector3 scale_;
+        engine::Vector3 at_;
+    };
+
   protected:
     void Start() override;
     void Update() override;

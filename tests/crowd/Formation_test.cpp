@@ -192,6 +192,11 @@ TEST(Members, TheCrowdReadsAMemberWhereItsTransformPutsItToTheBit) {
         EXPECT_EQ(std::memcmp(&read, &placed, sizeof(Vector3)), 0)
             << what << ": " << read.x << " " << read.y << " " << read.z << " vs " << placed.x << " " << placed.y << " "
             << placed.z;
+        // The road-edge walk reads one coordinate only, from the centre's pose read once.
+        const float x = Spawner::Lateral(*s.spawner, true).Of(member);
+        const float z = Spawner::Lateral(*s.spawner, false).Of(member);
+        EXPECT_EQ(std::memcmp(&x, &placed.x, sizeof x), 0) << what << ": x " << x << " vs " << placed.x;
+        EXPECT_EQ(std::memcmp(&z, &placed.z, sizeof z), 0) << what << ": z " << z << " vs " << placed.z;
     };
     // Turned, scaled unevenly and far down the road, where rounding shows.
     centre.localPosition = {-3.3f, 0.1f, 911.7f};
