@@ -10,7 +10,7 @@
 #include "platform/AppStatic.h"
 #include "platform/Routine.h"
 
-class AdManager : public utility::singleton::Singleton<AdManager> {
+class AdManager final : public utility::singleton::Singleton<AdManager> {
   public:
     bool isQuilloAdsInitialized = false;
     static inline engine::AppStatic<engine::Ref<AdManager>> instance;

@@ -19,7 +19,7 @@ class EventParams;
 }
 class ShopItemBase;
 
-class Tracker : public utility::singleton::Singleton<Tracker> {
+class Tracker final : public utility::singleton::Singleton<Tracker> {
   public:
     bool logsEnabled = false;
     std::array<std::string, 5> levelEventTokens{"lvl010", "lvl020", "lvl030", "lvl040", "lvl050"};

@@ -85,8 +85,7 @@ T* FindAny() {
 template <typename T, typename F>
 void EachOn(const engine::GameObject& go, F&& f) {
     if (!go.GetComponent<T>()) return;
-    for (const auto& c : go.components())
-        if (T* t = dynamic_cast<T*>(c.get())) f(*t);
+    for (T* t : go.GetComponents<T>()) f(*t);
 }
 
 // How far the crowd centre stands right of the road follower's line (the road's centre line), across

@@ -7,7 +7,7 @@
 
 #include "framework/Singleton.h"
 
-class LevelEndController : public utility::singleton::Singleton<LevelEndController> {
+class LevelEndController final : public utility::singleton::Singleton<LevelEndController> {
   public:
     std::vector<engine::Ref<engine::Transform>> levelEndPosArray;
     std::vector<engine::Ref<engine::Transform>> bossLevelEndPosArray;

@@ -21,7 +21,7 @@ class EnemyBase;
 class GameControl;
 class RemoteConfigData;
 
-class LevelEndEnemyManager : public utility::singleton::Singleton<LevelEndEnemyManager> {
+class LevelEndEnemyManager final : public utility::singleton::Singleton<LevelEndEnemyManager> {
   public:
     float basicEnemyPosOffset = 0;
     float bossEnemyPosOffset = 0;

@@ -12,7 +12,7 @@
 #include "combat/WeaponSO.h"
 #include "framework/Singleton.h"
 
-class WeaponManager : public Tarnwick::Core::Singleton<WeaponManager> {
+class WeaponManager final : public Tarnwick::Core::Singleton<WeaponManager> {
   public:
     std::vector<std::shared_ptr<WeaponSO>> weapons;
     // Level number -> character type -> the weapon type picked up; in memory only.

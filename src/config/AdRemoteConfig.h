@@ -2,7 +2,7 @@
 // The two advert-pacing numbers, read from the remote service when the holder is created.
 #include "framework/Singleton.h"
 
-class AdRemoteConfig : public utility::singleton::Singleton<AdRemoteConfig> {
+class AdRemoteConfig final : public utility::singleton::Singleton<AdRemoteConfig> {
   public:
     float interstitialTimerCountdown = 0;
     int interstitialMinStartingLevel = 0;

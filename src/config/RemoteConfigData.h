@@ -11,7 +11,7 @@
 #include "config/RemoteConfigRecords.h"
 #include "framework/Singleton.h"
 
-class RemoteConfigData : public utility::singleton::Singleton<RemoteConfigData> {
+class RemoteConfigData final : public utility::singleton::Singleton<RemoteConfigData> {
   public:
     // The two recognised values of InterstitialOptions::interPlacement.
     static constexpr std::string_view interPlacementOnLevelEnd = "OnLevelEnd";

@@ -20,7 +20,7 @@ class Collider;
 }  // namespace engine
 class Spawner;
 
-class CrowdController : public utility::singleton::Singleton<CrowdController> {
+class CrowdController final : public utility::singleton::Singleton<CrowdController> {
   public:
     static constexpr float kGateCooldown = 0.75f;
     static constexpr float kCornerCooldown = 3.0f;

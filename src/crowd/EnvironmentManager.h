@@ -7,7 +7,7 @@
 #include "framework/Singleton.h"
 #include "platform/Render.h"
 
-class EnvironmentManager : public utility::singleton::Singleton<EnvironmentManager> {
+class EnvironmentManager final : public utility::singleton::Singleton<EnvironmentManager> {
   public:
     std::shared_ptr<engine::Material> coloredTurnRoadMat;
     std::shared_ptr<engine::Material> coloredRoadMat;

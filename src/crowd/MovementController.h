@@ -8,7 +8,7 @@
 
 namespace Tarnwick::RunnerTemplate {
 
-class MovementController : public utility::singleton::Singleton<MovementController> {
+class MovementController final : public utility::singleton::Singleton<MovementController> {
   public:
     // The heading on the map.
     enum class Direction : int { Forward = 0, Right = 1, Left = 2, Back = 3 };

@@ -21,7 +21,7 @@
 
 class PoolObject;
 
-class Spawner : public utility::singleton::Singleton<Spawner> {
+class Spawner final : public utility::singleton::Singleton<Spawner> {
   public:
     // The rules keep the centre this close to the centre line, and a member this far off it raises
     // the wall flag of its side.

@@ -52,7 +52,7 @@ class Pool {
     std::map<const engine::Template*, InUseFront> inUseFront_;
 };
 
-class TarnwickPoolManager : public Tarnwick::Core::Singleton<TarnwickPoolManager> {
+class TarnwickPoolManager final : public Tarnwick::Core::Singleton<TarnwickPoolManager> {
   public:
     std::vector<Pool> pools;  // scene data: "projectiles", "effects" and "characters" at least
 

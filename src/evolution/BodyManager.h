@@ -18,7 +18,7 @@ class CharacterBody;
 class CharacterSO;
 class WeaponSO;
 
-class BodyManager : public utility::singleton::Singleton<BodyManager> {
+class BodyManager final : public utility::singleton::Singleton<BodyManager> {
   public:
     std::vector<engine::Ref<CharacterBody>> bodies;
     // The crowd is firing; bodies that appear while it is set start firing on

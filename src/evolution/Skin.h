@@ -56,7 +56,7 @@ class Skin : public engine::Component {
     std::shared_ptr<SkinSO> skinSO;
 };
 
-class SkinManager : public Tarnwick::Core::Singleton<SkinManager> {
+class SkinManager final : public Tarnwick::Core::Singleton<SkinManager> {
   public:
     std::vector<std::shared_ptr<SkinSO>> skinSOs;
     std::vector<std::shared_ptr<SkinPackObject>> skinPackObjects;

@@ -20,7 +20,7 @@
 
 class YearText;
 
-class YearManager : public utility::singleton::Singleton<YearManager> {
+class YearManager final : public utility::singleton::Singleton<YearManager> {
   public:
     enum class Age : std::int32_t {
         FirstAge = 0,

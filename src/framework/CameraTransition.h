@@ -23,7 +23,7 @@ class TarnwickCamera {
     std::string cameraID;
 };
 
-class CameraTransition : public Tarnwick::Core::Singleton<CameraTransition> {
+class CameraTransition final : public Tarnwick::Core::Singleton<CameraTransition> {
   public:
     std::vector<TarnwickCamera> cameras;
     std::string initialCameraId;

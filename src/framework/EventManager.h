@@ -9,7 +9,7 @@
 #include "framework/Singleton.h"
 #include "platform/Delegate.h"
 
-class EventManager : public utility::singleton::Singleton<EventManager> {
+class EventManager final : public utility::singleton::Singleton<EventManager> {
   public:
     using Message = std::unordered_map<std::string, std::any>;
     using Listener = engine::Delegate<void(const Message&)>;

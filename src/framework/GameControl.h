@@ -14,7 +14,7 @@
 #include "platform/Routine.h"
 #include "platform/Template.h"
 
-class GameControl : public utility::singleton::Singleton<GameControl> {
+class GameControl final : public utility::singleton::Singleton<GameControl> {
   public:
     bool isLevelStarted = false;
     bool isLevelEnded = false;

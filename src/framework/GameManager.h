@@ -6,7 +6,7 @@
 
 enum class GameState { INIT = 0 };
 
-class GameManager : public ManagerBase<GameManager, GameState> {
+class GameManager final : public ManagerBase<GameManager, GameState> {
   public:
     void Reset() { SetState(GameState::INIT); }
     // Runs `action` once after `waitSec` seconds of game time (it waits while the game is paused).

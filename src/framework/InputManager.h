@@ -10,7 +10,7 @@ class TarnwickJoystick;
 
 enum class InputState { INIT = 0 };
 
-class InputManager : public ManagerBase<InputManager, InputState> {
+class InputManager final : public ManagerBase<InputManager, InputState> {
   public:
     engine::Ref<TarnwickJoystick> tarnwickJoystick;
     engine::Ref<engine::Image> handleImage;

@@ -14,7 +14,7 @@ enum class LevelState { INIT = 0, STARTED = 1, WON = 2, LOST = 3 };
 
 class LevelConfigRemoteData;
 
-class LevelManager : public ManagerBase<LevelManager, LevelState> {
+class LevelManager final : public ManagerBase<LevelManager, LevelState> {
   public:
     // Level transitions since the application started.
     static inline engine::AppStatic<int> infiniteLoopLevelCount{1};

@@ -5,7 +5,7 @@
 // Scene fields: none (the component sits on the year canvas object).
 #include "framework/Singleton.h"
 
-class LookatForYearCanvas : public Tarnwick::Core::Singleton<LookatForYearCanvas> {
+class LookatForYearCanvas final : public Tarnwick::Core::Singleton<LookatForYearCanvas> {
   public:
     void SwitchToLevelCam();
 

@@ -14,7 +14,7 @@ namespace engine {
 class Text;
 }
 
-class SaveProblemNotice : public engine::Component {
+class SaveProblemNotice final : public engine::Component {
   public:
     static constexpr std::string_view kText =
         "Progress cannot be saved on this device: what you win now is kept until the game closes";

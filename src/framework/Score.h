@@ -17,7 +17,7 @@ namespace engine {
 class Text;
 }
 
-class Score : public engine::Component {
+class Score final : public engine::Component {
   public:
     float score = 0;
     float scoreInLevel = 0;

@@ -43,7 +43,7 @@ enum class UIState {
 // The enumerator's name ("BEFORESTART", ...), or "UNKNOWN".
 const char* UIStateName(UIState state);
 
-class UIManager : public ManagerBase<UIManager, UIState> {
+class UIManager final : public ManagerBase<UIManager, UIState> {
   public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 

@@ -46,7 +46,7 @@ class ObjectToShowProperties {
     PetType petType = PetType::Normal;
 };
 
-class ObjectShowOnUI : public utility::singleton::Singleton<ObjectShowOnUI> {
+class ObjectShowOnUI final : public utility::singleton::Singleton<ObjectShowOnUI> {
   public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 

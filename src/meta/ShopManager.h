@@ -48,7 +48,7 @@ class TabProperties {
     engine::Ref<engine::Transform> platformToShow;
 };
 
-class ShopManager : public utility::singleton::Singleton<ShopManager> {
+class ShopManager final : public utility::singleton::Singleton<ShopManager> {
   public:
     // Header heights of a closed tab and of the open one, and the platform places (in, out, waiting).
     static constexpr float kTabY = -273.5f, kOpenTabY = -263.5f, kTabPopY = -253.5f;

@@ -50,7 +50,7 @@ class RewardTypeProperties {
     std::string rewardHeader;
 };
 
-class SpinnerManager : public utility::singleton::Singleton<SpinnerManager> {
+class SpinnerManager final : public utility::singleton::Singleton<SpinnerManager> {
   public:
     using RectRef = engine::Ref<engine::RectTransform>;
     using GameObjectRef = engine::Ref<engine::GameObject>;

@@ -33,7 +33,7 @@ class EnemyBase;
 
 enum class UpgradeType { Year = 0, Count = 1, Rate = 2, Damage = 3, Income = 4 };
 
-class UpgradeManager : public utility::singleton::Singleton<UpgradeManager> {
+class UpgradeManager final : public utility::singleton::Singleton<UpgradeManager> {
   public:
     using ButtonRef = engine::Ref<engine::Button>;
     using TransformRef = engine::Ref<engine::Transform>;

@@ -39,7 +39,7 @@ class PetReferenceHolder : public engine::Component {
     engine::Ref<engine::Animator> petAnimator;
 };
 
-class PetController : public engine::Component {
+class PetController final : public engine::Component {
   public:
     std::vector<engine::Ref<PetReferenceHolder>> pets;
     PetType petType = PetType::Normal;

@@ -11,7 +11,7 @@
 #include "platform/Audio.h"
 #include "platform/Delegate.h"
 
-class SoundManager : public utility::singleton::Singleton<SoundManager> {
+class SoundManager final : public utility::singleton::Singleton<SoundManager> {
   public:
     // Raisers invoke a callback only when it has listeners.
     static inline engine::AppStatic<engine::Delegate<void()>> onButtonClick;

@@ -23,7 +23,7 @@ class WeaponSO;
 
 namespace Save {
 
-class SaveManager : public Tarnwick::Core::Singleton<SaveManager> {
+class SaveManager final : public Tarnwick::Core::Singleton<SaveManager> {
   public:
     static constexpr std::string_view SavedWeaponsForCharactersSaveKey = "savedWeaponsForCharacters";
     static constexpr std::string_view rareCharOfferPercentageSaveKey = "rareCharOfferPercentage";
