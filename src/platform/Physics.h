@@ -22,6 +22,7 @@
 // however hard the pull; bodies with room to move are left to the pull. A pile far beyond that
 // (hundreds of members dropped on one spot) takes a few steps within the step's budget.
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -44,7 +45,15 @@ class Collider : public Component {
     Rigidbody* attachedRigidbody() const;
     // The shape as it stands in the world now (held by the collider until it or its transforms change),
     // and its world bounds.
-    const geometry::WorldShape& Shape() const;
+    const geometry::WorldShape& Shape() const {
+        // Asked of every collider each step, and most stand as they were: the answer kept is checked
+        // here, without a call.
+        const std::uint64_t stamp = transform().poseStamp();
+        const Vector3 dimensions = Dimensions();
+        const bool sameMake = SameVector(center, shapeCenter_) && SameVector(dimensions, shapeDimensions_);
+        if (stamp == shapeStamp_ && sameMake) return shape_;
+        return Remake(stamp, dimensions, sameMake);
+    }
     geometry::Aabb bounds() const { return Shape().bounds; }
 
   protected:
@@ -61,6 +70,9 @@ class Collider : public Component {
 
   private:
     friend class PhysicsWorld;
+    static bool SameVector(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+    // The shape made again (or carried) for the pose `stamp`.
+    const geometry::WorldShape& Remake(std::uint64_t stamp, Vector3 dimensions, bool sameMake) const;
     PhysicsWorld* world_ = nullptr;
     std::uint32_t id_ = 0;  // a fresh id each time it joins the world
     int slot_ = -1;

@@ -29,12 +29,8 @@ void Collider::OnDestroy() {
     if (world_) world_->Remove(*this);
 }
 
-const WorldShape& Collider::Shape() const {
+const WorldShape& Collider::Remake(std::uint64_t stamp, Vector3 dimensions, bool sameMake) const {
     const Transform& t = transform();
-    const std::uint64_t stamp = t.poseStamp();
-    const Vector3 dimensions = Dimensions();
-    const bool sameMake = SameBits(center, shapeCenter_) && SameBits(dimensions, shapeDimensions_);
-    if (stamp == shapeStamp_ && sameMake) return shape_;
     if (sameMake && OnlyTopMoved(t)) {
         // The same sums as a shape made afresh, from where they differ: the top's position on.
         const Vector3 c = carried_.turned + carried_.top->localPosition;
