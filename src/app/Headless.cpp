@@ -359,7 +359,8 @@ class HeadlessGame final : public ScriptTarget {
 };
 
 // Ends the process as the operating system ends a phone game it stops: no quit handlers, no
-// teardown. What the game saved so far stays saved (every save is committed at once).
+// teardown. What the game saved so far stays saved (a frame's saves are committed as the frame ends,
+// and the script's commands run between frames).
 [[noreturn]] void EndLikeAKill(int status) {
     std::cout.flush();
     std::cerr.flush();
