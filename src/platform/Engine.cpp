@@ -6,21 +6,19 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/AppStatic.h"
 #include "platform/Debug.h"
 #include "platform/Routine.h"
 
 namespace engine {
 namespace {
 Engine* g_current = nullptr;
-std::atomic<std::uint64_t> g_generation{0};
 }  // namespace
-
-std::uint64_t ApplicationGeneration() { return g_generation.load(std::memory_order_relaxed); }
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       rng_(config_.seed),
-      generation_(++g_generation),
+      generation_(++detail::applicationGeneration),
       routines_(std::make_unique<RoutineScheduler>()) {
     previous_ = g_current;
     g_current = this;
