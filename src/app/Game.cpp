@@ -11,6 +11,7 @@
 #include "platform/Debug.h"
 #include "platform/RemoteConfig.h"
 #include "platform/SaveStore.h"
+#include "platform/SaveStoreAhead.h"
 
 namespace app {
 
@@ -19,6 +20,9 @@ GameSetup PrepareGame(const PlayOptions& options) {
     setup.config.dataDir = engine::ResolveDataDir(options.dataDir);
     setup.config.seed = options.seed;
     setup.config.headless = options.headless;
+    // A fresh store's making waits on a sync: begun now, it overlaps the reading of the content.
+    if (!setup.config.dataDir.empty())
+        setup.storeMade = engine::MakeStoreAhead(setup.config.dataDir / engine::SaveStoreSystem::kFileName);
 
     // A remote file that is missing or broken is logged by the service, naming the file, and the game
     // plays on its built-in fallbacks, as it does when the remote service cannot be reached.
@@ -42,6 +46,7 @@ GameSetup PrepareGame(const PlayOptions& options) {
 }
 
 std::unique_ptr<engine::Engine> StartGame(const GameSetup& setup, std::ostream& err) {
+    if (setup.storeMade.valid()) setup.storeMade.wait();
     const std::filesystem::path logFile = setup.config.dataDir / "log.txt";
     if (!engine::Debug::SetLogFile(logFile.string()))
         throw FileError(fmt::format("cannot write the log {}", logFile.string()));

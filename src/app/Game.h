@@ -2,6 +2,7 @@
 // Start-up shared by the front ends: read and check everything a run needs, then start the
 // application at the start scene.
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <ostream>
 
@@ -18,6 +19,8 @@ inline constexpr int kScreenHeight = 1920;
 struct GameSetup {
     engine::EngineConfig config;
     content::GameContent content;
+    // The save store's file, made while the content is read; StartGame waits for it.
+    std::shared_future<void> storeMade;
 };
 
 // Resolves the data folder, reads the build list and level files (and --level), checks the remote

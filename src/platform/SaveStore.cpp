@@ -13,12 +13,14 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <limits>
 #include <system_error>
 #include <utility>
 
 #include "platform/Debug.h"
 #include "platform/JsonDepth.h"
+#include "platform/SaveStoreAhead.h"
 
 namespace engine {
 
@@ -966,6 +968,25 @@ nlohmann::json SaveStore::ToJson() const {
 void SaveStore::LogUnreadable(std::string_view key, std::string_view why) const {
     Debug::LogError(
         fmt::format("Save key \"{}\" in {} cannot be read ({}); using its default", key, impl_->Name(), why));
+}
+
+std::shared_future<void> MakeStoreAhead(std::filesystem::path file) {
+    try {
+        return std::async(std::launch::async,
+                          [file = std::move(file)] {
+                              try {
+                                  MakeFresh(file);
+                              } catch (const std::exception&) {
+                                  // The opening makes it the ordinary way and says what is wrong.
+                              }
+                          })
+            .share();
+    } catch (const std::system_error&) {
+        // No thread to be had: the opening makes the store itself.
+        std::promise<void> none;
+        none.set_value();
+        return none.get_future().share();
+    }
 }
 
 SaveStoreSystem::SaveStoreSystem(Engine& engine)

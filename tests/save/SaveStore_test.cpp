@@ -26,6 +26,7 @@
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/PrefsStore.h"
+#include "platform/SaveStoreAhead.h"
 #include "support/Files.h"
 #include "support/Log.h"
 
@@ -495,6 +496,37 @@ TEST(SaveStore, AFreshStoreLeavesNoMakingsBehindAndNeverReplacesAFile) {
     engine::SaveStore(dir / "other.db").Save("levelCount", 5);
     EXPECT_EQ(inode(), before);
     EXPECT_EQ(engine::SaveStore(dir / "other.db").Load("levelCount", 1), 5);
+}
+
+// A store made ahead is an empty store the opening takes as it is, with nothing else left behind; a
+// file already there is left alone, and a place where none can be made is left to the opening to tell.
+TEST(SaveStore, AStoreMadeAheadIsTheOneOpenedAndNeverReplacesAFile) {
+    TempDir dir;
+    const auto inode = [](const std::filesystem::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    engine::MakeStoreAhead(dir / "save.db").wait();
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"save.db"});
+    const auto made = inode(dir / "save.db");
+    engine::Debug::ClearCaptured();
+    {
+        engine::SaveStore s(dir / "save.db");
+        EXPECT_FALSE(s.inMemory());
+        EXPECT_TRUE(s.Entries().empty());
+        s.Save("levelCount", 4);
+    }
+    EXPECT_EQ(testsupport::ErrorCount(), 0);
+    EXPECT_EQ(inode(dir / "save.db"), made);
+    engine::MakeStoreAhead(dir / "save.db").wait();
+    EXPECT_EQ(inode(dir / "save.db"), made);
+    EXPECT_EQ(engine::SaveStore(dir / "save.db").Load("levelCount", 1), 4);
+
+    std::filesystem::create_directories(dir / "taken" / "save.db");  // a folder in the way
+    engine::MakeStoreAhead(dir / "taken" / "save.db").wait();
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "taken" / "save.db"));
+    EXPECT_EQ(engine::SaveStore(dir / "taken" / "save.db").inMemory(), true);
+    EXPECT_TRUE(testsupport::LoggedError((dir / "taken" / "save.db").string()));
 }
 
 }  // namespace
