@@ -251,7 +251,6 @@ class PhysicsWorld final : public EngineSystem {
     void Gather();
     void Spread();
     void FindContacts();
-    bool KeptContactsHold() const;
     void KeepContacts(bool held);
     void PackSolid(std::uint32_t proxy);
     void Order();

@@ -6,10 +6,6 @@
 
 namespace engine::physics {
 
-GridBox MakeBox(const geometry::Aabb& b, float margin) {
-    return {b.min.x - margin, b.min.y, b.min.z - margin, b.max.x + margin, b.max.y, b.max.z + margin};
-}
-
 void CellGrid::Build(const std::vector<GridBox>& boxes, const std::vector<std::uint32_t>& ids, float cellX, float cellZ,
                      std::size_t minBuckets) {
     cellX_ = std::max(cellX, 1e-3f);

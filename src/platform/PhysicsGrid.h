@@ -20,10 +20,16 @@ struct GridBox {
     bool OverlapsFlat(const GridBox& o) const {
         return (x0 <= o.x1) & (o.x0 <= x1) & (z0 <= o.z1) & (o.z0 <= z1) & (y0 <= o.y1) & (o.y0 <= y1);
     }
-    float width() const { return std::fmax(x1 - x0, z1 - z0); }
+    // The larger extent, a NaN only when both are (as std::fmax, without the library call).
+    float width() const {
+        const float w = x1 - x0, d = z1 - z0;
+        return d > w || w != w ? d : w;
+    }
 };
 
-GridBox MakeBox(const geometry::Aabb& b, float margin);
+inline GridBox MakeBox(const geometry::Aabb& b, float margin) {
+    return {b.min.x - margin, b.min.y, b.min.z - margin, b.max.x + margin, b.max.y, b.max.z + margin};
+}
 
 class CellGrid {
   public:

@@ -39,6 +39,12 @@ constexpr std::uint8_t kLoose = 0, kLeaning = 1, kHeld = 2;
 constexpr float kRingWidth = 0.25f;
 constexpr std::uint32_t kMaxRings = 1u << 16;
 
+// How far the solids may move about within a crowd running as a whole before the search looks again
+// for pairs within reach, when none was.
+constexpr float kApartRoom = 0.05f;
+// How far the crowd may run as a whole before that is looked at again.
+constexpr float kApartFar = 1000.0f;
+
 // How far beyond its reach a collider's kept contacts look: it may move this far before they are
 // searched again.
 constexpr float kContactSkin = 0.2f;
@@ -117,7 +123,7 @@ bool PushFour(const Pair* c, Point* at, float& deepest) {
 // sum of their radii and reaches, and their bounds with reach meeting. Without branches: about a third
 // of the pairs a search lists are within reach, in no pattern.
 template <typename Solid, typename Box>
-bool Near(const Solid& a, const Solid& b, const Box& ba, const Box& bb) {
+__attribute__((always_inline)) inline bool Near(const Solid& a, const Solid& b, const Box& ba, const Box& bb) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     const float limit = a.r + b.r;
     const bool near = (a.isBox | b.isBox) | (dx * dx + dz * dz < limit * limit);
@@ -201,7 +207,7 @@ void PhysicsWorld::Spread() {
     }
 }
 
-void PhysicsWorld::PackSolid(std::uint32_t i) {
+__attribute__((always_inline)) inline void PhysicsWorld::PackSolid(std::uint32_t i) {
     Scratch& s = *s_;
     const Proxy& p = s.proxies[i];
     const auto b = static_cast<std::size_t>(p.bodyIndex);
@@ -223,24 +229,39 @@ void PhysicsWorld::FindContacts() {
     Scratch& s = *s_;
     const auto n = static_cast<std::uint32_t>(s.proxies.size());
     s.boxes.resize(n);
+    s.solids.resize(n);
     s.small.clear();
     s.big.clear();
+    // Whether the kept pairs hold: the same colliders take part as when they were listed, each as it
+    // was then (which layers meet unchanged since the last step's trigger search, which comes after the
+    // push), and each solid one's bounds inside its widened ones (false for bounds that are not finite).
+    // Found in the same walk over the records.
+    const bool comparable = s.keptValid && !layersChanged_ && s.keptProxies.size() == n;
+    bool hold = comparable;
     for (std::uint32_t i = 0; i < n; ++i) {
         const Proxy& p = s.proxies[i];
+        if (hold) {
+            const Scratch::KeptProxy& k = s.keptProxies[i];
+            hold = k.collider == p.collider && k.id == p.id && k.body == p.body && k.bodyIndex == p.bodyIndex &&
+                   k.layer == p.layer && k.trigger == p.trigger && k.pushable == p.pushable;
+        }
         if (p.trigger || !p.body) continue;
         const auto b = static_cast<std::size_t>(p.bodyIndex);
         geometry::Aabb bounds = p.shape.bounds;
         const Vector3 d{s.px[b] - s.qx[b], 0, s.pz[b] - s.qz[b]};
         bounds.min += d;
         bounds.max += d;
-        s.boxes[i] = physics::MakeBox(bounds, p.reach);
-        (s.boxes[i].width() > cellSize ? s.big : s.small).push_back(i);
+        const physics::GridBox box = physics::MakeBox(bounds, p.reach);
+        s.boxes[i] = box;
+        (box.width() > cellSize ? s.big : s.small).push_back(i);
+        // What the pair test reads, packed: the footprint where the push has put it, radius and reach.
+        PackSolid(i);
+        if (hold) {
+            const physics::GridBox& w = s.keptBoxes[i];
+            hold = box.x0 >= w.x0 && box.y0 >= w.y0 && box.z0 >= w.z0 && box.x1 <= w.x1 && box.y1 <= w.y1 &&
+                   box.z1 <= w.z1;
+        }
     }
-    // What the pair test reads, packed: the footprint where the push has put it, radius and reach.
-    s.solids.resize(n);
-    for (const std::uint32_t i : s.small) PackSolid(i);
-    for (const std::uint32_t i : s.big) PackSolid(i);
-    const bool hold = KeptContactsHold();
     if (hold) s.keptReused = true;
     if (!hold || s.keptPending) KeepContacts(hold);
     if (!s.keptPending) {
@@ -258,26 +279,6 @@ void PhysicsWorld::FindContacts() {
     ++stats_.contactSearches;
     s.sx = s.px;
     s.sz = s.pz;
-}
-
-bool PhysicsWorld::KeptContactsHold() const {
-    const Scratch& s = *s_;
-    // Which layers meet changed since the last step's trigger search (which comes after the push).
-    if (!s.keptValid || layersChanged_ || s.keptProxies.size() != s.proxies.size()) return false;
-    for (std::size_t i = 0; i < s.proxies.size(); ++i) {
-        const Proxy& p = s.proxies[i];
-        const Scratch::KeptProxy& k = s.keptProxies[i];
-        if (k.collider != p.collider || k.id != p.id || k.body != p.body || k.bodyIndex != p.bodyIndex ||
-            k.layer != p.layer || k.trigger != p.trigger || k.pushable != p.pushable)
-            return false;
-        if (p.trigger || !p.body) continue;
-        const physics::GridBox& b = s.boxes[i];
-        const physics::GridBox& w = s.keptBoxes[i];
-        // Also false for bounds that are not finite.
-        if (!(b.x0 >= w.x0 && b.y0 >= w.y0 && b.z0 >= w.z0 && b.x1 <= w.x1 && b.y1 <= w.y1 && b.z1 <= w.z1))
-            return false;
-    }
-    return true;
 }
 
 void PhysicsWorld::KeepContacts(bool held) {
@@ -300,7 +301,10 @@ void PhysicsWorld::KeepContacts(bool held) {
     };
     // Whether any pair of solid colliders that may push each other is within reach now. Every such pair
     // has meeting bounds, so a sweep of the bounds along the wider axis finds it; false only when there
-    // is none. Last search's pairs are tried first: a crowd in contact stays so.
+    // is none. Last search's pairs are tried first: a crowd in contact stays so. A sweep that finds none
+    // notes how far each pair that may push stands from reach; while every solid has since moved within
+    // half the least of those (beyond what the first of them moved: a crowd running as a whole), none
+    // can have come within reach, and the sweep is not made again.
     auto anyNear = [&] {
         for (const std::uint64_t key : s.contacts) {
             const auto i = static_cast<std::uint32_t>(key >> 32), j = static_cast<std::uint32_t>(key & 0xffffffffu);
@@ -308,16 +312,62 @@ void PhysicsWorld::KeepContacts(bool held) {
                 !s.proxies[j].trigger && near(i, j))
                 return true;
         }
+        const std::size_t count = s.small.size() + s.big.size();
+        if (count < 2) return false;
+        const std::uint32_t first = s.small.empty() ? s.big[0] : s.small[0];
+        auto record = [&](std::uint32_t i) {
+            const Scratch::Solid& a = s.solids[i];
+            const physics::GridBox& b = s.boxes[i];
+            return Scratch::Apart{s.proxies[i].collider,
+                                  a.go,
+                                  a.body,
+                                  a.r,
+                                  b.x0,
+                                  b.x1,
+                                  b.y0,
+                                  b.y1,
+                                  b.z0,
+                                  b.z1,
+                                  a.x,
+                                  a.z,
+                                  a.layer,
+                                  a.pushable,
+                                  a.isBox};
+        };
+        if (s.apartRoom > 0 && s.apart.size() == n && s.apartCount == count && s.apartFiltered == layersFiltered_ &&
+            std::equal(std::begin(layerMeets_), std::end(layerMeets_), std::begin(s.apartMeets))) {
+            const Scratch::Apart& r0 = s.apart[first];
+            const Scratch::Apart now0 = record(first);
+            const float tx = now0.x0 - r0.x0, ty = now0.y0 - r0.y0, tz = now0.z0 - r0.z0;
+            // Further, the rounding of the moves would need more margin than is kept.
+            bool same = std::fabs(tx) <= kApartFar && std::fabs(ty) <= kApartFar && std::fabs(tz) <= kApartFar;
+            const float room = s.apartRoom;
+            // Without branches; NaN (bounds not finite) fails.
+            auto within = [room](float v) __attribute__((always_inline)) { return std::fabs(v) <= room; };
+            for (const auto* part : {&s.small, &s.big})
+                for (const std::uint32_t i : *part) {
+                    const Scratch::Apart& w = s.apart[i];
+                    const Scratch::Solid& a = s.solids[i];
+                    const physics::GridBox& b = s.boxes[i];
+                    same &= (w.collider == s.proxies[i].collider) & (w.go == a.go) & (w.body == a.body) & (w.r == a.r) &
+                            (w.layer == a.layer) & (w.pushable == a.pushable) & (w.isBox == a.isBox);
+                    same &= within(b.x0 - w.x0 - tx) & within(b.x1 - w.x1 - tx) & within(b.y0 - w.y0 - ty) &
+                            within(b.y1 - w.y1 - ty) & within(b.z0 - w.z0 - tz) & within(b.z1 - w.z1 - tz) &
+                            within(a.x - w.x - tx) & within(a.z - w.z - tz);
+                }
+            if (same) return false;
+        }
+        s.apartRoom = 0;
         // Last call's order is kept while the same colliders take part: they move little from one
         // search to the next, so it is nearly sorted already.
-        const std::size_t count = s.small.size() + s.big.size();
         s.sweepMark.resize(n);
         if (++s.sweepStamp == 0) {
             std::fill(s.sweepMark.begin(), s.sweepMark.end(), 0);
             s.sweepStamp = 1;
         }
-        constexpr float kRange = physics::CellGrid::kRange;
-        float x0 = kRange, x1 = -kRange, z0 = kRange, z1 = -kRange;
+        // Far out, rounding is too coarse for the distances noted: no note is kept.
+        constexpr float kRange = physics::CellGrid::kRange, kNoted = 1e4f;
+        float x0 = kRange, x1 = -kRange, z0 = kRange, z1 = -kRange, far = 0;
         for (const auto* part : {&s.small, &s.big})
             for (const std::uint32_t i : *part) {
                 const physics::GridBox& b = s.boxes[i];
@@ -326,8 +376,10 @@ void PhysicsWorld::KeepContacts(bool held) {
                       b.z0 > -kRange && b.z1 < kRange))
                     return true;
                 x0 = std::min(x0, b.x0), x1 = std::max(x1, b.x1), z0 = std::min(z0, b.z0), z1 = std::max(z1, b.z1);
+                far = std::max({far, std::fabs(b.y0), std::fabs(b.y1)});
                 s.sweepMark[i] = s.sweepStamp;
             }
+        far = std::max({far, -x0, x1, -z0, z1});
         const bool alongX = x1 - x0 >= z1 - z0;
         bool same = s.sweep.size() == count && s.sweepAlongX == alongX;
         for (std::size_t k = 0; same && k < count; ++k)
@@ -356,23 +408,52 @@ void PhysicsWorld::KeepContacts(bool held) {
         } else {
             std::sort(e, e + count, [](const Scratch::Swept& a, const Scratch::Swept& b) { return a.from < b.from; });
         }
-        for (std::size_t k = 0; k < count; ++k)
-            for (std::size_t m = k + 1; m < count && e[m].from <= e[k].to; ++m)
-                if (e[m].lo <= e[k].hi && e[k].lo <= e[m].hi && near(e[k].proxy, e[m].proxy)) return true;
+        // Pairs further apart along the axis than this stand at least kApartRoom from reach. Each gap is
+        // noted less a margin for rounding.
+        constexpr float kBoxMargin = 1e-4f, kRoundMargin = 2e-3f;
+        const float reachAlong = 2 * kApartRoom + kBoxMargin;
+        float room = kApartRoom;
+        for (std::size_t k = 0; k < count; ++k) {
+            const Scratch::Swept& a = e[k];
+            const Scratch::Solid& sa = s.solids[a.proxy];
+            for (std::size_t m = k + 1; m < count && e[m].from <= a.to + reachAlong; ++m) {
+                const Scratch::Swept& b = e[m];
+                const Scratch::Solid& sb = s.solids[b.proxy];
+                if (!keeps(sa, sb)) continue;
+                if (b.from <= a.to && b.lo <= a.hi && a.lo <= b.hi && near(a.proxy, b.proxy)) return true;
+                const physics::GridBox& ba = s.boxes[a.proxy];
+                const physics::GridBox& bb = s.boxes[b.proxy];
+                // Bounds apart along some axis move into each other only by the two moving that far between
+                // them, half of it each; two round ones apart come within reach by the distance between them.
+                float gap = std::max({b.from - a.to, a.lo - b.hi, b.lo - a.hi, bb.y0 - ba.y1, ba.y0 - bb.y1});
+                float free = 0.5f * gap - kBoxMargin;
+                if (!sa.isBox && !sb.isBox) {
+                    const float dx = sa.x - sb.x, dz = sa.z - sb.z;
+                    // Each point moves at most that far along each axis: sqrt(2) of it in all.
+                    free = std::max(free, (std::sqrt(dx * dx + dz * dz) - (sa.r + sb.r)) * 0.35f - kRoundMargin);
+                }
+                room = std::min(room, free);
+            }
+        }
+        // The moves since are worked out from places up to kNoted and moves up to kApartFar: each is
+        // off by less than kMoveMargin.
+        constexpr float kMoveMargin = 2e-4f;
+        room -= kMoveMargin;
+        if (room > 0 && far < kNoted) {
+            s.apart.resize(n);
+            for (Scratch::Apart& r : s.apart) r.collider = nullptr;
+            for (const auto* part : {&s.small, &s.big})
+                for (const std::uint32_t i : *part) s.apart[i] = record(i);
+            s.apartCount = count;
+            s.apartFiltered = layersFiltered_;
+            std::copy(std::begin(layerMeets_), std::end(layerMeets_), std::begin(s.apartMeets));
+            s.apartRoom = room;
+        }
         return false;
     };
     // The pairs whose widened bounds meet and pass `take`, in the grid's order, into `out`.
-    auto collect = [&](physics::List<std::uint64_t>& out, auto&& take) {
-        std::size_t count = 0;
-        auto add = [&](std::uint32_t i, const std::uint32_t* js, std::size_t m) {
-            if (count + m > out.size()) out.resize(2 * (count + m) + 256);
-            std::uint64_t* to = out.data();
-            for (std::size_t k = 0; k < m; ++k) {
-                const std::uint32_t j = js[k];
-                to[count] = IndexPair(i, j);
-                count += static_cast<std::size_t>(take(i, j));
-            }
-        };
+    // The pairs whose widened bounds meet, in the grid's order: `add(i, js, count)`.
+    auto walk = [&](auto&& add) {
         if (!s.gridBuilt) {
             s.grid.Build(s.keptBoxes, s.keptSmall, s.keptCell);
             s.gridBuilt = true;
@@ -384,6 +465,18 @@ void PhysicsWorld::KeepContacts(bool held) {
             for (std::size_t m = k + 1; m < s.keptBig.size(); ++m)
                 if (s.keptBoxes[i].Overlaps(s.keptBoxes[s.keptBig[m]])) add(i, &s.keptBig[m], 1);
         }
+    };
+    auto collect = [&](physics::List<std::uint64_t>& out, auto&& take) {
+        std::size_t count = 0;
+        walk([&](std::uint32_t i, const std::uint32_t* js, std::size_t m) {
+            if (count + m > out.size()) out.resize(2 * (count + m) + 256);
+            std::uint64_t* to = out.data();
+            for (std::size_t k = 0; k < m; ++k) {
+                const std::uint32_t j = js[k];
+                to[count] = IndexPair(i, j);
+                count += static_cast<std::size_t>(take(i, j));
+            }
+        });
         out.resize(count);
     };
     auto list = [&] {

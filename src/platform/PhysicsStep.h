@@ -151,6 +151,24 @@ struct PhysicsWorld::Scratch {
     };
     std::vector<Swept> sweep;
     bool sweepAlongX = true;
+    // What the last sweep that found no pair within reach saw of each solid collider (by proxy index; no
+    // collider for the others), and how far each may move since, beyond what the first of them moved
+    // (0: no sweep to go by).
+    struct Apart {
+        const Collider* collider;
+        const GameObject* go;
+        std::uint32_t body;
+        float r;
+        float x0, x1, y0, y1, z0, z1;  // bounds with reach
+        float x, z;                    // footprint centre
+        std::uint8_t layer;
+        bool pushable, isBox;
+    };
+    std::vector<Apart> apart;
+    std::size_t apartCount = 0;
+    float apartRoom = 0;
+    std::uint32_t apartMeets[32] = {};
+    bool apartFiltered = false;
     std::vector<std::uint32_t> sweepMark;  // by proxy index: taking part in this sweep
     std::uint32_t sweepStamp = 0;
     bool keptValid = false;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/Physics.h"
@@ -185,6 +187,35 @@ TEST_F(Bodies, BodiesMadeKinematicAfterTouchingAreNoLongerPushed) {
     Step();
     EXPECT_EQ(a.transform().position(), at);
     EXPECT_EQ(b.transform().position(), (at + Vector3{0.9f, 0, 0}));
+}
+
+// A crowd running as a whole (every member moved by code the same way each step) while one member drifts
+// slowly toward another across the diagonal: each step counts the pairs within reach that a world seeing
+// them for the first time counts, both before the two come within reach and after.
+TEST_F(Bodies, PairsWithinReachAreCountedAsAfreshWhileTheirCrowdRuns) {
+    std::vector<GameObject*> crowd = {&Make(Kind::Free, {0, 0, 0}), &Make(Kind::Free, {1.3f, 0, 1.3f}),
+                                      &Make(Kind::Free, {-3, 0, 0})};
+    PhysicsWorld& world = engine.GetSystem<PhysicsWorld>();
+    int within = 0;
+    for (int step = 0; step < 100; ++step) {
+        for (GameObject* g : crowd) g->transform().SetPosition(g->transform().position() + Vector3{0, 0, 0.15f});
+        crowd[1]->transform().SetPosition(crowd[1]->transform().position() - Vector3{0.005f, 0, 0.005f});
+        Step();
+        Engine fresh;
+        for (const GameObject* g : crowd) {
+            GameObject& copy = fresh.CreateGameObject("copy");
+            copy.transform().SetPosition(g->transform().position());
+            auto& c = copy.AddComponent<CapsuleCollider>();
+            c.radius = 0.5f;
+            c.height = 2;
+            copy.AddComponent<Rigidbody>();
+        }
+        fresh.Step(0.02f);
+        const int expected = fresh.GetSystem<PhysicsWorld>().lastStep().contactPairs;
+        ASSERT_EQ(world.lastStep().contactPairs, expected) << "step " << step;
+        within = std::max(within, expected);
+    }
+    EXPECT_EQ(within, 1);  // the two did come within reach
 }
 
 // The k-th object made.
