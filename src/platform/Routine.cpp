@@ -1,6 +1,7 @@
 #include "platform/Routine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/Debug.h"
 #include "platform/Engine.h"
@@ -19,7 +20,7 @@ void Routine::promise_type::unhandled_exception() {
     } catch (...) {
         Debug::LogError("Routine failed with an unknown exception");
     }
-    if (state) state->done = true;
+    if (state) state->End();
 }
 
 namespace detail {
@@ -28,6 +29,7 @@ void SetWait(RoutineState* s, coro::coroutine_handle<> h, WaitKind kind, double 
              std::function<bool()> condition) {
     if (!s) return;
     s->resumePoint = h;
+    if (s->scheduler) s->scheduler->Rewait(*s, kind, until);
     s->wait = kind;
     s->until = until;
     s->condition = std::move(condition);
@@ -44,6 +46,7 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Component
     s->id = nextId_++;
     s->owner = owner;
     s->hasOwner = owner != nullptr;
+    s->scheduler = this;
     s->ownerSeen = owner;
     s->ownerObject = owner ? &owner->gameObject() : nullptr;
     if (owner && owner->IsPendingDestroy()) NoteOwnerEdit();
@@ -63,23 +66,31 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Routine routine, Component
     return s;
 }
 
+void RoutineScheduler::Rewait(RoutineState& s, WaitKind kind, double until) {
+    if (s.wait != WaitKind::None) --waiting_[static_cast<int>(s.wait)];
+    if (kind != WaitKind::None) ++waiting_[static_cast<int>(kind)];
+    if (kind == WaitKind::GameSeconds) earliestGame_ = std::min(earliestGame_, until);
+    if (kind == WaitKind::RealSeconds) earliestReal_ = std::min(earliestReal_, until);
+}
+
 void RoutineScheduler::Resume(RoutineState& s) {
     if (s.done || !s.resumePoint) return;
     auto h = s.resumePoint;
+    Rewait(s, WaitKind::None, 0);
     s.wait = WaitKind::None;
     h.resume();
-    if (s.wait == WaitKind::None && !s.done) s.done = true;  // finished without a further wait
+    if (s.wait == WaitKind::None && !s.done) s.End();  // finished without a further wait
 }
 
 void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& s) {
-    if (s) s->done = true;
+    if (s) s->End();
 }
 
 void RoutineScheduler::StopAllOf(const Component* owner) {
     // Its own list: a volley of thousands of pooled shots each stopping its last life's timer
     // walked every running routine once per shot.
     if (!owner) return;
-    for (RoutineState* s : owner->routines_) s->done = true;
+    for (RoutineState* s : owner->routines_) s->End();
 }
 
 void RoutineScheduler::Release(RoutineState& s) {
@@ -102,7 +113,7 @@ void RoutineScheduler::StopInactive() {
     for (auto& s : running_) {
         if (!s->hasOwner || s->done) continue;
         Component* c = alive ? s->ownerSeen : s->owner.get();
-        if (!c || c->IsPendingDestroy() || !c->gameObject().activeInHierarchy()) s->done = true;
+        if (!c || c->IsPendingDestroy() || !c->gameObject().activeInHierarchy()) s->End();
     }
     ownersAliveAt_ = freedBefore;
     settled_ = true;
@@ -121,7 +132,7 @@ bool RoutineScheduler::StopBelowDeactivations() {
             for (Transform* child : go->transform().children()) walk_.push_back(&child->gameObject());
             if (go->activeInHierarchy()) continue;
             for (const auto& c : go->components())
-                for (RoutineState* s : c->routines_) s->done = true;
+                for (RoutineState* s : c->routines_) s->End();
         }
     }
     return true;
@@ -138,11 +149,13 @@ void RoutineScheduler::ResumeWhere(Pred&& ready) {
     const std::size_t n = running_.size();
     const std::uint64_t freedBefore = detail::freedObjects;
     const std::uint64_t offBefore = detail::switchedOffObjects;
+    // Only a resumed routine or a waiting condition can free or switch off an object meanwhile.
+    bool ownersActive = OwnersActive();
     for (std::size_t i = 0; i < n; ++i) {
         // The list holds the state until the sweep below, however the resumed routine changes it.
         RoutineState* s = running_[i].get();
         if (s->done) continue;
-        if (s->hasOwner && !OwnersActive()) {
+        if (s->hasOwner && !ownersActive) {
             // A resumed routine may free objects: whether the owners are known alive is asked each time.
             const GameObject* go = s->ownerObject;
             if (!OwnersAlive()) {
@@ -150,11 +163,17 @@ void RoutineScheduler::ResumeWhere(Pred&& ready) {
                 go = c ? &c->gameObject() : nullptr;
             }
             if (!go || !go->activeInHierarchy()) {
-                s->done = true;
+                s->End();
                 continue;
             }
         }
-        if (ready(*s)) Resume(*s);
+        const bool asks = s->wait == WaitKind::Until;  // a condition is game code too
+        if (ready(*s)) {
+            Resume(*s);
+            ownersActive = OwnersActive();
+        } else if (asks) {
+            ownersActive = OwnersActive();
+        }
     }
     // Every routine left running has been seen with its owner alive, or started since with one.
     if (detail::freedObjects == freedBefore) ownersAliveAt_ = freedBefore;
@@ -164,9 +183,16 @@ void RoutineScheduler::ResumeWhere(Pred&& ready) {
         ownersActiveFreed_ = freedBefore;
         ownersActiveOff_ = offBefore;
     }
+    Sweep();
+}
+
+void RoutineScheduler::Sweep() {
+    const std::uint64_t endsBefore = detail::routineEnds;
     running_.erase(std::remove_if(running_.begin(), running_.end(),
-                                  [](const std::shared_ptr<RoutineState>& s) {
+                                  [this](const std::shared_ptr<RoutineState>& s) {
                                       if (!s->done) return false;
+                                      Rewait(*s, WaitKind::None, 0);
+                                      s->scheduler = nullptr;
                                       Release(*s);
                                       if (s->root) {
                                           s->root.destroy();
@@ -175,18 +201,38 @@ void RoutineScheduler::ResumeWhere(Pred&& ready) {
                                       return true;
                                   }),
                    running_.end());
+    // A frame freed on the way may have ended another routine the sweep had already passed.
+    if (detail::routineEnds == endsBefore) endsSwept_ = endsBefore;
+}
+
+bool RoutineScheduler::FrameIdle(const TimeState& t) const {
+    if (waiting_[static_cast<int>(WaitKind::NextFrame)] != 0 || waiting_[static_cast<int>(WaitKind::Until)] != 0)
+        return false;
+    if (waiting_[static_cast<int>(WaitKind::GameSeconds)] != 0 && !(t.time < earliestGame_ - 1e-9)) return false;
+    if (waiting_[static_cast<int>(WaitKind::RealSeconds)] != 0 && !(t.unscaledTime < earliestReal_ - 1e-9))
+        return false;
+    return Idle();
 }
 
 void RoutineScheduler::ResumeFrame() {
     auto& t = Engine::Current().time();
+    // Most frames resume nothing: every routine waits seconds that have not yet passed.
+    if (FrameIdle(t)) return;
+    // The walk below sees every routine that goes on waiting on a clock, and the ones it resumes
+    // that wait again tell their new time: the earliest is found again.
+    earliestGame_ = earliestReal_ = std::numeric_limits<double>::infinity();
     ResumeWhere([&](RoutineState& s) {
         switch (s.wait) {
             case WaitKind::NextFrame:
                 return s.frame < t.frameCount;
             case WaitKind::GameSeconds:
-                return t.time >= s.until - 1e-9;
+                if (t.time >= s.until - 1e-9) return true;
+                earliestGame_ = std::min(earliestGame_, s.until);
+                return false;
             case WaitKind::RealSeconds:
-                return t.unscaledTime >= s.until - 1e-9;
+                if (t.unscaledTime >= s.until - 1e-9) return true;
+                earliestReal_ = std::min(earliestReal_, s.until);
+                return false;
             case WaitKind::Until:
                 return s.condition && s.condition();
             default:
@@ -196,16 +242,19 @@ void RoutineScheduler::ResumeFrame() {
 }
 
 void RoutineScheduler::ResumeFixedStep() {
+    if (waiting_[static_cast<int>(WaitKind::FixedStep)] == 0 && Idle()) return;
     ResumeWhere([](RoutineState& s) { return s.wait == WaitKind::FixedStep; });
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
+    if (waiting_[static_cast<int>(WaitKind::EndOfFrame)] == 0 && Idle()) return;
     ResumeWhere([](RoutineState& s) { return s.wait == WaitKind::EndOfFrame; });
 }
 
 void RoutineScheduler::StopAll() {
     for (auto& s : running_) {
-        s->done = true;
+        s->End();
+        s->scheduler = nullptr;
         Release(*s);
         if (s->root) {
             s->root.destroy();
@@ -213,6 +262,7 @@ void RoutineScheduler::StopAll() {
         }
     }
     running_.clear();
+    for (int& w : waiting_) w = 0;
 }
 
 std::size_t RoutineScheduler::RunningCount() const {

@@ -24,6 +24,16 @@ class Component;
 class GameObject;
 
 enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Until, EndOfFrame, FixedStep };
+inline constexpr int kWaitKinds = 7;
+
+class RoutineScheduler;
+struct TimeState;
+
+namespace detail {
+// Counts the routines that came to an end (by any path): a scheduler whose last sweep saw this count
+// holds no ended routine.
+inline std::uint64_t routineEnds = 0;
+}  // namespace detail
 
 // One running routine; the handle StartCoroutine returns.
 struct RoutineState {
@@ -41,9 +51,14 @@ struct RoutineState {
     std::function<bool()> condition;
     bool done = false;
     std::uint64_t id = 0;
-    std::size_t ownerSlot = 0;  // its place in its owner's list of routines
+    std::size_t ownerSlot = 0;              // its place in its owner's list of routines
+    RoutineScheduler* scheduler = nullptr;  // the one that lists it
     ~RoutineState();
     bool IsRunning() const { return !done; }
+    void End() {
+        if (!done) ++detail::routineEnds;
+        done = true;
+    }
 };
 
 struct Routine {
@@ -61,7 +76,7 @@ struct Routine {
                     if (p.state) p.state->resumePoint = p.continuation;
                     return p.continuation;
                 }
-                if (p.state) p.state->done = true;
+                if (p.state) p.state->End();
                 return coro::noop_coroutine();
             }
             void await_resume() noexcept {}
@@ -203,11 +218,20 @@ class RoutineScheduler {
     std::size_t RunningCount() const;
 
   private:
+    friend void detail::SetWait(RoutineState*, coro::coroutine_handle<>, WaitKind, double, std::function<bool()>);
     void Resume(RoutineState& s);
+    // A listed routine now waits in another way.
+    void Rewait(RoutineState& s, WaitKind kind, double until);
+    // Whether a pass for these waits can find nothing to do: no listed routine has ended, the owners
+    // are known alive and active, and none waits in a way the pass would resume now.
+    bool Idle() const { return endsSwept_ == detail::routineEnds && OwnersActive(); }
+    bool FrameIdle(const TimeState& t) const;
     // The scheduler lets go of `s`: its owner, if still there, no longer lists it.
     static void Release(RoutineState& s);
     template <typename Pred>
     void ResumeWhere(Pred&& ready);
+    // Lets go of the routines that have ended, in their order.
+    void Sweep();
     // Whether every routine listed and not done is known to have its owner alive: none freed since
     // a pass last saw them all.
     bool OwnersAlive() const { return ownersAliveAt_ == detail::freedObjects; }
@@ -224,6 +248,11 @@ class RoutineScheduler {
     // deactivations under way can have left any.
     bool settled_ = false;
     std::uint64_t ownerEdits_ = 0, settledEdits_ = 0, settledFreed_ = 0;
+    // How many listed routines wait in each way, and no later than when the earliest of those waiting
+    // on a clock is due (a bound: it only moves later when a walk of every routine finds it so).
+    int waiting_[kWaitKinds] = {};
+    double earliestGame_ = 0, earliestReal_ = 0;
+    std::uint64_t endsSwept_ = 0;  // the ends counted when a sweep last left none listed
     std::vector<GameObject*> deactivating_;
     std::vector<GameObject*> walk_;
     std::uint64_t nextId_ = 1;

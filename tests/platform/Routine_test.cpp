@@ -57,6 +57,20 @@ TEST(Routines, GameTimeWaitsStopAtTimeScaleZeroWhileRealTimeWaitsGoOn) {
     EXPECT_EQ(real, 5);
 }
 
+// A short wait beside a long one, on either clock: each resumes when its own time comes.
+TEST(Routines, ClockWaitsOfDifferentLengthsEachResumeOnTime) {
+    for (auto* tick : {&Tick, &TickReal}) {
+        Engine e;
+        Host& h = CreateGameObject().AddComponent<Host>();
+        int slow = 0, fast = 0;
+        h.StartCoroutine(tick(slow, 1.0f));
+        h.StartCoroutine(tick(fast, 0.3f));
+        e.RunSeconds(1.05f);
+        EXPECT_EQ(slow, 1);
+        EXPECT_EQ(fast, 3);
+    }
+}
+
 TEST(Routines, EndWithTheirObjectAndStopByHandle) {
     Engine e;
     GameObject& go = CreateGameObject();
@@ -78,6 +92,28 @@ TEST(Routines, EndWithTheirObjectAndStopByHandle) {
     Destroy(go);
     e.RunSeconds(0.5f);
     EXPECT_EQ(e.routines().RunningCount(), 0u);
+}
+
+// What a stopped routine's frame holds is let go of in the frame's next pass, even while every other
+// routine still waits.
+TEST(Routines, AStoppedRoutineLetsGoOfItsFrameInTheNextPass) {
+    Engine e;
+    Host& h = CreateGameObject().AddComponent<Host>();
+    int n = 0;
+    h.StartCoroutine(Tick(n, 5.0f));
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = held;
+    auto body = [](std::shared_ptr<int> p) -> Routine {
+        co_await WaitForSeconds{10.0f};
+        ++*p;
+    };
+    auto handle = h.StartCoroutine(body(std::move(held)));
+    e.Step(0.02f);
+    EXPECT_FALSE(watch.expired());
+    h.StopCoroutine(handle);
+    e.Step(0.02f);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(e.routines().RunningCount(), 1u);
 }
 
 TEST(Routines, StopAllEndsEveryOneOfItsOwnAndNoOneElses) {
