@@ -31,8 +31,17 @@ void StickMan::FixedUpdate() {
     if (isDead || isTweenFinished || !spawner || spawner->shouldStopMoving) return;
     if (rb) rb->velocity = engine::Vector3::zero();
     engine::Transform& t = transform();
-    const engine::Vector3 centre = spawner->transform().position();
-    t.SetPosition(PullTowardCentre(t.position(), centre, kPull));
+    const engine::Transform& c = spawner->transform();
+    if (t.parent() != &c || c.parent()) {
+        t.SetPosition(PullTowardCentre(t.position(), c.position(), kPull));
+        return;
+    }
+    // A member directly under a root centre (every live one, every physics step): to the world and
+    // back in one step each, inline, with the transform's own operations (the same bits).
+    const engine::Vector3 pulled = PullTowardCentre(spawner->MemberPosition(t), c.localPosition, kPull);
+    const engine::Vector3 v = engine::Quaternion::Inverse(c.localRotation) * (pulled - c.localPosition);
+    auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    t.localPosition = {safeDiv(v.x, c.localScale.x), safeDiv(v.y, c.localScale.y), safeDiv(v.z, c.localScale.z)};
 }
 
 void StickMan::LevelEndMove(engine::Vector3 pos) {

@@ -104,6 +104,39 @@ TEST(Pull, TakesItsShareOfTheOffsetFromTheCentreWhereverTheCrowdStands) {
     EXPECT_EQ(PullTowardCentre({2, 1, 2}, {2, 5, 2}, 0.5f), Vector3(2, 0.5f, 2)) << "toward the ground below";
 }
 
+// Each physics step a loose member lands where its transform puts the pulled world position, to the
+// bit, under a turned, unevenly scaled centre far down the road and under another object.
+TEST(Pull, AMemberLandsWhereItsTransformPutsThePulledPositionToTheBit) {
+    for (const bool underCentre : {true, false}) {
+        CrowdScene s(Options{.startRun = false});
+        engine::Transform& centre = s.spawner->transform();
+        centre.localPosition = {-3.3f, 0.1f, 911.7f};
+        centre.localRotation = engine::Quaternion::Euler(3, 117, -5);
+        centre.localScale = {1.1f, 0.9f, 1.3f};
+        s.follower->transform().SetPosition(centre.localPosition);
+        engine::Transform& member = s.Members().front()->transform();
+        member.localPosition = {0.37f, 0, -1.41f};
+        engine::GameObject& holder = s.engine.CreateGameObject("Holder");
+        holder.transform().localRotation = engine::Quaternion::Euler(0, 33, 0);
+        holder.transform().localPosition = {-2, 0, 912};
+        if (!underCentre) member.SetParent(&holder.transform());
+        int pulls = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            const Vector3 before = member.localPosition;
+            const Vector3 world = PullTowardCentre(member.position(), centre.position(), StickMan::kPull);
+            const Vector3 expected = member.parent()->InverseTransformPoint(world);
+            s.engine.Step(crowdtest::kFrame);  // at most one physics step a frame
+            if (std::memcmp(&before, &member.localPosition, sizeof(Vector3)) == 0) continue;
+            ++pulls;
+            EXPECT_EQ(std::memcmp(&expected, &member.localPosition, sizeof(Vector3)), 0)
+                << (underCentre ? "under the centre" : "under another object") << ": " << member.localPosition.x << " "
+                << member.localPosition.y << " " << member.localPosition.z << " vs " << expected.x << " " << expected.y
+                << " " << expected.z;
+        }
+        EXPECT_GE(pulls, 3) << underCentre;
+    }
+}
+
 // Road-edge rules with one member at a lateral offset from the road follower.
 struct Edge {
     CrowdScene s{Options{.startRun = false}};
