@@ -315,45 +315,48 @@ void PhysicsWorld::KeepContacts(bool held) {
         const std::size_t count = s.small.size() + s.big.size();
         if (count < 2) return false;
         const std::uint32_t first = s.small.empty() ? s.big[0] : s.small[0];
+        // Where a solid stands, as `Apart::at` holds it.
+        auto place = [&](std::uint32_t i, float* at) __attribute__((always_inline)) {
+            const physics::GridBox& b = s.boxes[i];
+            const Scratch::Solid& a = s.solids[i];
+            at[0] = b.x0, at[1] = b.y0, at[2] = b.z0, at[3] = b.x1, at[4] = b.y1, at[5] = b.z1, at[6] = a.x,
+            at[7] = a.z;
+        };
         auto record = [&](std::uint32_t i) {
             const Scratch::Solid& a = s.solids[i];
-            const physics::GridBox& b = s.boxes[i];
-            return Scratch::Apart{s.proxies[i].collider,
-                                  a.go,
-                                  a.body,
-                                  a.r,
-                                  b.x0,
-                                  b.x1,
-                                  b.y0,
-                                  b.y1,
-                                  b.z0,
-                                  b.z1,
-                                  a.x,
-                                  a.z,
-                                  a.layer,
-                                  a.pushable,
-                                  a.isBox};
+            Scratch::Apart r{s.proxies[i].collider, a.go, a.body, a.r, {}, a.layer, a.pushable, a.isBox};
+            place(i, r.at);
+            return r;
         };
         if (s.apartRoom > 0 && s.apart.size() == n && s.apartCount == count && s.apartFiltered == layersFiltered_ &&
             std::equal(std::begin(layerMeets_), std::end(layerMeets_), std::begin(s.apartMeets))) {
             const Scratch::Apart& r0 = s.apart[first];
-            const Scratch::Apart now0 = record(first);
-            const float tx = now0.x0 - r0.x0, ty = now0.y0 - r0.y0, tz = now0.z0 - r0.z0;
+            const physics::GridBox& b0 = s.boxes[first];
+            const float tx = b0.x0 - r0.at[0], ty = b0.y0 - r0.at[1], tz = b0.z0 - r0.at[2];
             // Further, the rounding of the moves would need more margin than is kept.
             bool same = std::fabs(tx) <= kApartFar && std::fabs(ty) <= kApartFar && std::fabs(tz) <= kApartFar;
             const float room = s.apartRoom;
-            // Without branches; NaN (bounds not finite) fails.
-            auto within = [room](float v) __attribute__((always_inline)) { return std::fabs(v) <= room; };
+            const float t[8] = {tx, ty, tz, tx, ty, tz, tx, tz};
             for (const auto* part : {&s.small, &s.big})
                 for (const std::uint32_t i : *part) {
                     const Scratch::Apart& w = s.apart[i];
                     const Scratch::Solid& a = s.solids[i];
-                    const physics::GridBox& b = s.boxes[i];
                     same &= (w.collider == s.proxies[i].collider) & (w.go == a.go) & (w.body == a.body) & (w.r == a.r) &
                             (w.layer == a.layer) & (w.pushable == a.pushable) & (w.isBox == a.isBox);
-                    same &= within(b.x0 - w.x0 - tx) & within(b.x1 - w.x1 - tx) & within(b.y0 - w.y0 - ty) &
-                            within(b.y1 - w.y1 - ty) & within(b.z0 - w.z0 - tz) & within(b.z1 - w.z1 - tz) &
-                            within(a.x - w.x - tx) & within(a.z - w.z - tz);
+                    float now[8];
+                    place(i, now);
+                    // Each moved within the room beyond the first one's move; NaN (bounds not finite) fails.
+#if defined(__SSE2__)
+                    const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(room);
+                    const __m128 d0 = _mm_sub_ps(_mm_sub_ps(_mm_loadu_ps(now), _mm_loadu_ps(w.at)), _mm_loadu_ps(t));
+                    const __m128 d1 =
+                        _mm_sub_ps(_mm_sub_ps(_mm_loadu_ps(now + 4), _mm_loadu_ps(w.at + 4)), _mm_loadu_ps(t + 4));
+                    const __m128 ok = _mm_and_ps(_mm_cmple_ps(_mm_andnot_ps(sign, d0), limit),
+                                                 _mm_cmple_ps(_mm_andnot_ps(sign, d1), limit));
+                    same &= _mm_movemask_ps(ok) == 0xF;
+#else
+                    for (int k = 0; k < 8; ++k) same &= std::fabs(now[k] - w.at[k] - t[k]) <= room;
+#endif
                 }
             if (same) return false;
         }

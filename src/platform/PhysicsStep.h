@@ -159,8 +159,7 @@ struct PhysicsWorld::Scratch {
         const GameObject* go;
         std::uint32_t body;
         float r;
-        float x0, x1, y0, y1, z0, z1;  // bounds with reach
-        float x, z;                    // footprint centre
+        float at[8];  // bounds with reach as they lie (x0, y0, z0, x1, y1, z1), footprint centre (x, z)
         std::uint8_t layer;
         bool pushable, isBox;
     };
