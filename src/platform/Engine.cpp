@@ -36,6 +36,7 @@ Engine::~Engine() {
     CompactLists();
     routines_->StopAll();
     systemOrder_.clear();
+    systemPassStale_ = true;
     while (!systemsMade_.empty()) {
         EngineSystem* sys = systemsMade_.back();
         systemsMade_.pop_back();
@@ -64,14 +65,19 @@ void Engine::AddSystem(EngineSystem& sys, SystemOrder order) {
     const auto at = std::upper_bound(systemOrder_.begin(), systemOrder_.end(), order,
                                      [](SystemOrder o, const RunningSystem& r) { return o < r.order; });
     systemOrder_.insert(at, RunningSystem{order, &sys});
+    systemPassStale_ = true;
     systemsMade_.push_back(&sys);
 }
 
 template <typename Hook>
 void Engine::ForEachSystem(Hook&& hook) {
-    // A copy: a hook may make a system, which takes its place in the order at once.
-    systemPass_.clear();
-    for (const RunningSystem& r : systemOrder_) systemPass_.push_back(r.system);
+    // A copy: a hook may make a system, which takes its place in the order at once. Made again only
+    // once the order changed (a dozen passes a frame read the same).
+    if (systemPassStale_) {
+        systemPass_.clear();
+        for (const RunningSystem& r : systemOrder_) systemPass_.push_back(r.system);
+        systemPassStale_ = false;
+    }
     for (std::size_t i = 0; i < systemPass_.size(); ++i) hook(*systemPass_[i]);
 }
 

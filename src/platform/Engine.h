@@ -303,6 +303,7 @@ class Engine {
     std::vector<RunningSystem> systemOrder_;   // by declared order
     std::vector<EngineSystem*> systemsMade_;   // in the order they were made; they go in reverse
     std::vector<EngineSystem*> systemPass_;    // the systems of the pass that runs now
+    bool systemPassStale_ = true;              // the order changed since systemPass_ was made
     std::vector<EngineSystem*> knownSystems_;  // by type slot; null: not made (or gone)
     std::unique_ptr<RoutineScheduler> routines_;
 
