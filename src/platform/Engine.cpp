@@ -645,22 +645,32 @@ void Engine::RunSeconds(float seconds, float fps) {
 
 void Engine::DeliverTriggerEnter(GameObject& target, Collider& other) {
     if (target.IsPendingDestroy() || !target.activeInHierarchy()) return;
-    // Handles, taken before any hook runs (a hook may add components); most objects carry only a few,
-    // which are held on the stack, since every trigger contact of a frame comes through here.
+    // Handles, taken before any hook runs (a hook may add components), of those that may hear it: a
+    // component that showed it has no such hook is passed over (most of an object's do not listen).
+    // Few listen on an object, so they are held on the stack: every trigger contact comes through here.
     constexpr std::size_t kFew = 8;
-    const std::size_t n = target.components_.size();
     std::array<Ref<Component>, kFew> few;
     std::vector<Ref<Component>> many;
-    if (n > kFew) many.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (n > kFew)
-            many.emplace_back(target.components_[i].get());
+    std::size_t n = 0;
+    for (const auto& owned : target.components_) {
+        Component* c = owned.get();
+        if (!c || (c->noHook_ & Component::kNoTriggerEnter)) continue;
+        if (n == kFew) many.assign(few.begin(), few.end());
+        if (n < kFew)
+            few[n] = Ref<Component>(c);
         else
-            few[i] = Ref<Component>(target.components_[i].get());
+            many.emplace_back(c);
+        ++n;
     }
-    for (std::size_t i = 0; i < n; ++i)
-        if (Component* c = (n > kFew ? many[i] : few[i]).get(); c && c->enabledCalled_ && !c->pendingDestroy_)
-            c->OnTriggerEnter(other);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Ref<Component>& r = n > kFew ? many[i] : few[i];
+        Component* c = r.get();
+        if (!c || !c->enabledCalled_ || c->pendingDestroy_) continue;
+        c->OnTriggerEnter(other);
+        // The type's other components are passed over from when they join (a hook may free the scene).
+        if ((c = r.get()) && (c->noHook_ & Component::kNoTriggerEnter) && c->type_)
+            noHooksOfType_[c->type_] |= Component::kNoTriggerEnter;
+    }
 }
 
 void Engine::SendApplicationPause(bool paused) {

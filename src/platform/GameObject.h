@@ -177,7 +177,7 @@ class Component : public Object {
     virtual void Update() { noHook_ |= kNoUpdate; }
     virtual void FixedUpdate() { noHook_ |= kNoFixedUpdate; }
     virtual void LateUpdate() { noHook_ |= kNoLateUpdate; }
-    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerEnter(Collider& /*other*/) { noHook_ |= kNoTriggerEnter; }
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
@@ -200,7 +200,7 @@ class Component : public Object {
     std::vector<RoutineState*> routines_;
     // Which per-frame hooks it turned out not to have, and its places in the engine's lists (every
     // component; the started ones the fixed step, the update and the late update call).
-    static constexpr std::uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
+    static constexpr std::uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4, kNoTriggerEnter = 8;
     std::uint8_t noHook_ = 0;
     int slots_[4] = {-1, -1, -1, -1};
     std::uint64_t attachSeq_ = 0;   // when it was attached: the per-frame lists keep that order

@@ -475,4 +475,23 @@ TEST_F(Triggers, CollidersOnABodySwitchedOffAndOnMeetEachTimeItIsOff) {
     EXPECT_EQ(Heard(ball), (Names{"zone", "zone", "zone"}));
 }
 
+TEST_F(Triggers, ComponentsWithoutTheHookArePassedOverWhileListenersStillHear) {
+    // The colliders show on the first entries that they do not listen; objects made after that, with
+    // more listeners than the few held on the stack, still have every listener called.
+    GameObject& gate = Box("gate", {0, 1, 0}, {6, 2, 2}, true);
+    GameObject& first = Sphere("first", {0, 1, 0}, 0.5f, false);
+    Step();
+    EXPECT_EQ(Heard(gate), Names{"first"});
+    EXPECT_EQ(Heard(first), Names{"gate"});
+
+    GameObject& crowded = Sphere("crowded", {2, 1, 0}, 0.5f, false);
+    std::vector<Listener*> listeners{crowded.GetComponent<Listener>()};
+    for (int i = 0; i < 9; ++i) listeners.push_back(&crowded.AddComponent<Listener>());
+    auto& far = crowded.AddComponent<BoxCollider>();  // a second collider of a known type, away from all
+    far.center = {0, 50, 0};
+    Step();
+    EXPECT_EQ(Heard(gate), (Names{"first", "crowded"}));
+    for (const Listener* l : listeners) EXPECT_EQ(l->heard, Names{"gate"});
+}
+
 }  // namespace
