@@ -71,6 +71,7 @@ void RoutineScheduler::Rewait(RoutineState& s, WaitKind kind, double until) {
     if (kind != WaitKind::None) ++waiting_[static_cast<int>(kind)];
     if (kind == WaitKind::GameSeconds) earliestGame_ = std::min(earliestGame_, until);
     if (kind == WaitKind::RealSeconds) earliestReal_ = std::min(earliestReal_, until);
+    if (kind == WaitKind::FixedStep) fixedWaiting_.push_back(&s);
 }
 
 void RoutineScheduler::Resume(RoutineState& s) {
@@ -149,9 +150,15 @@ void RoutineScheduler::ResumeWhere(Pred&& ready) {
     const std::size_t n = running_.size();
     const std::uint64_t freedBefore = detail::freedObjects;
     const std::uint64_t offBefore = detail::switchedOffObjects;
+    WalkFrom(0, n, ready);
+    FinishPass(freedBefore, offBefore);
+}
+
+template <typename Pred>
+void RoutineScheduler::WalkFrom(std::size_t from, std::size_t n, Pred&& ready) {
     // Only a resumed routine or a waiting condition can free or switch off an object meanwhile.
     bool ownersActive = OwnersActive();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = from; i < n; ++i) {
         // The list holds the state until the sweep below, however the resumed routine changes it.
         RoutineState* s = running_[i].get();
         if (s->done) continue;
@@ -175,6 +182,9 @@ void RoutineScheduler::ResumeWhere(Pred&& ready) {
             ownersActive = OwnersActive();
         }
     }
+}
+
+void RoutineScheduler::FinishPass(std::uint64_t freedBefore, std::uint64_t offBefore) {
     // Every routine left running has been seen with its owner alive, or started since with one.
     if (detail::freedObjects == freedBefore) ownersAliveAt_ = freedBefore;
     // ... and active, as every one started since was when it started.
@@ -191,6 +201,7 @@ void RoutineScheduler::Sweep() {
     running_.erase(std::remove_if(running_.begin(), running_.end(),
                                   [this](const std::shared_ptr<RoutineState>& s) {
                                       if (!s->done) return false;
+                                      if (s->wait == WaitKind::FixedStep) fixedKept_ = false;
                                       Rewait(*s, WaitKind::None, 0);
                                       s->scheduler = nullptr;
                                       Release(*s);
@@ -243,7 +254,43 @@ void RoutineScheduler::ResumeFrame() {
 
 void RoutineScheduler::ResumeFixedStep() {
     if (waiting_[static_cast<int>(WaitKind::FixedStep)] == 0 && Idle()) return;
-    ResumeWhere([](RoutineState& s) { return s.wait == WaitKind::FixedStep; });
+    auto ready = [](RoutineState& s) { return s.wait == WaitKind::FixedStep; };
+    // The routines waiting for this pass told so as they began to wait, since the last pass took
+    // the list (no ended one has been let go of since, or the list is not relied on).
+    const bool kept = fixedKept_ && Idle();
+    fixedPass_.swap(fixedWaiting_);
+    fixedWaiting_.clear();
+    fixedKept_ = true;
+    if (!kept) {
+        fixedPass_.clear();
+        ResumeWhere(ready);
+        return;
+    }
+    // While the owners are known active, the walk would pass every other routine by: only these are
+    // visited, in the order they are listed (started).
+    const std::size_t n = running_.size();
+    const std::uint64_t freedBefore = detail::freedObjects;
+    const std::uint64_t offBefore = detail::switchedOffObjects;
+    std::sort(fixedPass_.begin(), fixedPass_.end(),
+              [](const RoutineState* a, const RoutineState* b) { return a->id < b->id; });
+    std::uint64_t lastId = 0;
+    for (RoutineState* s : fixedPass_) {
+        if (!OwnersActive()) {
+            // A resumed one freed or switched something off: from the one after it, every routine is
+            // checked as the walk checks them.
+            const auto after =
+                std::upper_bound(running_.begin(), running_.begin() + static_cast<std::ptrdiff_t>(n), lastId,
+                                 [](std::uint64_t id, const std::shared_ptr<RoutineState>& r) { return id < r->id; });
+            WalkFrom(static_cast<std::size_t>(after - running_.begin()), n, ready);
+            break;
+        }
+        lastId = s->id;
+        if (s->done || !ready(*s)) continue;
+        Resume(*s);
+    }
+    fixedPass_.clear();
+    if (Idle()) return;  // nothing ended or was switched off: nothing to note or let go of
+    FinishPass(freedBefore, offBefore);
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
@@ -263,6 +310,8 @@ void RoutineScheduler::StopAll() {
     }
     running_.clear();
     for (int& w : waiting_) w = 0;
+    fixedWaiting_.clear();
+    fixedKept_ = false;
 }
 
 std::size_t RoutineScheduler::RunningCount() const {

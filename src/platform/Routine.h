@@ -230,6 +230,10 @@ class RoutineScheduler {
     static void Release(RoutineState& s);
     template <typename Pred>
     void ResumeWhere(Pred&& ready);
+    template <typename Pred>
+    void WalkFrom(std::size_t from, std::size_t n, Pred&& ready);
+    // What a pass notes of the owners it saw, then the sweep.
+    void FinishPass(std::uint64_t freedBefore, std::uint64_t offBefore);
     // Lets go of the routines that have ended, in their order.
     void Sweep();
     // Whether every routine listed and not done is known to have its owner alive: none freed since
@@ -253,6 +257,10 @@ class RoutineScheduler {
     int waiting_[kWaitKinds] = {};
     double earliestGame_ = 0, earliestReal_ = 0;
     std::uint64_t endsSwept_ = 0;  // the ends counted when a sweep last left none listed
+    // The routines that began to wait for the fixed step since its last pass, and whether that list
+    // can be relied on (no routine waiting so has been let go of since).
+    std::vector<RoutineState*> fixedWaiting_, fixedPass_;
+    bool fixedKept_ = false;
     std::vector<GameObject*> deactivating_;
     std::vector<GameObject*> walk_;
     std::uint64_t nextId_ = 1;

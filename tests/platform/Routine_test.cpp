@@ -116,6 +116,76 @@ TEST(Routines, AStoppedRoutineLetsGoOfItsFrameInTheNextPass) {
     EXPECT_EQ(e.routines().RunningCount(), 1u);
 }
 
+// A fixed-step routine that moves another routine's object out of the active tree ends that routine
+// before its turn in the same pass.
+TEST(Routines, AFixedStepRoutineThatTakesAnotherOutOfTheActiveTreeEndsItBeforeItsTurn) {
+    Engine e;
+    GameObject& off = CreateGameObject("off");
+    off.SetActive(false);
+    Host& a = CreateGameObject("a").AddComponent<Host>();
+    GameObject& bo = CreateGameObject("b");
+    Host& b = bo.AddComponent<Host>();
+    bool move = false;
+    int steps = 0;
+    auto mover = [](bool& go, Transform& t, Transform& under) -> Routine {
+        for (;;) {
+            co_await WaitForFixedUpdate{};
+            if (go) t.SetParent(&under);
+            go = false;
+        }
+    };
+    auto counter = [](int& n) -> Routine {
+        for (;;) {
+            co_await WaitForFixedUpdate{};
+            ++n;
+        }
+    };
+    a.StartCoroutine(mover(move, bo.transform(), off.transform()));
+    b.StartCoroutine(counter(steps));
+    e.RunFrames(3, 0.02f);
+    const int before = steps;
+    EXPECT_GE(before, 2);
+    move = true;
+    e.Step(0.02f);
+    EXPECT_EQ(steps, before);
+    EXPECT_EQ(e.routines().RunningCount(), 1u);
+}
+
+// Stops a host's routines from its Update, after the frame's fixed steps, when told.
+struct Stopper : Component {
+    Component* host = nullptr;
+    bool now = false;
+    void Update() override {
+        if (now) host->StopAllCoroutines();
+        now = false;
+    }
+};
+
+// Fixed-step routines go on at every step around one of them that was stopped and let go of
+// between two fixed steps.
+TEST(Routines, FixedStepRoutinesGoOnPastOneStoppedAndLetGoOf) {
+    Engine e;
+    Host& h = CreateGameObject("h").AddComponent<Host>();
+    Host& k = CreateGameObject("k").AddComponent<Host>();
+    Stopper& stopper = CreateGameObject("stopper").AddComponent<Stopper>();
+    stopper.host = &h;
+    auto counter = [](int& n) -> Routine {
+        for (;;) {
+            co_await WaitForFixedUpdate{};
+            ++n;
+        }
+    };
+    int stopped = 0, kept = 0;
+    h.StartCoroutine(counter(stopped));  // its handle is not kept: the scheduler holds it alone
+    k.StartCoroutine(counter(kept));
+    e.RunFrames(2, 0.02f);
+    stopper.now = true;
+    e.RunFrames(3, 0.02f);
+    EXPECT_EQ(stopped, 3);
+    EXPECT_EQ(kept, 5);
+    EXPECT_EQ(e.routines().RunningCount(), 1u);
+}
+
 TEST(Routines, StopAllEndsEveryOneOfItsOwnAndNoOneElses) {
     // Interleaved with another component's, one started and finished at once, and a second stop in
     // the same frame: stopping counts what the component holds, so none of these may throw it off.
