@@ -263,7 +263,6 @@ class PhysicsWorld final : public EngineSystem {
 
     Engine& engine_;
     std::vector<Collider*> colliders_;
-    std::vector<GameObject*> colliderObjects_;  // each collider's object, at the collider's place
     std::vector<Rigidbody*> bodies_;
     std::uint32_t nextId_ = 1;
     std::uint64_t bodyEpoch_ = 1;

@@ -43,7 +43,6 @@ void PhysicsWorld::Add(Collider& c) {
     c.id_ = nextId_++;
     c.slot_ = static_cast<int>(colliders_.size());
     colliders_.push_back(&c);
-    colliderObjects_.push_back(&c.gameObject());
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -52,8 +51,6 @@ void PhysicsWorld::Remove(Collider& c) {
     colliders_[slot] = colliders_.back();
     colliders_[slot]->slot_ = c.slot_;
     colliders_.pop_back();
-    colliderObjects_[slot] = colliderObjects_.back();
-    colliderObjects_.pop_back();
     c.world_ = nullptr;
     c.slot_ = -1;
 }
@@ -190,18 +187,8 @@ void PhysicsWorld::Gather() {
     std::size_t count = 0;
     // Gathering only reads transforms: a parent shared by many colliders is checked once.
     const Transform::PoseStampsHeld held;
-    // Most colliders pass through in a few reads, so the wait is for memory: the colliders and their
-    // objects a few places on are fetched ahead (the objects' list is kept beside the colliders' so
-    // that needs no read of a collider first).
-    constexpr std::size_t kAhead = 6;
-    const std::size_t n = colliders_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            __builtin_prefetch(colliders_[i + kAhead]);
-            __builtin_prefetch(colliderObjects_[i + kAhead]);
-        }
-        Collider* const c = colliders_[i];
-        GameObject& go = *colliderObjects_[i];
+    for (Collider* c : colliders_) {
+        GameObject& go = c->gameObject();
         if (go.IsPendingDestroy() || c->IsPendingDestroy() || go.sceneHandle() == kHiddenScene) continue;
         const geometry::WorldShape& shape = c->Shape();
         // A shape not made again since the body was last looked up stands on the same chain (its pose
