@@ -1,6 +1,8 @@
 // The configuration holder: what it reads, in which order, and what a bad value does.
 #include <gtest/gtest.h>
 
+#include <iomanip>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -228,6 +230,8 @@ struct OfferCase {
     std::vector<int> shown;
     std::vector<int> notShown;
 };
+
+void PrintTo(const OfferCase& c, std::ostream* os) { *os << (c.levelOffer ? c.levelOffer : "no record"); }
 
 class ShouldShowLevelOffer : public RemoteConfigDataTest, public testing::WithParamInterface<OfferCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iomanip>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -89,6 +90,9 @@ struct NumberCase {
     std::optional<int> asInt;
     std::optional<float> asFloat;
 };
+
+// Named by the text it parses (the raw bytes would carry a pointer).
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << std::quoted(c.text); }
 
 class RemoteConfigNumbers : public testing::TestWithParam<NumberCase> {};
 

@@ -2,6 +2,8 @@
 // creation; upgrade gates on their first frame.
 #include <gtest/gtest.h>
 
+#include <iomanip>
+#include <ostream>
 #include <string>
 
 #include "EvolutionFixture.h"
@@ -25,6 +27,8 @@ struct GateCase {
     std::string valueText;  // empty: no value shown, no particles, wall untouched
     bool positive;
 };
+
+void PrintTo(const GateCase& c, std::ostream* os) { *os << std::quoted(c.label) << " " << std::quoted(c.valueText); }
 
 struct GateParts {
     Gate* gate = nullptr;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iomanip>
+#include <ostream>
 #include <string>
 
 #include "EvolutionFixture.h"
@@ -101,6 +103,11 @@ struct ArithmeticCase {
     int value;
     int expected;
 };
+
+void PrintTo(const ArithmeticCase& c, std::ostream* os) {
+    static constexpr const char* kOps[] = {"plus", "minus", "times", "over", "percent"};
+    *os << c.start << " " << kOps[static_cast<int>(c.op)] << " " << c.value << " gives " << c.expected;
+}
 
 class YearArithmeticTest : public EvolutionTest, public testing::WithParamInterface<ArithmeticCase> {};
 
