@@ -80,6 +80,20 @@ std::pair<std::size_t, std::size_t> StretchOf(const std::vector<Item>& items, co
     return {from, std::max(from, to)};
 }
 
+// The set of `sets` (the first `used` in use) for the proxy's trigger flag and layer, begun when it
+// has none yet; `setOf` holds each one's place, -1 for none.
+template <typename Set>
+Set& SetFor(int (&setOf)[2][32], std::vector<Set>& sets, std::size_t& used, const auto& p) {
+    int& set = setOf[p.trigger][p.layer];
+    if (set < 0) {
+        set = static_cast<int>(used++);
+        if (sets.size() < used) sets.emplace_back();
+        sets[used - 1].layer = p.layer;
+        sets[used - 1].trigger = p.trigger;
+    }
+    return sets[static_cast<std::size_t>(set)];
+}
+
 }  // namespace
 
 void PhysicsWorld::FindTriggerCandidates() {
@@ -156,14 +170,7 @@ void PhysicsWorld::FindTriggerCandidates() {
         }
         ++moving;
         if (outside) continue;
-        int& set = setOf[p.trigger][p.layer];
-        if (set < 0) {
-            set = static_cast<int>(s.movingUsed++);
-            if (s.movingSets.size() < s.movingUsed) s.movingSets.emplace_back();
-            s.movingSets[s.movingUsed - 1].layer = p.layer;
-            s.movingSets[s.movingUsed - 1].trigger = p.trigger;
-        }
-        s.movingSets[static_cast<std::size_t>(set)].ids.push_back(i);
+        SetFor(setOf, s.movingSets, s.movingUsed, p).ids.push_back(i);
         x0 = std::min(x0, box.x0);
         z0 = std::min(z0, box.z0);
         x1 = std::max(x1, box.x1);
@@ -218,15 +225,8 @@ void PhysicsWorld::FindTriggerCandidates() {
         for (const std::uint32_t i : s.stillIds) {
             const Proxy& p = s.proxies[i];
             k.items.push_back({i, p.id, p.collider});
-            int& set = setOf[p.trigger][p.layer];
-            if (set < 0) {
-                set = static_cast<int>(k.used++);
-                if (k.sets.size() < k.used) k.sets.emplace_back();
-                k.sets[k.used - 1].layer = p.layer;
-                k.sets[k.used - 1].trigger = p.trigger;
-            }
-            for (int along = 0; along < 2; ++along)
-                k.sets[static_cast<std::size_t>(set)].items[along].push_back(item(i, along));
+            auto& set = SetFor(setOf, k.sets, k.used, p);
+            for (int along = 0; along < 2; ++along) set.items[along].push_back(item(i, along));
         }
         for (std::size_t g = 0; g < k.used; ++g)
             for (int along = 0; along < 2; ++along) {
